@@ -1,0 +1,56 @@
+#pragma once
+// The calculation run: validation, storage volumes, the site merge, the zone indicators,
+// the achieved control rate and pollution removal.
+#include <functional>
+#include <optional>
+#include <QString>
+#include <QStringList>
+#include "core/project.h"
+
+namespace drellow {
+
+enum class GridTable { Runoff, Lid };
+
+// The first invalid cell a run met: where it is and what is wrong.
+struct InvalidCell {
+    qsizetype zone = 0;     // ZoneList index (1..n)
+    GridTable table = GridTable::Runoff;
+    int row = 0;            // grid row = record row + 1
+    int column = 0;         // cell index
+    QString message;
+};
+
+QString emptyNameMessage();   // "出错：名称不能为空，计算终止，请检查！"
+QString badNumberMessage();   // "出错：数值有误，计算终止，请检查！"
+
+// The validation of one cell: the message when it is invalid, nothing when it is fine.
+// Column 0 must not be blank; every other column must be a number.
+std::optional<QString> CheckCellValue(const QString &text, int column);
+
+// Called per zone at the start of its turn in a run, so a window can copy its grids into the
+// record's row lists first (the command-line program's rows are already there).
+using RowSource = std::function<void(qsizetype zone, TCalcData &record)>;
+
+struct RunOutcome {
+    std::optional<InvalidCell> stopped;   // set when the run ended at an invalid cell
+};
+
+// One complete pass over all zones and the site. On an invalid cell every List_Result is
+// emptied and the outcome names the cell.
+RunOutcome MyCalcFuncA(ProjectModel &project, const RowSource &rows = {});
+
+// The indicators of one record (zone or site) into its List_Result; rewrites LID cell 7.
+// Returns P (the actual control rate, percent; 0 when not computed).
+double CalcZone(TCalcData &record, const ProjectModel &project);
+
+struct Interpolation {
+    double rate = 0;      // P, percent
+    QString explanation;  // E
+};
+Interpolation InterpolateControlRate(double rainfall, const QStringList &controlRateTable);
+
+// Replaces the site's "年径流污染去除率(%)" by the area- and φ-weighted combination of the
+// zones and returns the explanation text.
+QString CalcSitePollutionRemoval(ZoneList &zones);
+
+} // namespace drellow

@@ -1,0 +1,19 @@
+#pragma once
+// Lists of texts joined with '|' under double-quote quoting.
+//
+// Strict: catalog values and rows split in memory; an item is quoted when it holds '|' or '"'.
+// Loose: rows taken from a zone's runoff grid, zone rows in project files and the database's
+// control-rate text; an item is also quoted when it holds a blank or a control character, and
+// reading skips blanks around items (an unquoted blank also ends an item).
+#include <QString>
+#include <QStringList>
+
+namespace drellow {
+
+QStringList splitStrict(QStringView text);
+QString joinStrict(const QStringList &items);
+
+QStringList splitLoose(QStringView text);
+QString joinLoose(const QStringList &items);
+
+} // namespace drellow

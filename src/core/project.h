@@ -1,0 +1,31 @@
+#pragma once
+// Everything the calculation reads: zones, target, safety factor and the active runoff catalog.
+#include <QString>
+#include <QStringList>
+#include "core/zone_records.h"
+
+namespace drellow {
+
+struct ProjectModel {
+    ZoneList zones;
+
+    // The selected city's control-rate table: "rate=rain" pairs in table order (rate without '%').
+    QStringList controlRateTable;
+    // The selected column of the control-rate grid: row 0 (rate with '%', as shown) and row 1 (mm).
+    QString targetRateText;
+    QString targetRainText;
+
+    // The text of the safety-factor field (percent).
+    QString safeRateText = QStringLiteral("100");
+
+    // Lines of the active runoff-coefficient configuration (key file).
+    QStringList runoffCatalog;
+    // Lines of the LID facility catalog, as read.
+    QStringList lidCatalog;
+
+    QString province;
+    QString city;
+    QString runoffConfigName;   // the selected runoff configuration ("默认" etc.)
+};
+
+} // namespace drellow

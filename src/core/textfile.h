@@ -1,0 +1,36 @@
+#pragma once
+// Whole-file text reading and writing in the encodings the program's files use.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace drellow {
+
+// How a text file was (or will be) encoded. Files without a byte-order mark are GBK.
+enum class TextEncoding { Gbk, Utf8Bom, Utf16LE, Utf16BE };
+
+struct TextLines {
+    QStringList lines;
+    TextEncoding encoding = TextEncoding::Gbk;
+};
+
+// Decodes by byte-order mark (UTF-8, UTF-16 LE/BE), otherwise GBK; CR LF, LF and CR end a line.
+// A final line terminator does not produce an extra empty line.
+TextLines decodeTextLines(const QByteArray &bytes);
+
+// Encodes lines with CR LF after every line; a BOM is written for the Unicode encodings.
+QByteArray encodeTextLines(const QStringList &lines, TextEncoding encoding = TextEncoding::Gbk);
+
+// Reads a file; false (with a Chinese reason in *error) when it cannot be read.
+bool readTextFile(const QString &path, TextLines &out, QString *error = nullptr);
+
+// Writes through QSaveFile so that a failed write keeps the old file; false with the reason.
+bool writeTextFile(const QString &path, const QStringList &lines,
+                   TextEncoding encoding = TextEncoding::Gbk, QString *error = nullptr);
+
+// Removes blanks and control characters (codes 0 to 32) at both ends.
+QString trimText(const QString &text);
+QString trimLeftText(const QString &text);
+QString trimRightText(const QString &text);
+
+} // namespace drellow

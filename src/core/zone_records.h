@@ -1,0 +1,72 @@
+#pragma once
+// The zone record, the zone list and the fixed vocabulary of result and marker names.
+#include <vector>
+#include <QString>
+#include <QStringList>
+
+namespace drellow {
+
+// One catchment zone, or the whole site ("整个地块").
+struct TCalcData {
+    QString CalcAreaName;
+    QStringList List_RunOffRateData; // runoff rows: kind|φ|ψ|area|(empty)
+    QStringList List_LIDData;        // LID rows: name|catchment|area|depth|porosity|SS|safety|storage|(empty)
+    QStringList List_Result;         // name=value, in the order the calculation writes them
+};
+
+inline constexpr int RunoffCellCount = 5;
+inline constexpr int LidCellCount = 9;
+
+enum RunoffCell { RunoffKind = 0, RunoffPhi = 1, RunoffPsi = 2, RunoffArea = 3, RunoffDelete = 4 };
+enum LidCell {
+    LidName = 0, LidCatchment = 1, LidArea = 2, LidDepth = 3, LidPorosity = 4,
+    LidSsRemoval = 5, LidSafety = 6, LidStorage = 7, LidDelete = 8
+};
+
+QString siteName();          // "整个地块"
+QString zoneNamePattern();   // "第%d汇水分区"
+
+// The grid headers of the two row layouts (cell order) and their column widths.
+QStringList runoffHeaders();
+QStringList lidHeaders();
+const std::vector<int> &runoffColumnWidths();
+const std::vector<int> &lidColumnWidths();
+
+// The 37 names of the marker vocabulary, in their fixed order.
+const QStringList &VariableNames();
+
+// A result value by name: trimmed, or "-" when absent or blank.
+QString resultText(const TCalcData &record, QStringView name);
+
+// Entry 0 is the site, entries 1..n the zones; the entry index is the zone number.
+// The key is the generated name a zone was created with; renames change only CalcAreaName,
+// so a generated name is never freed by a rename.
+class ZoneList {
+public:
+    ZoneList();
+
+    qsizetype count() const { return qsizetype(entries_.size()); }   // site + zones
+    qsizetype zoneCount() const { return count() - 1; }
+
+    TCalcData &site() { return entries_[0].record; }
+    const TCalcData &site() const { return entries_[0].record; }
+    TCalcData &record(qsizetype index) { return entries_[size_t(index)].record; }
+    const TCalcData &record(qsizetype index) const { return entries_[size_t(index)].record; }
+    const QString &key(qsizetype index) const { return entries_[size_t(index)].key; }
+
+    // The first "第%d汇水分区" (k = 1, 2, ...) that is not a key of the list.
+    QString nextGeneratedName() const;
+    // Appends a zone under the next generated name; returns its index.
+    qsizetype addZone();
+    void removeZone(qsizetype index);   // 1..n
+    void clearZones();                  // keeps only the site, with empty lists
+
+private:
+    struct Entry {
+        QString key;
+        TCalcData record;
+    };
+    std::vector<Entry> entries_;
+};
+
+} // namespace drellow
