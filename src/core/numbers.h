@@ -39,8 +39,8 @@ public:
     MessageArg(const char16_t *s) : text_(QString::fromUtf16(s)), isText_(true) {}
     MessageArg(double v) : number_(v) {}
     MessageArg(int v) : number_(v) {}
-    MessageArg(qint64 v) : number_(static_cast<double>(v)) {}
-    MessageArg(qsizetype v, int) : number_(static_cast<double>(v)) {}
+    MessageArg(long v) : number_(static_cast<double>(v)) {}
+    MessageArg(long long v) : number_(static_cast<double>(v)) {}
     bool isText() const { return isText_; }
     const QString &text() const { return text_; }
     double number() const { return number_; }

@@ -1,0 +1,325 @@
+#include "core/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace drellow {
+
+namespace {
+
+bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+
+// Checks the strict grammar and copies the number (without blanks) into out as ASCII.
+bool scanNumber(QStringView text, std::string &out, bool allowFraction)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && isBlank(text[b]))
+        ++b;
+    while (e > b && isBlank(text[e - 1]))
+        --e;
+    if (b == e)
+        return false;
+    out.clear();
+    qsizetype i = b;
+    if (text[i] == u'+' || text[i] == u'-') {
+        if (text[i] == u'-')
+            out += '-';
+        ++i;
+    }
+    int digits = 0;
+    bool point = false;
+    for (; i < e; ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            out += char(c.unicode());
+            ++digits;
+        } else if (c == u'.' && !point && allowFraction) {
+            out += '.';
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < e && (text[i] == u'e' || text[i] == u'E') && allowFraction) {
+        out += 'e';
+        ++i;
+        if (i < e && (text[i] == u'+' || text[i] == u'-')) {
+            out += char(text[i].unicode());
+            ++i;
+        }
+        int expDigits = 0;
+        for (; i < e && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+            out += char(text[i].unicode());
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return false;
+    }
+    return i == e;
+}
+
+// The 15 significant digits of |value| and the decimal exponent of the first one.
+struct Digits {
+    char d[16];
+    int exponent;
+};
+
+Digits significantDigits(double value)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    Digits r{};
+    int k = 0;
+    const char *p = buf;
+    for (; *p && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9')
+            r.d[k++] = *p;
+    }
+    r.d[15] = 0;
+    r.exponent = (*p == 'e') ? std::atoi(p + 1) : 0;
+    return r;
+}
+
+// |value| scaled by 10^decimals and rounded half away from zero on its 15-digit decimal form,
+// as a string of digits (no leading zeros but "0").
+std::string scaledRounded(double value, int decimals)
+{
+    if (value == 0)
+        return "0";
+    const Digits g = significantDigits(value);
+    const int keep = g.exponent + 1 + decimals;   // digits of g.d left of the rounding point
+    std::string n;
+    if (keep >= 15) {
+        n.assign(g.d, 15);
+        n.append(size_t(keep - 15), '0');
+    } else if (keep <= 0) {
+        n = (keep == 0 && g.d[0] >= '5') ? "1" : "0";
+    } else {
+        n.assign(g.d, size_t(keep));
+        if (g.d[keep] >= '5') {
+            int i = keep - 1;
+            while (i >= 0 && n[size_t(i)] == '9') {
+                n[size_t(i)] = '0';
+                --i;
+            }
+            if (i < 0)
+                n.insert(n.begin(), '1');
+            else
+                ++n[size_t(i)];
+        }
+    }
+    const size_t first = n.find_first_not_of('0');
+    return first == std::string::npos ? std::string("0") : n.substr(first);
+}
+
+QString formatDecimal(double value, int maxDecimals, int minDecimals)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    std::string n = scaledRounded(value, maxDecimals);
+    const bool zero = (n == "0");
+    if (n.size() < size_t(maxDecimals) + 1)
+        n.insert(0, size_t(maxDecimals) + 1 - n.size(), '0');
+    std::string integer = n.substr(0, n.size() - size_t(maxDecimals));
+    std::string fraction = n.substr(n.size() - size_t(maxDecimals));
+    while (fraction.size() > size_t(minDecimals) && fraction.back() == '0')
+        fraction.pop_back();
+    std::string out;
+    if (value < 0 && !zero)
+        out += '-';
+    out += integer;
+    if (!fraction.empty()) {
+        out += '.';
+        out += fraction;
+    }
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+} // namespace
+
+std::optional<double> parseNumber(QStringView text)
+{
+    std::string ascii;
+    if (!scanNumber(text, ascii, true))
+        return std::nullopt;
+    double v = 0;
+    const char *first = ascii.data();
+    const char *last = ascii.data() + ascii.size();
+    const auto [ptr, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || ptr != last || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+bool isNumber(QStringView text)
+{
+    return parseNumber(text).has_value();
+}
+
+double numberOr(QStringView text, double fallback)
+{
+    return parseNumber(text).value_or(fallback);
+}
+
+std::optional<qint64> parseInteger(QStringView text)
+{
+    std::string ascii;
+    if (!scanNumber(text, ascii, false))
+        return std::nullopt;
+    qint64 v = 0;
+    const auto [ptr, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
+    if (ec != std::errc() || ptr != ascii.data() + ascii.size())
+        return std::nullopt;
+    return v;
+}
+
+double RoundHalfUp(double x, int digits)
+{
+    const double p = std::pow(10.0, digits);
+    const volatile double y = x * p;   // rounded to double before the fraction is tested
+    double t = std::trunc(y);
+    if (y - t >= 0.5)
+        t += 1;
+    return t / p;
+}
+
+QString formatFloat(QStringView pattern, double value)
+{
+    // Digits after the point: '0' forces one, '#' allows one. Before the point, a '0' forces
+    // an integer digit. The "###.##" pattern forces none; we still print the leading zero of a
+    // value below 1 and "0" for zero, which is what a designer expects to read.
+    const qsizetype point = pattern.indexOf(u'.');
+    int minDecimals = 0, maxDecimals = 0;
+    QString suffix;
+    if (point >= 0) {
+        for (qsizetype i = point + 1; i < pattern.size(); ++i) {
+            const QChar c = pattern[i];
+            if (c == u'0') {
+                ++minDecimals;
+                ++maxDecimals;
+            } else if (c == u'#') {
+                ++maxDecimals;
+            } else {
+                suffix = pattern.mid(i).toString();
+                break;
+            }
+        }
+    } else {
+        qsizetype i = 0;
+        while (i < pattern.size() && (pattern[i] == u'#' || pattern[i] == u'0'))
+            ++i;
+        suffix = pattern.mid(i).toString();
+    }
+    return formatDecimal(value, maxDecimals, minDecimals) + suffix;
+}
+
+QString formatFixed(double value, int decimals)
+{
+    return formatDecimal(value, decimals, decimals);
+}
+
+QString formatGeneral(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (value == 0)
+        return QStringLiteral("0");
+    const Digits g = significantDigits(value);
+    std::string d(g.d, 15);
+    while (d.size() > 1 && d.back() == '0')
+        d.pop_back();
+    std::string out;
+    if (value < 0)
+        out += '-';
+    const int e = g.exponent;
+    if (e < -5 || e >= 15) {
+        out += d[0];
+        if (d.size() > 1) {
+            out += '.';
+            out += d.substr(1);
+        }
+        out += 'E';
+        out += std::to_string(e);
+    } else if (e < 0) {
+        out += "0.";
+        out.append(size_t(-e - 1), '0');
+        out += d;
+    } else {
+        const size_t intDigits = size_t(e) + 1;
+        if (d.size() <= intDigits) {
+            out += d;
+            out.append(intDigits - d.size(), '0');
+        } else {
+            out += d.substr(0, intDigits);
+            out += '.';
+            out += d.substr(intDigits);
+        }
+    }
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+QString formatMessage(QStringView pattern, std::initializer_list<MessageArg> args)
+{
+    QString out;
+    auto arg = args.begin();
+    const auto next = [&]() -> const MessageArg * {
+        if (arg == args.end())
+            return nullptr;
+        return &*arg++;
+    };
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c != u'%' || i + 1 >= pattern.size()) {
+            out += c;
+            continue;
+        }
+        const QChar k = pattern[i + 1];
+        if (k == u'%') {
+            out += u'%';
+            ++i;
+            continue;
+        }
+        // %.Nf
+        if (k == u'.' && i + 3 < pattern.size() && pattern[i + 2].isDigit() && pattern[i + 3] == u'f') {
+            const MessageArg *a = next();
+            out += a ? formatFixed(a->isText() ? 0.0 : a->number(), pattern[i + 2].digitValue()) : QString();
+            i += 3;
+            continue;
+        }
+        const MessageArg *a = nullptr;
+        switch (k.unicode()) {
+        case u's':
+        case u'S':
+            a = next();
+            if (a)
+                out += a->isText() ? a->text() : formatGeneral(a->number());
+            ++i;
+            continue;
+        case u'd':
+            a = next();
+            if (a)
+                out += a->isText() ? a->text() : QString::number(qint64(a->number()));
+            ++i;
+            continue;
+        case u'g':
+            a = next();
+            if (a)
+                out += a->isText() ? a->text() : formatGeneral(a->number());
+            ++i;
+            continue;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace drellow

@@ -1,0 +1,108 @@
+#include "core/pipelist.h"
+
+namespace drellow {
+
+namespace {
+
+constexpr QChar Delimiter = u'|';
+constexpr QChar Quote = u'"';
+
+bool isBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
+
+// Reads a quoted item starting at text[pos] == '"'; a doubled quote stands for one. Leaves pos
+// just after the closing quote (or at the end of an unterminated item).
+QString readQuoted(QStringView text, qsizetype &pos)
+{
+    QString item;
+    ++pos;
+    while (pos < text.size()) {
+        const QChar c = text[pos];
+        if (c == Quote) {
+            ++pos;
+            if (pos >= text.size() || text[pos] != Quote)
+                break;
+        }
+        item += text[pos];
+        ++pos;
+    }
+    return item;
+}
+
+// One reader for both variants; a NUL character ends the text as it would a C string.
+QStringList split(QStringView text, bool strict)
+{
+    QStringList items;
+    qsizetype nul = text.indexOf(QChar(u'\0'));
+    if (nul >= 0)
+        text = text.left(nul);
+    const qsizetype n = text.size();
+    qsizetype pos = 0;
+    if (!strict) {
+        while (pos < n && isBlank(text[pos]))
+            ++pos;
+    }
+    while (pos < n) {
+        if (text[pos] == Quote) {
+            items.append(readQuoted(text, pos));
+        } else {
+            const qsizetype start = pos;
+            while (pos < n && text[pos] != Delimiter && (strict || text[pos].unicode() > 32))
+                ++pos;
+            items.append(text.mid(start, pos - start).toString());
+        }
+        if (!strict) {
+            while (pos < n && isBlank(text[pos]))
+                ++pos;
+        }
+        if (pos < n && text[pos] == Delimiter) {
+            if (pos + 1 == n)
+                items.append(QString());
+            ++pos;
+            if (!strict) {
+                while (pos < n && isBlank(text[pos]))
+                    ++pos;
+            }
+        }
+    }
+    return items;
+}
+
+QString join(const QStringList &items, bool strict)
+{
+    if (items.size() == 1 && items.first().isEmpty())
+        return QStringLiteral("\"\"");
+    QString result;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString &item = items[i];
+        bool quote = false;
+        for (QChar c : item) {
+            if (c == Quote || c == Delimiter || c.unicode() == 0 || (!strict && c.unicode() <= 32)) {
+                quote = true;
+                break;
+            }
+        }
+        if (i > 0)
+            result += Delimiter;
+        if (quote) {
+            result += Quote;
+            for (QChar c : item) {
+                if (c == Quote)
+                    result += Quote;
+                result += c;
+            }
+            result += Quote;
+        } else {
+            result += item;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+QStringList splitStrict(QStringView text) { return split(text, true); }
+QString joinStrict(const QStringList &items) { return join(items, true); }
+QStringList splitLoose(QStringView text) { return split(text, false); }
+QString joinLoose(const QStringList &items) { return join(items, false); }
+
+} // namespace drellow

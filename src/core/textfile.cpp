@@ -1,0 +1,163 @@
+#include "core/textfile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+using namespace Qt::StringLiterals;
+
+namespace drellow {
+
+namespace {
+
+bool startsWith(const QByteArray &bytes, std::initializer_list<unsigned char> mark)
+{
+    if (bytes.size() < qsizetype(mark.size()))
+        return false;
+    qsizetype i = 0;
+    for (unsigned char c : mark) {
+        if (static_cast<unsigned char>(bytes[i++]) != c)
+            return false;
+    }
+    return true;
+}
+
+// CR LF, LF and CR each end a line; text after the last terminator is a last line.
+QStringList splitLines(QStringView text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            lines.append(text.mid(start, i - start).toString());
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.append(text.mid(start).toString());
+    return lines;
+}
+
+bool isTrimmed(QChar c) { return c.unicode() <= 32; }
+
+} // namespace
+
+TextLines decodeTextLines(const QByteArray &bytes)
+{
+    TextLines result;
+    QByteArray body = bytes;
+    QStringDecoder decoder;
+    if (startsWith(bytes, {0xEF, 0xBB, 0xBF})) {
+        result.encoding = TextEncoding::Utf8Bom;
+        decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        body = bytes.mid(3);
+    } else if (startsWith(bytes, {0xFF, 0xFE})) {
+        result.encoding = TextEncoding::Utf16LE;
+        decoder = QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
+        body = bytes.mid(2);
+    } else if (startsWith(bytes, {0xFE, 0xFF})) {
+        result.encoding = TextEncoding::Utf16BE;
+        decoder = QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
+        body = bytes.mid(2);
+    } else {
+        result.encoding = TextEncoding::Gbk;
+        decoder = QStringDecoder("GBK", QStringDecoder::Flag::Stateless);
+    }
+    const QString text = decoder.isValid() ? decoder.decode(body) : QString::fromLatin1(body);
+    result.lines = splitLines(text);
+    return result;
+}
+
+QByteArray encodeTextLines(const QStringList &lines, TextEncoding encoding)
+{
+    QString text;
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += line.size() + 2;
+    text.reserve(size);
+    for (const QString &line : lines) {
+        text += line;
+        text += u"\r\n";
+    }
+    switch (encoding) {
+    case TextEncoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TextEncoding::Utf16LE: {
+        QStringEncoder enc(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        return enc.encode(text);
+    }
+    case TextEncoding::Utf16BE: {
+        QStringEncoder enc(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
+        return enc.encode(text);
+    }
+    case TextEncoding::Gbk:
+        break;
+    }
+    QStringEncoder enc("GBK", QStringEncoder::Flag::Stateless);
+    if (!enc.isValid())
+        return text.toLocal8Bit();
+    return enc.encode(text);
+}
+
+bool readTextFile(const QString &path, TextLines &out, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = u"无法读取文件“%1”：%2"_s.arg(path, file.errorString());
+        return false;
+    }
+    out = decodeTextLines(file.readAll());
+    return true;
+}
+
+bool writeTextFile(const QString &path, const QStringList &lines, TextEncoding encoding, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = u"无法写入文件“%1”：%2"_s.arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = encodeTextLines(lines, encoding);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = u"无法写入文件“%1”：%2"_s.arg(path, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+QString trimText(const QString &text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && isTrimmed(text[begin]))
+        ++begin;
+    while (end > begin && isTrimmed(text[end - 1]))
+        --end;
+    return (begin == 0 && end == text.size()) ? text : text.mid(begin, end - begin);
+}
+
+QString trimLeftText(const QString &text)
+{
+    qsizetype begin = 0;
+    while (begin < text.size() && isTrimmed(text[begin]))
+        ++begin;
+    return text.mid(begin);
+}
+
+QString trimRightText(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && isTrimmed(text[end - 1]))
+        --end;
+    return text.left(end);
+}
+
+} // namespace drellow
