@@ -26,6 +26,9 @@ struct ProjectModel {
     QString province;
     QString city;
     QString runoffConfigName;   // the selected runoff configuration ("默认" etc.)
+
+    // Set by every calculation run; cleared by project initialisation and by saving.
+    bool ProjectModified = false;
 };
 
 } // namespace drellow

@@ -1,0 +1,143 @@
+#include "core/zone_records.h"
+
+#include <algorithm>
+
+#include "core/keyfile.h"
+#include "core/numbers.h"
+#include "core/textfile.h"
+
+using namespace Qt::StringLiterals;
+
+namespace drellow {
+
+QString siteName()
+{
+    return u"整个地块"_s;
+}
+
+QString zoneNamePattern()
+{
+    return u"第%d汇水分区"_s;
+}
+
+QStringList runoffHeaders()
+{
+    return {u"汇水面种类"_s, u"雨量径流系数φ"_s, u"流量径流系数ψ"_s, u"面积(m2)"_s, QString()};
+}
+
+QStringList lidHeaders()
+{
+    return {u"LID设施名称"_s, u"汇水面积(m2)"_s, u"面积(m2)"_s, u"深度m"_s, u"孔隙率%"_s,
+            u"SS去除率%"_s,   u"安全系数%"_s,    u"调蓄容积(m3)"_s, QString()};
+}
+
+const std::vector<int> &runoffColumnWidths()
+{
+    static const std::vector<int> widths{250, 95, 95, 55, 26};
+    return widths;
+}
+
+const std::vector<int> &lidColumnWidths()
+{
+    static const std::vector<int> widths{100, 80, 60, 40, 50, 65, 65, 80, 26};
+    return widths;
+}
+
+const QStringList &VariableNames()
+{
+    static const QStringList names{
+        // Table and process titles.
+        u"下垫面组成及径流系数一览表"_s,
+        u"LID设施控制规模计算表"_s,
+        u"年径流污染去除率计算表"_s,
+        u"计算结果表"_s,
+        u"项目占地面积计算过程"_s,
+        u"雨量综合径流系数计算过程"_s,
+        u"流量综合径流系数计算过程"_s,
+        u"年径流污染去除率计算过程"_s,
+        u"LID设施对SS综合去除率计算过程"_s,
+        // Result entries.
+        u"目标年径流总量控制率(%)"_s,
+        u"目标设计降雨量(mm)"_s,
+        u"下沉式绿地率(%)"_s,
+        u"下沉式绿地面积(m2)"_s,
+        u"绿地总面积(m2)"_s,
+        u"透水铺装率(%)"_s,
+        u"透水铺装面积(m2)"_s,
+        u"硬化地面总面积(m2)"_s,
+        u"绿色屋顶率(%)"_s,
+        u"绿色屋顶面积(m2)"_s,
+        u"建筑屋顶总面积(m2)"_s,
+        u"占地面积(m2)"_s,
+        u"雨量综合径流系数φ"_s,
+        u"流量综合径流系数ψ"_s,
+        u"控制容积(m3)"_s,
+        u"单位面积控制容积(m3/m2)"_s,
+        u"实际控制容积没乘安全系数(m3)"_s,
+        u"实际控制容积(m3)"_s,
+        u"实际单位面积控制容积(m3/m2)"_s,
+        u"LID设施容积安全系数(%)"_s,
+        u"实际设计降雨量(mm)"_s,
+        u"实际年径流总量控制率(%)"_s,
+        u"达到目标还需调蓄容积(m3)"_s,
+        u"LID设施对SS综合去除率(%)"_s,
+        u"年径流污染去除率(%)"_s,
+        u"单位硬化面积调蓄容积(m3/m2)"_s,
+        u"径流量(m3)"_s,
+        u"实际年径流总量控制率计算过程"_s,
+    };
+    return names;
+}
+
+QString resultText(const TCalcData &record, QStringView name)
+{
+    const QString value = trimText(keyValue(record.List_Result, name));
+    return value.isEmpty() ? u"-"_s : value;
+}
+
+ZoneList::ZoneList()
+{
+    Entry site;
+    site.key = siteName();
+    site.record.CalcAreaName = site.key;
+    entries_.push_back(std::move(site));
+}
+
+QString ZoneList::nextGeneratedName() const
+{
+    const QString pattern = zoneNamePattern();
+    for (int k = 1;; ++k) {
+        const QString name = formatMessage(pattern, {k});
+        const bool taken = std::any_of(entries_.begin(), entries_.end(),
+                                       [&](const Entry &e) { return e.key == name; });
+        if (!taken)
+            return name;
+    }
+}
+
+qsizetype ZoneList::addZone()
+{
+    Entry zone;
+    zone.key = nextGeneratedName();
+    zone.record.CalcAreaName = zone.key;
+    entries_.push_back(std::move(zone));
+    return count() - 1;
+}
+
+void ZoneList::removeZone(qsizetype index)
+{
+    if (index < 1 || index >= count())
+        return;
+    entries_.erase(entries_.begin() + index);
+}
+
+void ZoneList::clearZones()
+{
+    entries_.resize(1);
+    TCalcData &s = entries_[0].record;
+    s.List_RunOffRateData.clear();
+    s.List_LIDData.clear();
+    s.List_Result.clear();
+}
+
+} // namespace drellow
