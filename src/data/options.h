@@ -1,0 +1,26 @@
+#pragma once
+// The per-user folder and the two View options kept in its "options.ini" (section "OPTION").
+#include <QString>
+
+namespace drellow {
+
+// QStandardPaths::GenericConfigLocation + "/korvanta/Drellow/" (with a trailing separator).
+QString userFolderPath();
+// Creates the folder with all missing parents; false with the reason when that fails.
+bool ensureUserFolder(const QString &folder, QString *error = nullptr);
+// folder + "options.ini".
+QString optionsFilePath(const QString &userFolder);
+
+struct Options {
+    bool showFlowCoefficient = true;   // "显示流量径流系数"
+    bool autoRelateAddLid = true;      // "自动关联添加"
+};
+
+// An absent or unreadable file, or a key without a readable value, gives the default (true).
+Options loadOptions(const QString &path);
+
+// Writes both keys as 1 or 0 into section "OPTION", keeping any other sections and keys of the
+// file. The file is written in UTF-8 through QSaveFile; false with the reason on failure.
+bool saveOptions(const QString &path, const Options &options, QString *error = nullptr);
+
+} // namespace drellow

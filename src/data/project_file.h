@@ -1,0 +1,74 @@
+#pragma once
+// Project files: a key file with a signature line, the project settings and three lines per
+// zone (name, runoff rows, LID rows; the rows as loose pipe lists of loose-joined cells).
+//
+// Reading never trusts the file: a missing or wrong signature, a zone count that is missing,
+// not a non-negative integer or larger than the zones the file holds are errors that leave
+// nothing half-read; rows are cut or padded to the cells a zone's grid has.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "core/project.h"
+
+namespace drellow {
+
+QString projectSignature();     // the fixed text of the "SIGN" line
+QString projectDataVersion();   // "1.00"
+QString wrongProjectFormatMessage();   // "该文件不包含正确的数据格式，请确认后重试~"
+QString oldProjectFormatMessage();     // the notice shown when an old-format file is upgraded
+
+// The zone keys: i + "-分区名称", i + "-径流系数", i + "-LID设施" (i without leading zeros).
+QString zoneNameKey(qsizetype zone);
+QString zoneRunoffKey(qsizetype zone);
+QString zoneLidKey(qsizetype zone);
+
+// A zone as a project file holds it: its name and its grid rows, each exactly 5 (runoff) or
+// 9 (LID) cells.
+struct ProjectZoneData {
+    QString name;
+    QList<QStringList> runoffRows;
+    QList<QStringList> lidRows;
+};
+
+struct ProjectFileData {
+    QString province;          // "省"
+    QString city;              // "市"
+    QString runoffConfigName;  // "径流系数配置文件"
+    QString safeRateText;      // "安全系数"
+    QString targetRateText;    // "年径流总量控制率" (the rate as shown, with "%")
+    QString dataVersion;       // "DATA_VERSION" as read
+    bool upgraded = false;     // old format: "100" was inserted at cell 6 of every LID row
+    QList<ProjectZoneData> zones;
+};
+
+enum class ProjectFileError { None, Unreadable, WrongSignature, BadZoneCount };
+
+struct ProjectFileReadResult {
+    ProjectFileError error = ProjectFileError::None;
+    QString message;   // Chinese reason when error != None
+    ProjectFileData data;
+    bool ok() const { return error == ProjectFileError::None; }
+};
+
+// The upgrade of one old-format LID row (loose-joined cells): the safety-factor cell "100" goes
+// in at index 6; a row shorter than six cells is first padded with empty cells.
+QString upgradeOldLidRow(const QString &row);
+
+ProjectFileReadResult parseProjectLines(const QStringList &lines);
+ProjectFileReadResult readProjectFile(const QString &path);
+
+// Cells of a stored row string (split at "|" alone, quoted cells unquoted), cut or padded to count.
+QStringList rowCells(const QString &row, int count);
+
+// The file's lines for the model: the eight project lines, then three lines per zone 1..n.
+QStringList projectFileLines(const ProjectModel &model);
+// Writes the lines in GBK with CR LF through QSaveFile; a failure keeps the old file.
+bool writeProjectFile(const QString &path, const ProjectModel &model, QString *error = nullptr);
+
+// Replaces the model's zones by the file's: zone i gets the generated name of number i as its
+// key, the stored name, and its rows as a zone grid gives them (runoff rows loose-joined, LID
+// rows strict-joined). The site record is emptied; results are left to the next calculation.
+void applyProjectZones(ProjectModel &model, const ProjectFileData &data);
+
+} // namespace drellow

@@ -1,0 +1,143 @@
+#include "data/runoff_catalog.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/keyfile.h"
+#include "core/pipelist.h"
+#include "core/textfile.h"
+
+using namespace Qt::StringLiterals;
+
+namespace drellow {
+
+QString runoffConfigFolderName() { return u"汇水面种类和径流系数"_s; }
+QString defaultRunoffConfigName() { return u"默认"_s; }
+
+const QStringList &runoffConfigKeys()
+{
+    static const QStringList keys = {
+        u"汇水面种类"_s, u"雨量径流系数参考范围"_s, u"雨量径流系数默认值"_s,
+        u"流量径流系数参考范围"_s, u"流量径流系数默认值"_s,
+        u"广义下沉式绿地"_s, u"绿地"_s, u"透水铺装"_s, u"硬化地面"_s, u"绿色屋顶"_s, u"建筑屋顶"_s,
+        u"默认汇水面种类"_s,
+    };
+    return keys;
+}
+
+const QStringList &runoffAttributeKeys()
+{
+    static const QStringList keys = runoffConfigKeys().mid(5, 6);
+    return keys;
+}
+
+static QString withTrailingSlash(const QString &folder)
+{
+    if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
+        return folder;
+    return folder + u'/';
+}
+
+QString runoffConfigFolder(const QString &programFolder)
+{
+    return withTrailingSlash(programFolder) + runoffConfigFolderName() + u'/';
+}
+
+QString runoffConfigPath(const QString &programFolder, const QString &configName)
+{
+    return runoffConfigFolder(programFolder) + configName + u".txt"_s;
+}
+
+QStringList listRunoffConfigs(const QString &programFolder)
+{
+    QStringList names = {defaultRunoffConfigName()};
+    const QDir folder(runoffConfigFolder(programFolder));
+    if (!folder.exists())
+        return names;
+    // Name filters match without regard to letter case, as on the systems the catalogs come from.
+    const QFileInfoList files = folder.entryInfoList({u"*.txt"_s}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &file : files) {
+        const QString name = file.fileName().chopped(4);   // ".txt" in any letter case
+        if (trimText(name) == defaultRunoffConfigName())
+            continue;
+        names.append(name);
+    }
+    return names;
+}
+
+bool loadRunoffConfig(const QString &path, QStringList &catalog, QString *error)
+{
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = u"没有发现汇水面种类和径流系数配置文件：%1"_s.arg(path);
+        return false;
+    }
+    TextLines text;
+    if (!readTextFile(path, text, error))
+        return false;
+    catalog = text.lines;
+    return true;
+}
+
+QString alignedItem(const QStringList &list, qsizetype index)
+{
+    return index >= 0 && index < list.size() ? list.at(index) : QString();
+}
+
+static QStringList nonEmpty(const QStringList &items)
+{
+    QStringList names;
+    for (const QString &item : items) {
+        if (!item.isEmpty())
+            names.append(item);
+    }
+    return names;
+}
+
+RunoffConfig parseRunoffConfig(const QStringList &lines)
+{
+    const QStringList &keys = runoffConfigKeys();
+    RunoffConfig config;
+    config.kinds = splitStrict(keyValue(lines, keys[0]));
+    config.rainfallRanges = splitStrict(keyValue(lines, keys[1]));
+    config.rainfallDefaults = splitStrict(keyValue(lines, keys[2]));
+    config.flowRanges = splitStrict(keyValue(lines, keys[3]));
+    config.flowDefaults = splitStrict(keyValue(lines, keys[4]));
+    for (const QString &key : runoffAttributeKeys())
+        config.attributes.append(nonEmpty(splitStrict(keyValue(lines, key))));
+    config.defaultKinds = splitStrict(keyValue(lines, keys[11]));
+    return config;
+}
+
+static QString attributeValue(const QStringList &names)
+{
+    QString value;
+    for (const QString &name : names) {
+        if (!name.isEmpty())
+            value += joinStrict({name}) + u'|';
+    }
+    return value;
+}
+
+QStringList runoffConfigLines(const RunoffConfig &config)
+{
+    const QStringList &keys = runoffConfigKeys();
+    QStringList lines;
+    const auto line = [&](int index, const QString &value) { lines.append(keys[index] + u'=' + value); };
+    line(0, joinStrict(config.kinds));
+    line(1, joinStrict(config.rainfallRanges));
+    line(2, joinStrict(config.rainfallDefaults));
+    line(3, joinStrict(config.flowRanges));
+    line(4, joinStrict(config.flowDefaults));
+    for (int a = 0; a < 6; ++a)
+        line(5 + a, attributeValue(config.attributes.value(a)));
+    line(11, joinStrict(config.defaultKinds));
+    return lines;
+}
+
+bool kindHasAttribute(const QStringList &catalogLines, QStringView attributeKey, const QString &kind)
+{
+    return !kind.isEmpty() && splitStrict(keyValue(catalogLines, attributeKey)).contains(kind);
+}
+
+} // namespace drellow

@@ -1,0 +1,55 @@
+#pragma once
+// Runoff-coefficient configurations: one key file per configuration in the folder
+// "汇水面种类和径流系数" beside the program. The active catalog is kept as the file's lines and
+// looked up when used; RunoffConfig is the parsed view for readers that need whole lists.
+#include <QString>
+#include <QStringList>
+
+namespace drellow {
+
+QString runoffConfigFolderName();   // "汇水面种类和径流系数"
+QString defaultRunoffConfigName();  // "默认"
+
+// The twelve keys, in the order a configuration file is written.
+const QStringList &runoffConfigKeys();
+// Keys 6 to 11: the attributes by which the indicators sum areas.
+const QStringList &runoffAttributeKeys();
+
+// ProgramFolder + "汇水面种类和径流系数/" (with a trailing separator).
+QString runoffConfigFolder(const QString &programFolder);
+// The file of a configuration: folder + name + ".txt".
+QString runoffConfigPath(const QString &programFolder, const QString &configName);
+
+// "默认" first, then the base names of the "*.txt" files directly inside the folder, in name
+// order, leaving out any name that is "默认" after trimming. A missing folder gives "默认" alone.
+QStringList listRunoffConfigs(const QString &programFolder);
+
+// Replaces catalog by the lines of the file when it exists and can be read; otherwise the
+// catalog keeps its content and the result is false (with the reason when asked for).
+bool loadRunoffConfig(const QString &path, QStringList &catalog, QString *error = nullptr);
+
+// The parsed configuration. The four per-kind lists are aligned with kinds by position.
+struct RunoffConfig {
+    QStringList kinds;                 // "汇水面种类"
+    QStringList rainfallRanges;        // "雨量径流系数参考范围"
+    QStringList rainfallDefaults;      // "雨量径流系数默认值"
+    QStringList flowRanges;            // "流量径流系数参考范围"
+    QStringList flowDefaults;          // "流量径流系数默认值"
+    QList<QStringList> attributes;     // keys 6..11, in runoffAttributeKeys() order (names only)
+    QStringList defaultKinds;          // "默认汇水面种类"
+};
+
+// Item index of list, or the empty text when the list is shorter (surplus items are ignored).
+QString alignedItem(const QStringList &list, qsizetype index);
+
+// Values are strict pipe lists; a missing key gives an empty list. The attribute lists keep
+// only the non-empty names (the "|" after every name reads as a final empty item).
+RunoffConfig parseRunoffConfig(const QStringList &lines);
+
+// The twelve lines: keys 1..5 and 12 as strict pipe lists, keys 6..11 each name followed by "|".
+QStringList runoffConfigLines(const RunoffConfig &config);
+
+// Whether kind is listed under the attribute key (one of runoffAttributeKeys()).
+bool kindHasAttribute(const QStringList &catalogLines, QStringView attributeKey, const QString &kind);
+
+} // namespace drellow
