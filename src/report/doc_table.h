@@ -21,9 +21,6 @@ public:
         int anchorColumn = 0;
         int rowSpan = 1;         // for an anchor: rows and columns covered
         int columnSpan = 1;
-        // Centring of this one cell (the table-wide flag `centred` below centres every cell).
-        bool centredAcross = false;   // paragraph alignment: centre
-        bool centredUpDown = false;   // vertical alignment: centre
     };
 
     DocTable(int rows, int columns);
@@ -54,8 +51,7 @@ public:
     Cell &cell(int row, int column);
     bool isCovered(int row, int column) const;   // part of another cell's merge
 
-    // Horizontal and vertical centring of every cell (the report tables' layout). Tables whose
-    // cells are centred one by one (Cell::centredAcross / centredUpDown) set this to false.
+    // Horizontal and vertical centring of every cell (the report tables' layout).
     bool centred = true;
     // Header shading is set per cell; tables whose first row is a header call shadeRow(1).
 
