@@ -1,0 +1,211 @@
+// Runoff-coefficient configurations, the configuration list and the LID facility catalog, on
+// real files: the catalogs the build puts into the program folder and hand-made ones.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/keyfile.h"
+#include "core/numbers.h"
+#include "core/textfile.h"
+#include "data/lid_catalog.h"
+#include "data/runoff_catalog.h"
+#include "data_test_support.h"
+
+using namespace Qt::StringLiterals;
+using namespace drellow;
+using drellow::testing::encodeLines;
+using drellow::testing::readBytes;
+using drellow::testing::writeBytes;
+
+namespace {
+
+const QString programFolder = QString::fromUtf8(DRELLOW_PROGRAM_FOLDER);
+const QString sourceFolder = QString::fromUtf8(DRELLOW_SOURCE_DIR) + u"/resources/catalogs/"_s;
+
+QStringList utf8Lines(const QString &path)
+{
+    return QString::fromUtf8(readBytes(path)).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// The files beside the program are the committed sources, in GBK with CR LF and no BOM.
+TEST(ProgramFolderCatalogs, AreTheSourcesInGbkWithCrLf)
+{
+    for (const QString &name : {lidCatalogFileName(), runoffConfigFolderName() + u"/默认.txt"_s}) {
+        const QByteArray bytes = readBytes(programFolder + u'/' + name);
+        ASSERT_FALSE(bytes.isEmpty()) << name.toStdString();
+        EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+        EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+        EXPECT_TRUE(bytes.endsWith("\r\n"));
+        const QStringList expected = utf8Lines(sourceFolder + name);
+        EXPECT_EQ(bytes, encodeLines(expected, "GBK", false)) << name.toStdString();
+        EXPECT_EQ(decodeTextLines(bytes).lines, expected);
+    }
+}
+
+TEST(ProgramFolderCatalogs, DefaultConfigurationHasTheKindsAndAttributes)
+{
+    QStringList catalog;
+    ASSERT_TRUE(loadRunoffConfig(runoffConfigPath(programFolder, defaultRunoffConfigName()), catalog));
+    ASSERT_EQ(catalog.size(), 12);
+    for (qsizetype i = 0; i < 12; ++i)
+        EXPECT_EQ(lineKey(catalog[i]), runoffConfigKeys()[i]);
+
+    const RunoffConfig config = parseRunoffConfig(catalog);
+    ASSERT_EQ(config.kinds.size(), 14);
+    for (const QStringList *list : {&config.rainfallRanges, &config.rainfallDefaults, &config.flowRanges,
+                                    &config.flowDefaults})
+        EXPECT_EQ(list->size(), config.kinds.size());
+    EXPECT_EQ(config.defaultKinds, (QStringList{u"硬屋面"_s, u"绿色屋顶"_s, u"混凝土或沥青路面及广场"_s,
+                                                u"透水铺装"_s, u"绿地"_s, u"下沉式绿地"_s}));
+    const qsizetype paving = config.kinds.indexOf(u"透水铺装"_s);
+    ASSERT_GE(paving, 0);
+    EXPECT_EQ(config.rainfallRanges[paving], u"0.08~0.45"_s);
+    EXPECT_EQ(config.rainfallDefaults[paving], u"0.3"_s);
+    EXPECT_TRUE(kindHasAttribute(catalog, u"透水铺装", u"透水铺装"_s));
+    EXPECT_TRUE(kindHasAttribute(catalog, u"硬化地面", u"透水铺装"_s));
+    EXPECT_FALSE(kindHasAttribute(catalog, u"绿地", u"透水铺装"_s));
+    EXPECT_TRUE(kindHasAttribute(catalog, u"广义下沉式绿地", u"下沉式绿地"_s));
+    EXPECT_TRUE(kindHasAttribute(catalog, u"建筑屋顶", u"绿色屋顶"_s));
+    EXPECT_TRUE(kindHasAttribute(catalog, u"绿地", u"地下建筑覆土绿地(覆土厚度<500mm)"_s));
+    EXPECT_FALSE(kindHasAttribute(catalog, u"绿地", QString()));   // the final empty item is no kind
+    // Every attributed kind is a kind of the catalog.
+    for (const QStringList &members : config.attributes)
+        for (const QString &kind : members)
+            EXPECT_TRUE(config.kinds.contains(kind)) << kind.toStdString();
+}
+
+TEST(ProgramFolderCatalogs, LidCatalogPairsWithTheRunoffKinds)
+{
+    QStringList lid;
+    ASSERT_TRUE(loadLidCatalog(lidCatalogPath(programFolder), lid));
+    const QList<LidMenuEntry> entries = lidMenuEntries(lid);
+    ASSERT_EQ(entries.size(), 24);
+    for (const LidMenuEntry &entry : entries) {
+        EXPECT_TRUE(isNumber(entry.facility.porosity)) << entry.caption.toStdString();
+        EXPECT_TRUE(isNumber(entry.facility.ssRemoval)) << entry.caption.toStdString();
+        EXPECT_FALSE(entry.facility.ssRange.isEmpty());
+    }
+    QStringList catalog;
+    ASSERT_TRUE(loadRunoffConfig(runoffConfigPath(programFolder, defaultRunoffConfigName()), catalog));
+    for (const QString &kind : {u"下沉式绿地"_s, u"透水铺装"_s, u"绿色屋顶"_s, u"生物滞留设施"_s}) {
+        EXPECT_TRUE(parseRunoffConfig(catalog).kinds.contains(kind));
+        EXPECT_GE(lidTagForName(lid, kind), LidTagOffset) << kind.toStdString();
+    }
+}
+
+TEST(RunoffConfigList, DefaultFirstThenTxtFilesByName)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(listRunoffConfigs(dir.path()), QStringList{u"默认"_s});   // no folder at all
+
+    const QString folder = runoffConfigFolder(dir.path());
+    for (const QString &name : {u"默认.txt"_s, u"乙.txt"_s, u"A.txt"_s, u" 默认 .txt"_s, u"notes.dat"_s,
+                                u"子/C.txt"_s, u"B.TXT"_s})
+        ASSERT_TRUE(writeBytes(folder + name, "x"));
+    EXPECT_EQ(listRunoffConfigs(dir.path()), (QStringList{u"默认"_s, u"A"_s, u"B"_s, u"乙"_s}));
+    // Asking again gives the same list, without a second "默认".
+    EXPECT_EQ(listRunoffConfigs(dir.path()).count(u"默认"_s), 1);
+}
+
+TEST(RunoffConfig, LoadingReplacesOnlyWhenTheFileExists)
+{
+    QTemporaryDir dir;
+    QStringList catalog = {u"汇水面种类=旧"_s};
+    QString error;
+    EXPECT_FALSE(loadRunoffConfig(runoffConfigPath(dir.path(), u"无"_s), catalog, &error));
+    EXPECT_EQ(catalog, QStringList{u"汇水面种类=旧"_s});
+    EXPECT_FALSE(error.isEmpty());
+
+    const QString path = runoffConfigPath(dir.path(), u"新"_s);
+    ASSERT_TRUE(writeBytes(path, encodeLines({u"汇水面种类=甲|乙"_s}, "UTF-16LE", true)));
+    EXPECT_TRUE(loadRunoffConfig(path, catalog));
+    EXPECT_EQ(parseRunoffConfig(catalog).kinds, (QStringList{u"甲"_s, u"乙"_s}));
+}
+
+TEST(RunoffConfig, ValuesAreStrictListsAlignedByPosition)
+{
+    const QStringList lines = {
+        u"汇水面名称=ignored"_s,
+        u"汇水面种类=a b|\"c|d\"|\"e\"\"f\"|g"_s,
+        u"汇水面种类=second line loses"_s,
+        u"雨量径流系数默认值=0.9|0.8"_s,            // shorter than the kinds
+        u"流量径流系数默认值=1|1|1|1|1|1"_s,        // longer than the kinds
+        u"绿地=a b|g|"_s,
+        u"默认汇水面种类=g"_s,
+        u"没有等号的行"_s,
+    };
+    const RunoffConfig config = parseRunoffConfig(lines);
+    EXPECT_EQ(config.kinds, (QStringList{u"a b"_s, u"c|d"_s, u"e\"f"_s, u"g"_s}));
+    EXPECT_EQ(alignedItem(config.rainfallDefaults, 1), u"0.8"_s);
+    EXPECT_EQ(alignedItem(config.rainfallDefaults, 3), QString());
+    EXPECT_EQ(alignedItem(config.flowDefaults, 3), u"1"_s);
+    EXPECT_TRUE(config.rainfallRanges.isEmpty());
+    EXPECT_EQ(config.attributes[1], (QStringList{u"a b"_s, u"g"_s}));
+    EXPECT_TRUE(config.attributes[0].isEmpty());
+
+    // Writing: twelve lines in key order, attribute names each followed by "|", quoting kept.
+    const QStringList written = runoffConfigLines(config);
+    ASSERT_EQ(written.size(), 12);
+    EXPECT_EQ(written[0], u"汇水面种类=a b|\"c|d\"|\"e\"\"f\"|g"_s);
+    EXPECT_EQ(written[6], u"绿地=a b|g|"_s);
+    EXPECT_EQ(written[5], u"广义下沉式绿地="_s);
+    EXPECT_EQ(written[11], u"默认汇水面种类=g"_s);
+    const RunoffConfig again = parseRunoffConfig(written);
+    EXPECT_EQ(again.kinds, config.kinds);
+    EXPECT_EQ(again.attributes, config.attributes);
+    EXPECT_EQ(again.flowDefaults, config.flowDefaults);
+}
+
+TEST(LidCatalog, TagsCountEveryLine)
+{
+    const QStringList catalog = {
+        u"  // 注释"_s,           // 0: comment (after trimming)
+        u"下沉式绿地|100|0|—"_s,  // 1
+        u"   "_s,                 // 2: blank
+        u"渗井|100"_s,            // 3: fewer than four fields
+        u"植草沟|100|35|35~90|多余"_s,   // 4
+    };
+    const QList<LidMenuEntry> entries = lidMenuEntries(catalog);
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0].tag, 101);
+    EXPECT_EQ(entries[0].caption, u"下沉式绿地   污染物去除率%:—"_s);
+    EXPECT_EQ(entries[0].hint, u"名称：下沉式绿地\r\n默认孔隙率%：100%\r\n默认污染物去除率%（以SS计）：0%\r\n"
+                               u"污染物去除率取值参考范围：—"_s);
+    EXPECT_EQ(entries[1].tag, 103);
+    EXPECT_EQ(entries[1].facility.ssRemoval, QString());
+    EXPECT_EQ(entries[2].tag, 104);
+
+    EXPECT_EQ(lidFacilityForTag(catalog, 104)->ssRange, u"35~90"_s);
+    const std::optional<LidFacility> fallback = lidFacilityForTag(catalog, LidDefaultTag);
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback->name, u"LID设施"_s);
+    EXPECT_EQ(fallback->porosity, u"0"_s);
+    EXPECT_FALSE(lidFacilityForTag(catalog, LidNoneTag));
+    EXPECT_FALSE(lidFacilityForTag(catalog, 105));
+    EXPECT_FALSE(lidFacilityForTag(catalog, 50));
+
+    EXPECT_EQ(lidTagForName(catalog, u"渗井"_s), 103);
+    EXPECT_EQ(lidTagForName(catalog, u"注释"_s), -1);
+}
+
+TEST(LidCatalog, LoadsAsReadAndSavesEditorRowsStrictly)
+{
+    QTemporaryDir dir;
+    const QString path = lidCatalogPath(dir.path());
+    QStringList catalog = {u"stale"_s};
+    EXPECT_FALSE(loadLidCatalog(path, catalog));
+    EXPECT_TRUE(catalog.isEmpty());   // emptied even when the file is missing
+
+    const QStringList lines = {u"// 设施"_s, QString(), u"雨水罐|100|80|80~90"_s};
+    ASSERT_TRUE(writeBytes(path, encodeLines(lines, "UTF-8", true)));
+    ASSERT_TRUE(loadLidCatalog(path, catalog));
+    EXPECT_EQ(catalog, lines);   // comment and blank kept
+
+    const QList<QStringList> rows = {{u"a|b"_s, u"1"_s, u"2"_s, u"x \"y\""_s}, {u"c"_s}};
+    const QStringList saved = lidCatalogLines(rows);
+    EXPECT_EQ(saved, (QStringList{u"\"a|b\"|1|2|\"x \"\"y\"\"\""_s, u"c|||"_s}));
+    EXPECT_EQ(lidEditorRows(saved), (QList<QStringList>{rows[0], {u"c"_s, QString(), QString(), QString()}}));
+}
