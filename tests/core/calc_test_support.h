@@ -1,0 +1,85 @@
+#pragma once
+// A small project for the calculation tests: a runoff catalog with all six categories, a
+// control-rate table and helpers to build rows and read results.
+#include <ostream>
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include "core/calculation.h"
+#include "core/keyfile.h"
+#include "core/pipelist.h"
+#include "core/project.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace drellow::testing {
+
+using namespace Qt::StringLiterals;
+
+// 下沉式绿地 counts as green space, 透水铺装 as hard ground and 绿色屋顶 as building roof,
+// as the default configuration does.
+inline QStringList testRunoffCatalog()
+{
+    return {
+        u"汇水面种类=绿地|下沉式绿地|透水铺装|硬化路面|屋面|绿色屋顶"_s,
+        u"绿地=绿地|下沉式绿地"_s,
+        u"广义下沉式绿地=下沉式绿地"_s,
+        u"透水铺装=透水铺装"_s,
+        u"硬化地面=硬化路面|透水铺装"_s,
+        u"绿色屋顶=绿色屋顶"_s,
+        u"建筑屋顶=屋面|绿色屋顶"_s,
+    };
+}
+
+inline QStringList exampleControlRateTable()
+{
+    return {u"80=25.2"_s, u"85=33.5"_s, u"90=45.0"_s};
+}
+
+inline ProjectModel makeProject(int zoneCount)
+{
+    ProjectModel p;
+    p.runoffCatalog = testRunoffCatalog();
+    p.controlRateTable = exampleControlRateTable();
+    p.targetRateText = u"85%"_s;
+    p.targetRainText = u"33.5"_s;
+    p.safeRateText = u"100"_s;
+    for (int i = 0; i < zoneCount; ++i)
+        p.zones.addZone();
+    return p;
+}
+
+// kind|φ|ψ|area| (strictly joined, empty delete cell).
+inline QString runoffRow(const QString &kind, const QString &phi, const QString &psi, const QString &area)
+{
+    return joinStrict({kind, phi, psi, area, QString()});
+}
+
+// name|catchment|area|depth|porosity|SS|safety|storage| with storage "0".
+inline QString lidRow(const QString &name, const QString &catchment, const QString &area,
+                      const QString &depth, const QString &porosity, const QString &ss,
+                      const QString &safety)
+{
+    return joinStrict({name, catchment, area, depth, porosity, ss, safety, u"0"_s, QString()});
+}
+
+inline QString result(const TCalcData &record, const QString &name)
+{
+    return keyValue(record.List_Result, name);
+}
+
+inline QStringList resultNames(const TCalcData &record)
+{
+    QStringList names;
+    for (const QString &line : record.List_Result)
+        names.append(lineKey(line));
+    return names;
+}
+
+} // namespace drellow::testing

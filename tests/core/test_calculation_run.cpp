@@ -1,0 +1,229 @@
+// The calculation run: validation, storage volumes and the merge of the zones into the site.
+#include "calc_test_support.h"
+
+#include <vector>
+
+#include "core/numbers.h"
+
+using namespace drellow;
+using namespace drellow::testing;
+using namespace Qt::StringLiterals;
+
+TEST(CheckCellValue, NamesMustNotBeBlankAndNumbersMustParse)
+{
+    struct Case {
+        QString text;
+        int column;
+        std::optional<QString> message;
+    };
+    const Case cases[] = {
+        {u"雨水花园"_s, 0, std::nullopt},
+        {u" \t "_s, 0, emptyNameMessage()},
+        {QString(), 0, emptyNameMessage()},
+        {u"12"_s, 0, std::nullopt},
+        {u"12.5"_s, 3, std::nullopt},
+        {u" 12.5 "_s, 3, std::nullopt},
+        {u"-0.5"_s, 1, std::nullopt},
+        {u"12a"_s, 3, badNumberMessage()},
+        {QString(), 2, badNumberMessage()},
+        {u"1,5"_s, 6, badNumberMessage()},
+        {u"abc"_s, 1, badNumberMessage()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " column " + std::to_string(c.column));
+        EXPECT_EQ(CheckCellValue(c.text, c.column), c.message);
+    }
+    EXPECT_EQ(emptyNameMessage(), u"出错：名称不能为空，计算终止，请检查！"_s);
+    EXPECT_EQ(badNumberMessage(), u"出错：数值有误，计算终止，请检查！"_s);
+}
+
+TEST(RunMerge, RunoffRowsSumByKindAndCoefficientsAndGroupByKind)
+{
+    struct Case {
+        const char *name;
+        std::vector<QStringList> zones;   // runoff rows per zone
+        QStringList site;
+    };
+    const Case cases[] = {
+        {"same kind and coefficients sum",
+         {{runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"100"_s)}, {runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"50"_s)}},
+         {u"绿地|0.15|0.2|150|"_s}},
+        {"other phi stays apart, newest first within the kind",
+         {{runoffRow(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"100"_s)}, {runoffRow(u"屋面"_s, u"0.85"_s, u"0.85"_s, u"50"_s)}},
+         {u"屋面|0.85|0.85|50|"_s, u"屋面|0.9|0.85|100|"_s}},
+        {"inserted before the first row of its kind, not at the end",
+         {{runoffRow(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"100"_s), runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"10"_s)},
+          {runoffRow(u"绿地"_s, u"0.1"_s, u"0.2"_s, u"20"_s), runoffRow(u"屋面"_s, u"0.8"_s, u"0.85"_s, u"30"_s),
+           runoffRow(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"5"_s), runoffRow(u"透水铺装"_s, u"0.3"_s, u"0.4"_s, u"7"_s)}},
+         {u"屋面|0.8|0.85|30|"_s, u"屋面|0.9|0.85|105|"_s, u"绿地|0.1|0.2|20|"_s, u"绿地|0.15|0.2|10|"_s,
+          u"透水铺装|0.3|0.4|7|"_s}},
+        {"equality is textual: 0.5 and 0.50 differ",
+         {{runoffRow(u"绿地"_s, u"0.5"_s, u"0.2"_s, u"1"_s)}, {runoffRow(u"绿地"_s, u"0.50"_s, u"0.2"_s, u"2"_s)}},
+         {u"绿地|0.50|0.2|2|"_s, u"绿地|0.5|0.2|1|"_s}},
+        {"sums are written in the general format",
+         {{runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"0.1"_s)}, {runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u" 0.2 "_s)}},
+         {u"绿地|0.15|0.2|0.3|"_s}},
+        {"an unmerged row keeps its area text; an empty kind is accepted",
+         {{runoffRow(QString(), u"0.15"_s, u"0.2"_s, u" 8 "_s)}, {}},
+         {u"|0.15|0.2| 8 |"_s}},
+        {"grid quoting is replaced by strict joining in the site",
+         {{u"\"透水 铺装\"|0.3|0.4|10|"_s}, {u"\"透水 铺装\"|0.3|0.4|5|"_s}},
+         {u"透水 铺装|0.3|0.4|15|"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectModel p = makeProject(int(c.zones.size()));
+        for (size_t z = 0; z < c.zones.size(); ++z)
+            p.zones.record(qsizetype(z) + 1).List_RunOffRateData = c.zones[z];
+        const RunOutcome outcome = MyCalcFuncA(p);
+        EXPECT_FALSE(outcome.stopped.has_value());
+        EXPECT_EQ(p.zones.site().List_RunOffRateData, c.site);
+    }
+}
+
+TEST(RunMerge, LidRowsSumByNameDepthPorositySsAndSafety)
+{
+    ProjectModel p = makeProject(3);
+    p.zones.record(1).List_LIDData = {lidRow(u"雨水花园"_s, u"300"_s, u"20"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s)};
+    p.zones.record(2).List_LIDData = {
+        lidRow(u"雨水花园"_s, u"200"_s, u"10.5"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s),
+        lidRow(u"雨水花园"_s, u"100"_s, u"10"_s, u"0.5"_s, u"40"_s, u"80"_s, u"100"_s),   // other depth
+    };
+    p.zones.record(3).List_LIDData = {
+        lidRow(u"雨水花园"_s, u"50"_s, u"5"_s, u"0.3"_s, u"40"_s, u"80"_s, u"90"_s),      // other safety
+        lidRow(u"雨水花园"_s, u"0.1"_s, u"0.2"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s),
+    };
+    ASSERT_FALSE(MyCalcFuncA(p).stopped);
+    // The merged row's storage is recomputed by the site's indicators from the summed area:
+    // 30.7 × 0.3 × 40 % = 3.684.
+    EXPECT_EQ(p.zones.site().List_LIDData,
+              (QStringList{u"雨水花园|500.1|30.7|0.3|40|80|100|3.68|"_s, u"雨水花园|100|10|0.5|40|80|100|2|"_s,
+                           u"雨水花园|50|5|0.3|40|80|90|0.54|"_s}));
+}
+
+TEST(RunStorage, VolumeIsWrittenIntoCellSevenAndTheRowIsRejoinedStrictly)
+{
+    struct Case {
+        QString row;
+        QString stored;
+    };
+    const Case cases[] = {
+        {lidRow(u"雨水花园"_s, u"500"_s, u"200"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s),
+         u"雨水花园|500|200|0.3|40|80|100|24|"_s},
+        {lidRow(u"雨水花园"_s, u"500"_s, u"33.3"_s, u"0.35"_s, u"30"_s, u"80"_s, u"95"_s),
+         u"雨水花园|500|33.3|0.35|30|80|95|3.32|"_s},   // 3.321675
+        // Quoted only because of the blank: strict joining drops the quotes; the delete cell is
+        // never validated.
+        {u"\"下沉 绿地\"|10|10|0.1|100|70|100|0|x"_s, u"下沉 绿地|10|10|0.1|100|70|100|1|x"_s},
+        // A row without its last two cells gets them.
+        {u"调蓄池|10|10|1|100|0|100"_s, u"调蓄池|10|10|1|100|0|100|10|"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row.toStdString());
+        ProjectModel p = makeProject(1);
+        p.zones.record(1).List_LIDData = {c.row};
+        ASSERT_FALSE(MyCalcFuncA(p).stopped);
+        EXPECT_EQ(p.zones.record(1).List_LIDData, QStringList{c.stored});
+    }
+}
+
+TEST(RunValidation, FirstInvalidCellStopsTheRunAndClearsEveryResult)
+{
+    struct Case {
+        const char *name;
+        QStringList runoff2;
+        QStringList lid2;
+        InvalidCell expected;
+    };
+    const QString goodRunoff = runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"100"_s);
+    const QString goodLid = lidRow(u"雨水花园"_s, u"100"_s, u"10"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s);
+    const Case cases[] = {
+        {"area with a letter",
+         {goodRunoff, runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"12a"_s)}, {},
+         {2, GridTable::Runoff, 2, 3, badNumberMessage()}},
+        {"phi before area in the same row",
+         {runoffRow(u"绿地"_s, u"x"_s, u"0.2"_s, u"12a"_s)}, {},
+         {2, GridTable::Runoff, 1, 1, badNumberMessage()}},
+        {"runoff rows before LID rows",
+         {runoffRow(u"绿地"_s, u"0.15"_s, u""_s, u"1"_s)}, {lidRow(u" "_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s)},
+         {2, GridTable::Runoff, 1, 2, badNumberMessage()}},
+        {"blank LID name",
+         {goodRunoff}, {goodLid, lidRow(u"  "_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s)},
+         {2, GridTable::Lid, 2, 0, emptyNameMessage()}},
+        {"safety factor",
+         {}, {lidRow(u"雨水花园"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"百"_s)},
+         {2, GridTable::Lid, 1, 6, badNumberMessage()}},
+        {"a short row misses its cells",
+         {u"绿地|0.15|0.2"_s}, {},
+         {2, GridTable::Runoff, 1, 3, badNumberMessage()}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectModel p = makeProject(3);
+        for (qsizetype z = 1; z <= 3; ++z) {
+            p.zones.record(z).List_RunOffRateData = {goodRunoff};
+            p.zones.record(z).List_LIDData = {goodLid};
+        }
+        ASSERT_FALSE(MyCalcFuncA(p).stopped);   // results present before
+        ASSERT_FALSE(p.zones.record(3).List_Result.isEmpty());
+
+        p.zones.record(2).List_RunOffRateData = c.runoff2;
+        p.zones.record(2).List_LIDData = c.lid2;
+        const RunOutcome outcome = MyCalcFuncA(p);
+        ASSERT_TRUE(outcome.stopped.has_value());
+        EXPECT_EQ(outcome.stopped->zone, c.expected.zone);
+        EXPECT_EQ(outcome.stopped->table, c.expected.table);
+        EXPECT_EQ(outcome.stopped->row, c.expected.row);
+        EXPECT_EQ(outcome.stopped->column, c.expected.column);
+        EXPECT_EQ(outcome.stopped->message, c.expected.message);
+        for (qsizetype z = 0; z < p.zones.count(); ++z) {
+            SCOPED_TRACE(z);
+            EXPECT_TRUE(p.zones.record(z).List_Result.isEmpty());
+            EXPECT_EQ(resultText(p.zones.record(z), u"占地面积(m2)"), u"-"_s);
+        }
+        // The site keeps what was merged before the stop: zone 1's rows at least.
+        EXPECT_FALSE(p.zones.site().List_RunOffRateData.isEmpty());
+    }
+}
+
+TEST(RunValidation, BlanksAroundNumbersAndTheDeleteColumnsAreAccepted)
+{
+    ProjectModel p = makeProject(1);
+    p.zones.record(1).List_RunOffRateData = {u"绿地| 0.15 |0.2 | 100 |删除"_s};
+    p.zones.record(1).List_LIDData = {u"雨水花园|100| 10|0.3|40|80|100|旧值|删除"_s};
+    ASSERT_FALSE(MyCalcFuncA(p).stopped);
+    EXPECT_EQ(result(p.zones.record(1), u"占地面积(m2)"_s), u"100"_s);
+    EXPECT_EQ(p.zones.record(1).List_LIDData, QStringList{u"雨水花园|100| 10|0.3|40|80|100|1.2|删除"_s});
+}
+
+TEST(Run, RowSourceFillsEachZoneInOrderBeforeItIsChecked)
+{
+    ProjectModel p = makeProject(2);
+    std::vector<qsizetype> seen;
+    const RowSource grids = [&](qsizetype zone, TCalcData &record) {
+        seen.push_back(zone);
+        record.List_RunOffRateData = {runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, QString::number(zone * 100))};
+        record.List_LIDData.clear();
+    };
+    ASSERT_FALSE(MyCalcFuncA(p, grids).stopped);
+    EXPECT_EQ(seen, (std::vector<qsizetype>{1, 2}));
+    EXPECT_EQ(p.zones.site().List_RunOffRateData, QStringList{u"绿地|0.15|0.2|300|"_s});
+    EXPECT_TRUE(p.ProjectModified);
+}
+
+TEST(Run, ZeroZonesGiveTheSiteAnAllZeroResult)
+{
+    ProjectModel p = makeProject(0);
+    p.zones.site().List_RunOffRateData = {u"stale|1|1|1|"_s};
+    ASSERT_FALSE(MyCalcFuncA(p).stopped);
+    const TCalcData &site = p.zones.site();
+    EXPECT_TRUE(site.List_RunOffRateData.isEmpty());
+    EXPECT_EQ(site.List_Result.size(), 28);   // no LID catchment total
+    const QStringList zeros{u"占地面积(m2)"_s, u"雨量综合径流系数φ"_s, u"控制容积(m3)"_s,
+                            u"实际控制容积(m3)"_s, u"达到目标还需调蓄容积(m3)"_s, u"实际设计降雨量(mm)"_s};
+    for (const QString &name : zeros)
+        EXPECT_EQ(result(site, name), u"0"_s) << name.toStdString();
+    EXPECT_EQ(result(site, u"实际年径流总量控制率(%)"_s), u"0%"_s);
+    EXPECT_EQ(result(site, u"年径流污染去除率(%)"_s), u"0%"_s);
+    EXPECT_EQ(result(site, u"实际年径流总量控制率计算过程"_s), u"无计算过程"_s);
+}

@@ -1,0 +1,143 @@
+// The zone record vocabulary, the row layouts and the zone list's naming rules.
+#include "calc_test_support.h"
+
+#include <QSet>
+
+#include "core/zone_records.h"
+
+using namespace drellow;
+using namespace drellow::testing;
+using namespace Qt::StringLiterals;
+
+TEST(ZoneRecords, FixedNamesAndRowLayouts)
+{
+    EXPECT_EQ(siteName(), u"整个地块"_s);
+    EXPECT_EQ(zoneNamePattern(), u"第%d汇水分区"_s);
+
+    EXPECT_EQ(runoffHeaders(),
+              (QStringList{u"汇水面种类"_s, u"雨量径流系数φ"_s, u"流量径流系数ψ"_s, u"面积(m2)"_s, QString()}));
+    EXPECT_EQ(runoffColumnWidths(), (std::vector<int>{250, 95, 95, 55, 26}));
+    EXPECT_EQ(lidHeaders(),
+              (QStringList{u"LID设施名称"_s, u"汇水面积(m2)"_s, u"面积(m2)"_s, u"深度m"_s, u"孔隙率%"_s,
+                           u"SS去除率%"_s, u"安全系数%"_s, u"调蓄容积(m3)"_s, QString()}));
+    EXPECT_EQ(lidColumnWidths(), (std::vector<int>{100, 80, 60, 40, 50, 65, 65, 80, 26}));
+    EXPECT_EQ(runoffHeaders().size(), RunoffCellCount);
+    EXPECT_EQ(lidHeaders().size(), LidCellCount);
+}
+
+TEST(ZoneRecords, VariableNamesInTheirFixedOrder)
+{
+    const QStringList &names = VariableNames();
+    ASSERT_EQ(names.size(), 37);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 37);
+    const std::pair<int, QString> spots[] = {
+        {0, u"下垫面组成及径流系数一览表"_s},
+        {8, u"LID设施对SS综合去除率计算过程"_s},
+        {9, u"目标年径流总量控制率(%)"_s},
+        {20, u"占地面积(m2)"_s},
+        {21, u"雨量综合径流系数φ"_s},
+        {28, u"LID设施容积安全系数(%)"_s},
+        {33, u"年径流污染去除率(%)"_s},
+        {34, u"单位硬化面积调蓄容积(m3/m2)"_s},
+        {35, u"径流量(m3)"_s},
+        {36, u"实际年径流总量控制率计算过程"_s},
+    };
+    for (const auto &[index, name] : spots) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(names[index], name);
+    }
+    // The catchment total is a result entry but no marker.
+    EXPECT_FALSE(names.contains(u"LID汇水分区总面积(m2)"_s));
+}
+
+TEST(ZoneRecords, EveryCalculatedEntryButTheCatchmentTotalIsAMarker)
+{
+    ProjectModel p = makeProject(1);
+    p.zones.record(1).List_RunOffRateData = {runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"100"_s)};
+    p.zones.record(1).List_LIDData = {lidRow(u"雨水花园"_s, u"100"_s, u"10"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s)};
+    MyCalcFuncA(p);
+    const QStringList names = resultNames(p.zones.record(1));
+    ASSERT_EQ(names.size(), 29);
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(VariableNames().contains(name), name != u"LID汇水分区总面积(m2)"_s);
+    }
+}
+
+TEST(ZoneRecords, ResultTextIsTrimmedOrADash)
+{
+    TCalcData record;
+    record.List_Result = {u"占地面积(m2)= 12.5 "_s, u"控制容积(m3)="_s, u"径流量(m3)=  "_s};
+    EXPECT_EQ(resultText(record, u"占地面积(m2)"), u"12.5"_s);
+    EXPECT_EQ(resultText(record, u"控制容积(m3)"), u"-"_s);
+    EXPECT_EQ(resultText(record, u"径流量(m3)"), u"-"_s);
+    EXPECT_EQ(resultText(record, u"实际控制容积(m3)"), u"-"_s);
+}
+
+TEST(ZoneList, SiteFirstThenGeneratedNames)
+{
+    ZoneList zones;
+    ASSERT_EQ(zones.count(), 1);
+    EXPECT_EQ(zones.zoneCount(), 0);
+    EXPECT_EQ(zones.key(0), u"整个地块"_s);
+    EXPECT_EQ(zones.site().CalcAreaName, u"整个地块"_s);
+
+    EXPECT_EQ(zones.addZone(), 1);
+    EXPECT_EQ(zones.addZone(), 2);
+    EXPECT_EQ(zones.addZone(), 3);
+    EXPECT_EQ(zones.record(2).CalcAreaName, u"第2汇水分区"_s);
+    EXPECT_EQ(zones.key(3), u"第3汇水分区"_s);
+}
+
+TEST(ZoneList, FirstFreeNumberIsReusedButRenamesFreeNothing)
+{
+    ZoneList zones;
+    zones.addZone();
+    zones.addZone();
+    zones.addZone();
+    zones.removeZone(2);   // keys 1 and 3 remain
+    EXPECT_EQ(zones.nextGeneratedName(), u"第2汇水分区"_s);
+
+    // Renaming zone 1 keeps its key: the next zone is number 2, and zone 1 keeps its new name.
+    zones.record(1).CalcAreaName = u"北区"_s;
+    const qsizetype added = zones.addZone();
+    EXPECT_EQ(added, 3);
+    EXPECT_EQ(zones.record(added).CalcAreaName, u"第2汇水分区"_s);
+    EXPECT_EQ(zones.record(1).CalcAreaName, u"北区"_s);
+    EXPECT_EQ(zones.key(1), u"第1汇水分区"_s);
+    EXPECT_EQ(zones.nextGeneratedName(), u"第4汇水分区"_s);
+
+    // A zone renamed to a generated name does not block that name either: only keys count.
+    zones.record(1).CalcAreaName = u"第4汇水分区"_s;
+    EXPECT_EQ(zones.nextGeneratedName(), u"第4汇水分区"_s);
+}
+
+TEST(ZoneList, RemoveIgnoresTheSiteAndClearKeepsOnlyAnEmptySite)
+{
+    ZoneList zones;
+    zones.addZone();
+    zones.removeZone(0);
+    zones.removeZone(5);
+    EXPECT_EQ(zones.count(), 2);
+
+    zones.site().List_Result = {u"占地面积(m2)=1"_s};
+    zones.site().List_LIDData = {u"x"_s};
+    zones.clearZones();
+    EXPECT_EQ(zones.count(), 1);
+    EXPECT_TRUE(zones.site().List_Result.isEmpty());
+    EXPECT_TRUE(zones.site().List_LIDData.isEmpty());
+    EXPECT_EQ(zones.nextGeneratedName(), u"第1汇水分区"_s);
+}
+
+TEST(RowStrings, GridRowsRoundTripThroughTheStrictSplit)
+{
+    // A row taken from the runoff grid quotes a kind with a blank; splitting gives the cells back.
+    const QStringList blank{u"透水 铺装"_s, u"0.3"_s, u"0.4"_s, u"10"_s, QString()};
+    const QString stored = joinLoose(blank);
+    EXPECT_EQ(stored, u"\"透水 铺装\"|0.3|0.4|10|"_s);
+    EXPECT_EQ(splitStrict(stored), blank);
+
+    const QStringList plain{u"硬化路面"_s, u"0.9"_s, u"0.85"_s, u"12.5"_s, QString()};
+    EXPECT_EQ(joinLoose(plain), u"硬化路面|0.9|0.85|12.5|"_s);
+    EXPECT_EQ(splitStrict(joinLoose(plain)).size(), RunoffCellCount);
+}
