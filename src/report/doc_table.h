@@ -21,6 +21,9 @@ public:
         int anchorColumn = 0;
         int rowSpan = 1;         // for an anchor: rows and columns covered
         int columnSpan = 1;
+        // Centring of this one cell (the table-wide flag `centred` below centres every cell).
+        bool centredAcross = false;   // paragraph alignment: centre
+        bool centredUpDown = false;   // vertical alignment: centre
     };
 
     DocTable(int rows, int columns);
@@ -51,7 +54,13 @@ public:
     Cell &cell(int row, int column);
     bool isCovered(int row, int column) const;   // part of another cell's merge
 
-    // Horizontal and vertical centring of every cell (the report tables' layout).
+    // Centring of one cell; a cell is centred when it or the whole table is.
+    void setCentred(int row, int column, bool across, bool upDown);
+    bool isCentredAcross(int row, int column) const;
+    bool isCentredUpDown(int row, int column) const;
+
+    // Horizontal and vertical centring of every cell (the report tables' layout). Tables whose
+    // cells are centred one by one (Cell::centredAcross / centredUpDown) set this to false.
     bool centred = true;
     // Header shading is set per cell; tables whose first row is a header call shadeRow(1).
 
