@@ -1,0 +1,30 @@
+#pragma once
+// The commands of drellow-cli. Each writes its results to out, its errors (in Chinese, naming
+// the file or region concerned) to err, and returns the process exit code.
+#include <QString>
+#include <QTextStream>
+
+namespace drellow::cli {
+
+enum ExitCode {
+    ExitDone = 0,
+    ExitFailure = 1,       // anything else: missing catalog, database, unwritable output...
+    ExitUsage = 2,
+    ExitStopped = 3,       // the calculation stopped at an invalid cell
+    ExitNotFound = 4,      // province or city not found
+    ExitNotAProject = 5,   // wrong signature, bad zone count or unreadable file
+};
+
+struct Streams {
+    QTextStream &out;
+    QTextStream &err;
+};
+
+// Opens the project as the program does and prints the results of its calculation.
+int runCalc(const QString &programFolder, const QString &projectPath, bool json, Streams io);
+// The provinces, or the cities of one province, in list order with their initials.
+int runRegions(const QString &programFolder, const QString &province, Streams io);
+// The control-rate pairs of a city as the control-rate grid shows them.
+int runRates(const QString &programFolder, const QString &province, const QString &city, Streams io);
+
+} // namespace drellow::cli

@@ -1,0 +1,159 @@
+#include "data/project_session.h"
+
+#include <QFileInfo>
+
+#include "core/numbers.h"
+#include "data/lid_catalog.h"
+#include "data/runoff_catalog.h"
+#include "data/zone_rows.h"
+
+using namespace Qt::StringLiterals;
+
+namespace drellow {
+
+ProjectSession::ProjectSession(QString programFolder, const RainfallDatabase *db)
+    : programFolder_(std::move(programFolder)), regions_(db, programFolder_)
+{
+}
+
+void ProjectSession::selectConfig(qsizetype index)
+{
+    if (index < 0 || index >= runoffConfigs_.size())
+        return;
+    selectedConfig_ = index;
+    model_.runoffConfigName = runoffConfigs_[index];
+}
+
+bool ProjectSession::applySelectedConfig()
+{
+    const QString path = runoffConfigPath(programFolder_, selectedConfigName());
+    if (!loadRunoffConfig(path, model_.runoffCatalog))
+        return false;
+    appliedConfig_ = selectedConfig_;
+    return true;
+}
+
+ControlRateGridTexts ProjectSession::controlRateGrid() const
+{
+    return controlRateGridTexts(model_.controlRateTable);
+}
+
+void ProjectSession::setTargetColumn(qsizetype pairIndex)
+{
+    const ControlRateGridTexts grid = controlRateGrid();
+    if (grid.rates.isEmpty()) {
+        targetColumn_ = -1;
+        model_.targetRateText.clear();
+        model_.targetRainText.clear();
+        return;
+    }
+    targetColumn_ = (pairIndex >= 0 && pairIndex < grid.rates.size()) ? pairIndex : 0;
+    model_.targetRateText = grid.rates.value(targetColumn_);
+    model_.targetRainText = grid.rainfalls.value(targetColumn_);
+}
+
+void ProjectSession::syncRegionIntoModel()
+{
+    model_.province = regions_.chosenProvinceItem();
+    model_.city = regions_.chosenCityItem();
+    model_.controlRateTable = regions_.ControlRateTable();
+}
+
+InitResult ProjectSession::InitProject()
+{
+    InitResult result;
+    const QString lidPath = lidCatalogPath(programFolder_);
+    if (!QFileInfo(lidPath).isFile()) {
+        result.status = InitStatus::MissingLidCatalog;
+        result.message = u"没有发现配置文件，请把程序压缩包完整解压到一个文件夹。"_s;
+        return result;
+    }
+    model_.zones.clearZones();
+    model_.controlRateTable.clear();
+
+    if (runoffConfigs_.isEmpty()) {
+        runoffConfigs_ = listRunoffConfigs(programFolder_);
+        selectedConfig_ = 0;
+    }
+    // A missing configuration file keeps the previous catalog (empty at start-up).
+    loadRunoffConfig(runoffConfigPath(programFolder_, selectedConfigName()), model_.runoffCatalog);
+    model_.runoffConfigName = selectedConfigName();
+    loadLidCatalog(lidPath, model_.lidCatalog);
+
+    // The first province and its first city, which brings that city's table.
+    regions_.LoadProvinces();
+    if (!regions_.ProvinceList().isEmpty())
+        regions_.chooseProvince(regions_.ProvinceList().name(0));
+    else
+        regions_.clearSelection();
+    syncRegionIntoModel();
+    setTargetColumn(0);
+
+    model_.safeRateText = u"100"_s;
+    AddDefaultZone(model_, autoRelateAddLid);
+    result.outcome = calculate();
+    model_.ProjectModified = false;
+    ProjectFileName.clear();
+    return result;
+}
+
+OpenResult ProjectSession::OpenProject(const QString &path)
+{
+    OpenResult result;
+    const ProjectFileReadResult read = readProjectFile(path);
+    if (!read.ok()) {
+        result.error = read.error;
+        result.message = read.message;
+        return result;
+    }
+    const ProjectFileData &data = read.data;
+    result.upgraded = data.upgraded;
+
+    model_.zones.clearZones();
+
+    result.regionFound = regions_.ReloadRegions(data.province, data.city);
+    syncRegionIntoModel();
+
+    // The stored configuration is selected and, when its file exists, applied, so the zones
+    // are computed with the attributes they were designed with.
+    qsizetype config = 0;
+    for (qsizetype i = 0; i < runoffConfigs_.size(); ++i) {
+        if (runoffConfigs_[i].compare(data.runoffConfigName, Qt::CaseInsensitive) == 0) {
+            config = i;
+            result.configFound = true;
+            break;
+        }
+    }
+    selectConfig(config);
+    result.configApplied = applySelectedConfig();
+
+    model_.safeRateText = data.safeRateText;
+    result.safeRateValid = isNumber(data.safeRateText);
+
+    const ControlRateGridTexts grid = controlRateGrid();
+    const qsizetype column = grid.rates.indexOf(data.targetRateText);
+    result.targetFound = column >= 0;
+    setTargetColumn(column);
+
+    applyProjectZones(model_, data);
+    result.outcome = calculate();
+    ProjectFileName = QFileInfo(path).absoluteFilePath();
+    return result;
+}
+
+bool ProjectSession::SaveProject(const QString &path, QString *error)
+{
+    calculate();
+    if (!writeProjectFile(path, model_, error))
+        return false;
+    ProjectFileName = QFileInfo(path).absoluteFilePath();
+    model_.ProjectModified = false;
+    return true;
+}
+
+RunOutcome ProjectSession::calculate()
+{
+    return MyCalcFuncA(model_);
+}
+
+} // namespace drellow
