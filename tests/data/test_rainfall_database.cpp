@@ -1,0 +1,185 @@
+// The shipped, encrypted rainfall database: opening, checks, the queries and the failures.
+#include <set>
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include "data/program_version.h"
+#include "data/rainfall_database.h"
+#include "rainfall_test_support.h"
+
+using namespace Qt::StringLiterals;
+using namespace drellow;
+using namespace drellow::rainfall_testing;
+
+namespace {
+
+// What the database must show, recounted from the build's sources.
+struct Expected {
+    int cities = 0;
+    int provinces = 0;
+};
+
+Expected expectedFromSources()
+{
+    const QString text = QString::fromUtf8(
+        readFile(QStringLiteral(DRELLOW_SOURCE_DIR "/resources/rainfall/control_rates.csv")));
+    QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    lines.removeFirst();
+    std::set<QString> provinces;
+    for (const QString &line : lines)
+        provinces.insert(line.section(u',', 0, 0));
+    return {int(lines.size()), int(provinces.size())};
+}
+
+// Points the temporary folder at a fresh, private folder for the lifetime of the object, so
+// that copies written meanwhile can be counted without other processes interfering.
+class PrivateTempFolder {
+public:
+    PrivateTempFolder() : old_(qgetenv("TMPDIR")) { qputenv("TMPDIR", dir_.path().toLocal8Bit()); }
+    ~PrivateTempFolder() { qputenv("TMPDIR", old_); }
+    QStringList files() const { return QDir(dir_.path()).entryList(QDir::Files); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray old_;
+};
+
+} // namespace
+
+TEST(RainfallDatabase, EmbeddedDatabaseOpensWithVersionAndCounts)
+{
+    const RainfallOpenResult first = OpenRainfallDatabase();
+    ASSERT_TRUE(first.ok()) << first.message.toStdString();
+    const Expected expected = expectedFromSources();
+    EXPECT_GT(expected.cities, 0);
+    EXPECT_EQ(first.CityCount, expected.cities);
+    EXPECT_EQ(first.ProvinceCount, expected.provinces);
+
+    RainfallDatabase &db = sharedRainfallDatabase();
+    EXPECT_EQ(db.dataVersion(), ProgramVersion());
+    EXPECT_TRUE(QFileInfo(db.copyPath()).fileName().startsWith(u"tmp"_s));
+    EXPECT_TRUE(QFileInfo::exists(db.copyPath()));
+}
+
+TEST(RainfallDatabase, SecondOpenReusesTheCopyAndRecounts)
+{
+    ASSERT_TRUE(OpenRainfallDatabase().ok());
+    const QString copy = sharedRainfallDatabase().copyPath();
+    PrivateTempFolder temp;
+
+    const RainfallOpenResult again = OpenRainfallDatabase();
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(sharedRainfallDatabase().copyPath(), copy);
+    EXPECT_TRUE(temp.files().isEmpty());
+    EXPECT_EQ(again.CityCount, expectedFromSources().cities);
+}
+
+TEST(RainfallDatabase, WrongPasswordFailsWithTheErrorMessage)
+{
+    PrivateTempFolder temp;
+    RainfallDatabase db;
+    const RainfallOpenResult result = db.openCopyOf(embeddedRainfallData(), "not the password");
+    EXPECT_EQ(result.status, RainfallOpenStatus::OpenFailed);
+    EXPECT_TRUE(result.message.startsWith(u"错误："_s)) << result.message.toStdString();
+    EXPECT_GT(result.message.size(), 3);   // the failure's own text follows
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_TRUE(temp.files().isEmpty());    // the useless copy does not stay behind
+}
+
+TEST(RainfallDatabase, CopyIsWrittenToTheTemporaryFolder)
+{
+    PrivateTempFolder temp;
+    RainfallDatabase db;
+    ASSERT_TRUE(db.openCopyOf(embeddedRainfallData(), rainfallDatabasePassword()).ok());
+    ASSERT_EQ(temp.files().size(), 1);
+    EXPECT_TRUE(temp.files().first().startsWith(u"tmp"_s));
+    EXPECT_EQ(readFile(db.copyPath()), embeddedRainfallData());
+}
+
+TEST(RainfallDatabase, DamagedFilesFail)
+{
+    const QByteArray good = embeddedRainfallData();
+    ASSERT_GT(good.size(), 4096);
+
+    QByteArray flipped = good;
+    for (int i = 100; i < 200; ++i)
+        flipped[i] = char(flipped[i] ^ 0x5A);
+    QByteArray truncated = good.left(1000);
+    const QByteArray garbage(good.size(), 'x');
+
+    for (const QByteArray &bytes : {flipped, truncated, garbage}) {
+        RainfallDatabase db;
+        const RainfallOpenResult result = db.openCopyOf(bytes, rainfallDatabasePassword());
+        EXPECT_EQ(result.status, RainfallOpenStatus::OpenFailed);
+        EXPECT_TRUE(result.message.startsWith(u"错误："_s));
+    }
+}
+
+TEST(RainfallDatabase, VersionMustMatchExactly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"v.db"_s);
+    for (const QString &version : {u"2.190"_s, u"2.19 "_s, u"2.18"_s, u""_s}) {
+        ASSERT_TRUE(makeDatabase(path, "k", version, {}, {}));
+        RainfallDatabase db;
+        EXPECT_EQ(db.openFile(path, "k").status, RainfallOpenStatus::WrongVersion)
+            << version.toStdString();
+    }
+    ASSERT_TRUE(makeDatabase(path, "k", u"2.19"_s, {}, {}));
+    RainfallDatabase db;
+    EXPECT_TRUE(db.openFile(path, "k").ok());
+}
+
+TEST(RainfallDatabase, QueriesOfTheShippedData)
+{
+    ASSERT_TRUE(OpenRainfallDatabase().ok());
+    const RainfallDatabase &db = sharedRainfallDatabase();
+
+    // Provinces in source order; only those with a shown city.
+    const QStringList provinces = db.provinceNames();
+    EXPECT_EQ(provinces.first(), u"北京"_s);
+    EXPECT_TRUE(provinces.contains(u"黑龙江"_s));
+    EXPECT_FALSE(provinces.contains(u"河北"_s));
+
+    // Cities of a province by Sort: the source order of the divisions list.
+    const auto heilongjiang = db.regionIdByName(u"黑龙江"_s);
+    ASSERT_TRUE(heilongjiang);
+    EXPECT_EQ(db.cityNames(*heilongjiang),
+              (QStringList{u"哈尔滨"_s, u"齐齐哈尔"_s, u"鸡西"_s, u"佳木斯"_s}));
+
+    // Hidden regions are not listed but still found by name.
+    const auto hebei = db.regionIdByName(u"河北"_s);
+    ASSERT_TRUE(hebei);
+    EXPECT_TRUE(db.cityNames(*hebei).isEmpty());
+    EXPECT_TRUE(db.cityIdByName(u"石家庄"_s));
+    EXPECT_FALSE(db.controlRateData(*db.cityIdByName(u"石家庄"_s)));
+
+    // A province and city of the same name: Q7 takes the city row.
+    const auto beijingCity = db.cityIdByName(u"北京"_s);
+    ASSERT_TRUE(beijingCity);
+    EXPECT_NE(*beijingCity, *db.regionIdByName(u"北京"_s));
+    const auto data = db.controlRateData(*beijingCity);
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->data1.startsWith(u"50=10.2|55=12.1|"_s));
+    EXPECT_TRUE(data->source.contains(u"1983—2012"_s));
+
+    // Q9 / Q10.
+    const QList<RegionRow> rows = db.shownRegionsNamed(u"哈尔滨"_s);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(db.regionName(rows[0].parentId), u"黑龙江"_s);
+    EXPECT_EQ(db.shownRegionsNamed(u"北京"_s).size(), 2);
+    EXPECT_TRUE(db.shownRegionsNamed(u"石家庄"_s).isEmpty());
+}
+
+TEST(RainfallDatabase, NamesAreBoundNotPasted)
+{
+    ASSERT_TRUE(OpenRainfallDatabase().ok());
+    const RainfallDatabase &db = sharedRainfallDatabase();
+    for (const QString &name : {u"x' OR '1'='1"_s, u"北京' --"_s, u"\"; DROP TABLE T_City; --"_s}) {
+        EXPECT_FALSE(db.regionIdByName(name));
+        EXPECT_FALSE(db.cityIdByName(name));
+        EXPECT_TRUE(db.shownRegionsNamed(name).isEmpty());
+    }
+    EXPECT_TRUE(db.regionIdByName(u"北京"_s));
+}
