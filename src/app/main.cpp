@@ -1,0 +1,41 @@
+// The desktop program: one main window; its creation runs the start-up.
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include "ui/FormDrellow.h"
+#include "ui/WindowScreenshot.h"
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Drellow"_s);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption screenshot(u"screenshot"_s,
+                                        u"Write a picture of the window to <png> and quit."_s,
+                                        u"png"_s);
+    const QCommandLineOption balloon(u"invalid-cell"_s,
+                                     u"With --screenshot: show the message of an invalid cell."_s);
+    parser.addOption(screenshot);
+    parser.addOption(balloon);
+    parser.addPositionalArgument(u"project"_s, u"With --screenshot: the project to open."_s);
+    parser.process(app);
+
+    drellow::ui::TFormDrellow window;
+    if (window.startupFailed())
+        return 1;
+
+    if (parser.isSet(screenshot)) {
+        drellow::ui::ScreenshotRequest request;
+        request.outputFile = parser.value(screenshot);
+        request.projectFile = parser.positionalArguments().value(0);
+        request.invalidCell = parser.isSet(balloon);
+        return drellow::ui::TakeWindowScreenshot(window, request);
+    }
+
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The open and save dialogs behind one seam: tests hand in the name the user would choose.
+#include <QString>
+
+class QWidget;
+
+namespace drellow::ui {
+
+class FileDialog {
+public:
+    // A filter in the program's own notation "描述|模式|描述|模式" becomes Qt's "描述;;描述".
+    static QString qtFilter(const QString &pipeFilter);
+
+    // Existing files only; empty when the user cancels.
+    static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                   const QString &directory = {});
+    // Asks before overwriting an existing file; empty when the user cancels.
+    static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                   const QString &directory = {});
+
+    // --- test seam ---
+    // While on, no dialog is shown; each call returns the next queued name (empty = cancel).
+    static void setTestMode(bool on);
+    static void setNextFileName(const QString &name);   // queued; also turns test mode on
+    static int callCount();                             // dialogs asked for since start
+};
+
+} // namespace drellow::ui

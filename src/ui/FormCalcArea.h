@@ -1,0 +1,127 @@
+#pragma once
+// The zone panel: the zone's title bar, its runoff-surface grid and its LID facility grid,
+// with the catalog menus, folding, renaming, deleting, row deletion and the automatic
+// relation between a surface and the facility of the same name.
+#include <QFrame>
+#include <QPoint>
+
+#include "core/calculation.h"
+#include "core/zone_records.h"
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTableWidget;
+class QToolButton;
+class QWidget;
+
+namespace drellow::ui {
+
+class TFormDrellow;
+
+class TFormCalcArea : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int TitleHeight = 25;
+    static constexpr int FoldedHeight = TitleHeight + 2;
+    static constexpr int UnfoldedHeight = TitleHeight + 500;
+    static constexpr int CreatedHeight = 449;
+    static constexpr int RunoffDeleteColumn = RunoffDelete;
+    static constexpr int LidDeleteColumn = LidDelete;
+
+    TFormCalcArea(TFormDrellow *main, QWidget *parent);
+
+    // The zone's record in the project's zone list.
+    TCalcData &CalcData();
+    qsizetype zoneIndex() const;
+
+    void AddRunOff(int id);
+    void AddLID(int id);
+    void SetCalcAreaName(const QString &name);
+    void MyCalcFuncB();
+    // Rebuilds the add-surface menu of every zone from the active runoff catalog.
+    void ReBuild_Runoff_Menu();
+
+    // --- used by the main window ---
+    void setupGrids(bool showPsi);
+    void rebuildRunoffMenu();          // this zone's add-surface menu only
+    void buildLidMenu();
+    void addDefaultSurfaces();
+    void updateTitle();                // "(i)name"
+    void setPsiColumnShown(bool shown);
+    void setFolded(bool folded);
+    bool isFolded() const { return height() <= FoldedHeight; }
+
+    // The run's row source: the grids' data rows into the record (cells joined with the
+    // grid's quoting), and afterwards the computed storage volumes back into the LID grid.
+    void copyGridsInto(TCalcData &record) const;
+    void writeStorageVolumes(const TCalcData &record);
+    void setRunoffRows(const QStringList &cells);   // each item is a row text (loose cells)
+    void setLidRows(const QStringList &cells);
+
+    QTableWidget *grid(GridTable table) const;
+    // The transient red mark of an invalid cell; cleared by the next run.
+    void markInvalidCell(GridTable table, int dataRow, int column);
+    void clearInvalidMark();
+
+    // --- handlers ---
+    void Panel_CalcAreaTitleClick();
+    void Label_CalcAreaNameClick();
+    void MenuItem_DeleteCalcAreaClick();
+    void button_AddRunoffClick();
+    void SpeedButtonAddLIDClick();
+    void StringGrid_RunoffRateKeyUp();
+    void StringGrid_LIDKeyUp();
+    // Deletion through the delete column: question, related rows, the row, a run.
+    void askDeleteRow(GridTable table, int dataRow);
+
+    // Controls, named as the users' documentation names them.
+    QFrame *Panel_CalcAreaTitle = nullptr;
+    QLabel *Label_CalcAreaName = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QTableWidget *StringGrid_RunoffRate = nullptr;
+    QTableWidget *StringGrid_LID = nullptr;
+    QSplitter *Splitter1 = nullptr;
+    QPushButton *Button_CustomRunoff = nullptr;
+    QPushButton *button_AddRunoff = nullptr;
+    QPushButton *Button_CustomLID = nullptr;
+    QPushButton *SpeedButtonAddLID = nullptr;
+    QMenu *PopupMenu_CalcArea = nullptr;
+    QMenu *PopupMenu_Runoff = nullptr;
+    QMenu *PopupMenuLID = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildTitle();
+    QWidget *buildRunoffHalf();
+    QWidget *buildLidHalf();
+    void buildTitleMenu();
+    void setupGridBehaviour(QTableWidget *grid, GridTable table);
+    void gridCurrentCellChanged(GridTable table, int row, int column);
+    void gridCellClicked(GridTable table, int row, int column);
+    QString runoffHint(int row, int column) const;
+    void copyRelatedAreas(GridTable from);
+
+    TFormDrellow *main_;
+    QWidget *body_ = nullptr;
+    // Set between a mouse press on a grid and its release: the click, not the selection
+    // change, asks the delete question then.
+    bool mouseDownInGrid_ = false;
+    bool deletingRow_ = false;
+    QTableWidget *markedGrid_ = nullptr;
+    int markedRow_ = -1;
+    int markedColumn_ = -1;
+    // Interactive sizing from the bottom edge.
+    bool sizing_ = false;
+    int sizingStartY_ = 0;
+    int sizingStartHeight_ = 0;
+};
+
+} // namespace drellow::ui

@@ -1,0 +1,180 @@
+#pragma once
+// The main window: project settings, the control-rate table, the stack of zone panels, the
+// results, the menus, and the routines every other window calls (the calculation run, zones,
+// project commands).
+#include <memory>
+#include <vector>
+#include <QMainWindow>
+#include <QPointer>
+
+#include "core/calculation.h"
+#include "core/project.h"
+#include "data/options.h"
+#include "data/project_file.h"
+#include "data/regions.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QSplitter;
+class QTableWidget;
+class QVBoxLayout;
+
+namespace drellow::ui {
+
+class BalloonHint;
+class RegionComboBox;
+class TFormCalcArea;
+class TFormForgroundEdit;
+class TMyProgress;
+
+// Where the program looks for its files; empty texts mean the usual places.
+struct StartupFolders {
+    QString programFolder;   // the executable's folder
+    QString userFolder;      // the per-user folder with "options.ini"
+};
+
+class TFormDrellow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFormDrellow(const StartupFolders &folders = {}, QWidget *parent = nullptr);
+    ~TFormDrellow() override;
+
+    // A fatal start-up condition was met (its message, if any, has been shown): the program ends.
+    bool startupFailed() const { return startupFailed_; }
+
+    // --- state shared with the other windows ---
+    ProjectModel &project() { return project_; }
+    TCalcData &CalcData() { return project_.zones.site(); }
+    bool ProjectModified = false;
+    QString ProjectFileName;
+    bool Bool_IsOuputingResult = false;
+    int AppliedConfigIndex = 0;
+    QString ProgramFolder;
+    QString OptionsFile;
+    QStringList FlowCoefficientRanges;       // kind=range
+    QStringList RainfallCoefficientRanges;   // kind=range
+    RegionSelection &regions() { return *regions_; }
+    TMyProgress *progress() const { return progress_.get(); }
+
+    bool autoRelate() const;
+    bool showPsi() const;
+    QString safeRateText() const;
+
+    // --- zones ---
+    void AddNewCalcArea();
+    void DeleteCalcArea(TFormCalcArea *zone);
+    qsizetype zoneIndexOf(const TFormCalcArea *zone) const;
+    TFormCalcArea *zonePanel(qsizetype index) const;   // 1..n
+    qsizetype zoneCount() const { return qsizetype(panels_.size()); }
+    void RefreshZoneNames();
+    void FoldAll(bool fold);
+    void ReBuild_Runoff_Menu();
+    TFormForgroundEdit *NameEditor();
+
+    // --- the calculation and the results ---
+    void MyCalcFuncA();
+    void Combobox_ResultChange();
+    void Edit_SafeRateChange();
+    // The last invalid cell a run stopped at (none after a complete run).
+    const std::optional<InvalidCell> &lastInvalidCell() const { return lastInvalid_; }
+
+    // --- start-up and project ---
+    void InitProject();
+    bool SaveProject(const QString &fileName);
+    void OpenProject();
+    // The part of opening after the file has been chosen; false when nothing was opened.
+    bool OpenProjectFile(const QString &path);
+    void Menu_NewClick();
+    void Menu_ExitClick();
+    // The question before unsaved work is dropped: true when the command may go on.
+    bool AskToSaveChanges();
+
+    // --- region selection ---
+    void ComboBox_ProvinceChange();
+    void ComboBox_CityChange();
+    void ComboBox_ProvinceDropDown();
+    void ComboBox_CityDropDown();
+    bool ReloadRegions(const QString &province, const QString &city);
+    void ComboBox_RunoffRateDefineChange();
+    void Panel_LeftResize();
+
+    // Controls (objectNames as the users' documentation names them).
+    QWidget *Panel_Left = nullptr;
+    QWidget *Panel_Right = nullptr;
+    QWidget *Panel_LeftTop = nullptr;
+    QWidget *Panel_LeftTopTop = nullptr;
+    QWidget *Panel_ClientBottom = nullptr;
+    QScrollArea *ScrollBox1 = nullptr;
+    QSplitter *Splitter_Main = nullptr;
+    RegionComboBox *ComboBox_Province = nullptr;
+    RegionComboBox *ComboBox_City = nullptr;
+    QComboBox *ComboBox_RunoffRateDefine = nullptr;
+    QLineEdit *Edit_SafeRate = nullptr;
+    QTableWidget *StringGrid_ControlRate = nullptr;
+    QComboBox *Combobox_Result = nullptr;
+    QLabel *Label_Location = nullptr;
+    QTableWidget *StringGrid_Result = nullptr;
+    QPushButton *Button_CheckUpdate = nullptr;
+    QPushButton *Button_GenTables = nullptr;
+    QPushButton *Button_Save = nullptr;
+    QPushButton *Button_GenCalcBook = nullptr;
+    QPushButton *Button_showFlowChart = nullptr;
+    QPushButton *Button_ShowCustomControlRateFrom = nullptr;
+    QPushButton *Button_AddNewCalcArea = nullptr;
+    BalloonHint *BalloonHint1 = nullptr;
+
+    QAction *Menu_New = nullptr;
+    QAction *Menu_Open = nullptr;
+    QAction *Menu_Save = nullptr;
+    QAction *Menu_SaveAs = nullptr;
+    QAction *Menu_Exit = nullptr;
+    QAction *Menu_FoldAll = nullptr;
+    QAction *Menu_UnfoldAll = nullptr;
+    QAction *Menu_ShowLLJLXS = nullptr;
+    QAction *Menu_AutoRelateAddLid = nullptr;
+    QMenu *PopupMenuCalcBook = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    QWidget *buildLeftPanel();
+    QWidget *buildRightPanel();
+    void InitResultGrid();
+    void LoadOptions();
+    void SaveOptions();
+    void ListRunoffConfigs();
+    bool openDatabase();
+    void removeAllZones();
+    void refillResultSelector();
+    void rebuildCoefficientRanges();
+    void fillControlRateGrid();
+    void afterControlRateLoaded();
+    void clearAllResults();
+    void syncModelFromWidgets();
+    void showInvalidCell(const InvalidCell &cell);
+    void filterRegionBox(RegionComboBox *box, const RegionList &list);
+    void selectTargetRate(const QString &rateText);
+    void fail();
+
+    ProjectModel project_;
+    std::unique_ptr<RegionSelection> regions_;
+    std::unique_ptr<TMyProgress> progress_;
+    std::vector<TFormCalcArea *> panels_;
+    QVBoxLayout *zoneLayout_ = nullptr;
+    QPointer<TFormForgroundEdit> nameEditor_;
+    std::optional<InvalidCell> lastInvalid_;
+    StartupFolders folders_;
+    bool startupFailed_ = false;
+    bool calculating_ = false;
+    int controlRateColumn_ = 1;
+};
+
+} // namespace drellow::ui

@@ -1,0 +1,48 @@
+#include "ui/GridCells.h"
+
+#include <QTableWidget>
+
+namespace drellow::ui {
+
+QString cellText(const QTableWidget *grid, int row, int column)
+{
+    const QTableWidgetItem *item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void setCellText(QTableWidget *grid, int row, int column, const QString &text)
+{
+    if (QTableWidgetItem *item = grid->item(row, column)) {
+        if (item->text() != text)
+            item->setText(text);
+        return;
+    }
+    grid->setItem(row, column, new QTableWidgetItem(text));
+}
+
+QStringList rowCells(const QTableWidget *grid, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        cells << cellText(grid, row, c);
+    return cells;
+}
+
+int appendRow(QTableWidget *grid, const QStringList &cells)
+{
+    const int row = grid->rowCount();
+    grid->insertRow(row);
+    for (int c = 0; c < grid->columnCount(); ++c)
+        grid->setItem(row, c, new QTableWidgetItem(c < cells.size() ? cells.at(c) : QString()));
+    return row;
+}
+
+int findRowByName(const QTableWidget *grid, const QString &name)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (cellText(grid, r, 0) == name)
+            return r;
+    return -1;
+}
+
+} // namespace drellow::ui

@@ -1,0 +1,70 @@
+#include "ui/WindowScreenshot.h"
+
+#include <cstdio>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPixmap>
+#include <QTableWidget>
+#include <QThread>
+
+#include "ui/BalloonHint.h"
+#include "ui/FormCalcArea.h"
+#include "ui/FormDrellow.h"
+#include "ui/GridCells.h"
+#include "ui/MessageBox.h"
+
+using namespace Qt::StringLiterals;
+
+namespace drellow::ui {
+
+namespace {
+void settle()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 300) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+}
+
+int failWith(const QString &reason)
+{
+    std::fprintf(stderr, "%s\n", reason.toLocal8Bit().constData());
+    return 1;
+}
+} // namespace
+
+int TakeWindowScreenshot(TFormDrellow &window, const ScreenshotRequest &request)
+{
+    MessageBox::setTestMode(true);   // nothing may wait for a click here
+    window.show();
+    settle();
+    if (!request.projectFile.isEmpty() && !window.OpenProjectFile(request.projectFile)) {
+        const auto &shown = MessageBox::shown();
+        return failWith(shown.isEmpty() ? u"cannot open "_s + request.projectFile
+                                        : shown.constLast().text);
+    }
+    if (request.invalidCell) {
+        TFormCalcArea *zone = window.zonePanel(1);
+        if (!zone || zone->StringGrid_RunoffRate->rowCount() == 0)
+            return failWith(u"the first zone has no runoff row to spoil"_s);
+        setCellText(zone->StringGrid_RunoffRate, 0, 3, u"12a"_s);
+        window.MyCalcFuncA();
+    }
+    settle();
+
+    QPixmap picture = window.grab();
+    // The balloon is a window of its own: paint it where it stands over the main window.
+    if (window.BalloonHint1->isVisible()) {
+        QPainter painter(&picture);
+        const QPoint offset = window.BalloonHint1->pos() - window.mapToGlobal(QPoint(0, 0));
+        painter.drawPixmap(offset, window.BalloonHint1->grab());
+    }
+    if (!picture.save(request.outputFile, "PNG"))
+        return failWith(u"cannot write "_s + request.outputFile);
+    return 0;
+}
+
+} // namespace drellow::ui
