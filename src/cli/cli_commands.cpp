@@ -133,8 +133,8 @@ int runCalc(const QString &programFolder, const QString &projectPath, bool json,
     }
     const ProjectModel &model = session.model();
     if (!opened.regionFound) {
-        io.err << u"工程文件“%1”：没有找到地区“%2-%3”。"_s.arg(shownPath, session.regions().chosenProvinceItem(),
-                                                              model.city)
+        io.err << u"工程文件“%1”：没有找到地区“%2-%3”。"_s.arg(shownPath, opened.storedProvince,
+                                                              opened.storedCity)
                << Qt::endl;
         return ExitNotFound;
     }

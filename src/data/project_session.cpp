@@ -111,6 +111,8 @@ OpenResult ProjectSession::OpenProject(const QString &path)
 
     model_.zones.clearZones();
 
+    result.storedProvince = data.province;
+    result.storedCity = data.city;
     result.regionFound = regions_.ReloadRegions(data.province, data.city);
     syncRegionIntoModel();
 

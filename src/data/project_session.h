@@ -32,6 +32,8 @@ struct OpenResult {
     QString message;            // Chinese reason when error != None; nothing has changed then
     bool upgraded = false;      // old format read: show oldProjectFormatMessage()
     bool regionFound = false;   // both province and city were found
+    QString storedProvince;     // the region the file names
+    QString storedCity;
     bool configFound = false;   // the stored configuration name is an item of the list
     bool configApplied = false; // the selected configuration's file was loaded into the catalog
     bool safeRateValid = false; // the stored safety factor parses as a number
