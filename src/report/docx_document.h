@@ -1,0 +1,76 @@
+#pragma once
+// A Word document (.docx) held in memory: the operations the reports need from a word
+// processor, done on the document's XML directly.
+//
+// Text search sees the visible text of each paragraph, whatever runs, proofing marks or
+// bookmarks the text is spread over, and never the XML markup around it. A match never spans
+// two paragraphs, a tab, a line break or an inline object.
+#include <memory>
+#include <optional>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace drellow {
+
+class DocTable;
+
+class DocxDocument {
+public:
+    DocxDocument(DocxDocument &&) noexcept;
+    DocxDocument &operator=(DocxDocument &&) noexcept;
+    ~DocxDocument();
+
+    // A new document based on a .docx or .dotx file (a template's content type becomes a
+    // document's). A missing, unreadable or malformed file gives nothing and a message.
+    static std::optional<DocxDocument> open(const QString &path, QString *error);
+    static std::optional<DocxDocument> fromBytes(const QByteArray &bytes, QString *error);
+    // An empty A4 document with body and heading styles and Chinese fonts.
+    static DocxDocument createEmpty();
+
+    // The main text: every paragraph (body and table cells, in document order) followed by
+    // "\r"; tabs as "\t", line breaks as "\v", inline objects as "\x01".
+    QString text() const;
+    int paragraphCount() const;
+    int tableCount() const;
+
+    bool contains(QStringView marker) const;
+    int count(QStringView marker) const;
+
+    // Every occurrence of marker (case-sensitive) becomes text, in the formatting of the
+    // marker's first character. "\r\n", "\r" and "\n" in text start new paragraphs of the
+    // marker paragraph's format. Returns the number of occurrences replaced.
+    int replaceAll(QStringView marker, QStringView text);
+
+    // One pass over the document replacing every marker token "【*...*】" that is a key of
+    // values by its value (as replaceAll does). Equals one replaceAll per key as long as no
+    // value contains "【*". Returns the number of tokens replaced.
+    int replaceMarkers(const QHash<QString, QString> &values);
+
+    // Every occurrence of marker is replaced by a copy of table. A marker with text around it
+    // splits its paragraph; a paragraph left empty by the marker goes, except where a
+    // paragraph must follow the table (end of a cell or of the body, before another table).
+    int replaceWithTable(QStringView marker, const DocTable &table);
+
+    // Appends text at the end of the main text ("\r\n", "\r", "\n" start new paragraphs).
+    void appendText(QStringView text);
+
+    enum class BlockOutcome { Expanded, NoStart, NoEnd };
+    // The block between the first startMarker and the first endMarker after it is written
+    // once as it stands and then once per entry of copyPrefixes with every "【*" replaced by
+    // that entry; the markers and everything after the end marker are removed. Paragraph
+    // pieces left open at the markers join as their texts would. Paragraphs, runs and tables
+    // inside the block keep their formatting. Without an end marker nothing changes.
+    BlockOutcome expandBlock(QStringView startMarker, QStringView endMarker, const QStringList &copyPrefixes);
+
+    // The .docx as bytes, or saved to path through QSaveFile.
+    std::optional<QByteArray> toBytes(QString *error) const;
+    bool save(const QString &path, QString *error) const;
+
+private:
+    struct Impl;
+    explicit DocxDocument(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace drellow

@@ -1,0 +1,331 @@
+#include "report/docx_xml.h"
+
+#include <cstring>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace drellow::docx {
+
+namespace {
+
+bool is(pugi::xml_node node, const char *name)
+{
+    return std::strcmp(node.name(), name) == 0;
+}
+
+// Elements whose content is not part of the visible text of the paragraph holding them.
+bool skipped(pugi::xml_node node)
+{
+    static const char *const names[] = {
+        "w:pPr", "w:rPr", "w:del", "w:moveFrom", "w:instrText", "w:delText", "w:delInstrText",
+        "mc:Fallback", "w:sdtPr", "w:sdtEndPr", "w:fldData", "w:tblPr", "w:trPr", "w:tcPr",
+    };
+    for (const char *name : names)
+        if (is(node, name))
+            return true;
+    return false;
+}
+
+// Single run-level elements that stand for one character the text search cannot cross.
+QChar barrierChar(pugi::xml_node node)
+{
+    if (is(node, "w:tab") || is(node, "w:ptab"))
+        return u'\t';
+    if (is(node, "w:br") || is(node, "w:cr"))
+        return u'\v';
+    static const char *const objects[] = {
+        "w:drawing", "w:pict", "w:object", "w:sym", "w:noBreakHyphen", "w:softHyphen",
+        "w:footnoteReference", "w:endnoteReference", "w:fldChar", "w:p", "w:tbl",
+    };
+    for (const char *name : objects)
+        if (is(node, name))
+            return u'\x01';
+    return QChar();
+}
+
+void collectText(pugi::xml_node node, ParagraphText &out)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (is(child, "w:t")) {
+            const QString text = textOf(child);
+            out.pieces.push_back({child, int(out.text.size()), int(text.size())});
+            out.text += text;
+        } else if (QChar c = barrierChar(child); !c.isNull()) {
+            // w:fldChar is a field's begin/separate/end mark: zero width in Word's text,
+            // but keeping it as a barrier stops matches across field boundaries.
+            if (is(child, "w:fldChar"))
+                continue;
+            out.pieces.push_back({pugi::xml_node(), int(out.text.size()), 1});
+            out.text += c;
+        } else if (!skipped(child)) {
+            collectText(child, out);
+        }
+    }
+}
+
+void removeIfEmptyRun(pugi::xml_node run)
+{
+    if (!is(run, "w:r"))
+        return;
+    for (pugi::xml_node child = run.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element && !is(child, "w:rPr"))
+            return;
+    run.parent().remove_child(run);
+}
+
+void copyAttributes(pugi::xml_node from, pugi::xml_node to)
+{
+    for (pugi::xml_attribute a = from.first_attribute(); a; a = a.next_attribute()) {
+        // Identifiers that must stay unique in the document are not copied.
+        if (std::strcmp(a.name(), "w14:paraId") == 0 || std::strcmp(a.name(), "w14:textId") == 0)
+            continue;
+        to.append_attribute(a.name()) = a.value();
+    }
+}
+
+// A shallow copy of element inserted after it: attributes and property children (w:rPr,
+// w:pPr, w:sdtPr ...), no content.
+pugi::xml_node cloneShell(pugi::xml_node element)
+{
+    pugi::xml_node clone = element.parent().insert_child_after(element.name(), element);
+    copyAttributes(element, clone);
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const char *name = child.name();
+        const size_t len = std::strlen(name);
+        if (len > 2 && std::strcmp(name + len - 2, "Pr") == 0)
+            clone.append_copy(child);
+    }
+    return clone;
+}
+
+void moveFrom(pugi::xml_node first, pugi::xml_node target)
+{
+    for (pugi::xml_node node = first; node;) {
+        pugi::xml_node next = node.next_sibling();
+        target.append_move(node);
+        node = next;
+    }
+}
+
+} // namespace
+
+QString textOf(pugi::xml_node t)
+{
+    return QString::fromUtf8(t.child_value());
+}
+
+void setText(pugi::xml_node t, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    pugi::xml_node data = t.first_child();
+    if (!data || data.type() != pugi::node_pcdata) {
+        while (t.first_child())
+            t.remove_child(t.first_child());
+        data = t.append_child(pugi::node_pcdata);
+    }
+    data.set_value(utf8.constData());
+    if (!t.attribute("xml:space"))
+        t.append_attribute("xml:space") = "preserve";
+}
+
+ParagraphText paragraphText(pugi::xml_node paragraph)
+{
+    ParagraphText out;
+    collectText(paragraph, out);
+    return out;
+}
+
+bool isBlank(pugi::xml_node paragraph)
+{
+    return paragraphText(paragraph).text.isEmpty();
+}
+
+void collectParagraphs(pugi::xml_node root, std::vector<pugi::xml_node> &out)
+{
+    for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element || is(child, "mc:Fallback"))
+            continue;
+        if (is(child, "w:p"))
+            out.push_back(child);
+        collectParagraphs(child, out);
+    }
+}
+
+pugi::xml_node owningParagraph(pugi::xml_node node)
+{
+    while (node && !is(node, "w:p"))
+        node = node.parent();
+    return node;
+}
+
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    QString current;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            lines.append(current);
+            current.clear();
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+        } else {
+            current += c;
+        }
+    }
+    lines.append(current);
+    return lines;
+}
+
+Cursor replaceRange(const ParagraphText &paragraph, int pos, int length, const QString &text)
+{
+    Cursor cursor;
+    const int end = pos + length;
+    for (const Piece &piece : paragraph.pieces) {
+        const int pieceEnd = piece.start + piece.length;
+        if (!piece.t)
+            continue;
+        const bool holdsStart = !cursor.t && pos >= piece.start && (pos < pieceEnd || (length == 0 && pos == pieceEnd));
+        if (!holdsStart && (pieceEnd <= pos || piece.start >= end))
+            continue;
+        const QString old = textOf(piece.t);
+        const int cutFrom = std::max(pos, piece.start) - piece.start;
+        const int cutTo = std::min(end, pieceEnd) - piece.start;
+        if (holdsStart) {
+            setText(piece.t, old.left(cutFrom) + text + old.mid(cutTo));
+            cursor = {piece.t, cutFrom + int(text.size())};
+        } else {
+            const QString rest = old.left(cutFrom) + old.mid(cutTo);
+            if (rest.isEmpty()) {
+                pugi::xml_node run = piece.t.parent();
+                run.remove_child(piece.t);
+                removeIfEmptyRun(run);
+            } else {
+                setText(piece.t, rest);
+            }
+        }
+    }
+    return cursor;
+}
+
+pugi::xml_node splitParagraph(const Cursor &cursor)
+{
+    pugi::xml_node t = cursor.t;
+    pugi::xml_node paragraph = owningParagraph(t);
+    const QString all = textOf(t);
+    setText(t, all.left(cursor.offset));
+
+    // The run is cut behind the w:t: a new run of the same format takes the rest of the text
+    // and whatever followed the w:t inside the run.
+    pugi::xml_node run = t.parent();
+    pugi::xml_node run2 = cloneShell(run);
+    pugi::xml_node t2 = run2.append_child("w:t");
+    setText(t2, all.mid(cursor.offset));
+    moveFrom(t.next_sibling(), run2);
+    // run2 was inserted right after run, so moving run2 and its followers cuts every level.
+    pugi::xml_node first = run2;
+    while (first.parent() != paragraph) {
+        pugi::xml_node container = first.parent();
+        pugi::xml_node clone = cloneShell(container);
+        // cloneShell copied property children; content moves in after them.
+        moveFrom(first, clone);
+        first = clone;
+    }
+    pugi::xml_node paragraph2 = paragraph.parent().insert_child_after("w:p", paragraph);
+    copyAttributes(paragraph, paragraph2);
+    if (pugi::xml_node pPr = paragraph.child("w:pPr")) {
+        paragraph2.append_copy(pPr);
+        // The section break belongs to the end of the original paragraph, now the second one.
+        pPr.remove_child("w:sectPr");
+    }
+    moveFrom(first, paragraph2);
+    return t2;
+}
+
+Cursor insertText(Cursor cursor, const QString &text)
+{
+    const QStringList lines = splitLines(text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            cursor = {splitParagraph(cursor), 0};
+        if (!lines[i].isEmpty()) {
+            const QString old = textOf(cursor.t);
+            setText(cursor.t, old.left(cursor.offset) + lines[i] + old.mid(cursor.offset));
+            cursor.offset += int(lines[i].size());
+        }
+    }
+    return cursor;
+}
+
+bool editable(const ParagraphText &paragraph, int pos, int length)
+{
+    bool startInText = false;
+    for (const Piece &piece : paragraph.pieces) {
+        const int pieceEnd = piece.start + piece.length;
+        if (pieceEnd <= pos || piece.start >= pos + length)
+            continue;
+        if (!piece.t)
+            return false;
+        if (piece.start <= pos)
+            startInText = true;
+    }
+    return startInText;
+}
+
+int replaceInParagraph(pugi::xml_node paragraph, const QString &needle, const QString &text,
+                       std::vector<pugi::xml_node> *produced)
+{
+    if (produced)
+        produced->push_back(paragraph);
+    if (needle.isEmpty())
+        return 0;
+    const bool breaks = text.contains(u'\r') || text.contains(u'\n');
+    const QString firstLine = breaks ? splitLines(text).first() : text;
+    int count = 0;
+    int from = 0;
+    pugi::xml_node current = paragraph;
+    for (;;) {
+        const ParagraphText pt = paragraphText(current);
+        const int pos = int(pt.text.indexOf(needle, from));
+        if (pos < 0)
+            break;
+        if (!editable(pt, pos, int(needle.size()))) {
+            from = pos + 1;
+            continue;
+        }
+        Cursor cursor = replaceRange(pt, pos, int(needle.size()), firstLine);
+        ++count;
+        if (breaks) {
+            // The first line is in place; the others each start a paragraph.
+            const QStringList lines = splitLines(text);
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                cursor = {splitParagraph(cursor), 0};
+                pugi::xml_node p = owningParagraph(cursor.t);
+                if (produced)
+                    produced->push_back(p);
+                if (!lines[i].isEmpty()) {
+                    const QString old = textOf(cursor.t);
+                    setText(cursor.t, lines[i] + old);
+                    cursor.offset = int(lines[i].size());
+                }
+            }
+            current = owningParagraph(cursor.t);
+        }
+        // Continue behind the inserted text: its offset within the paragraph.
+        const ParagraphText after = paragraphText(current);
+        from = 0;
+        for (const Piece &piece : after.pieces)
+            if (piece.t == cursor.t) {
+                from = piece.start + cursor.offset;
+                break;
+            }
+    }
+    return count;
+}
+
+} // namespace drellow::docx

@@ -1,0 +1,293 @@
+#include "report/report_commands.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QUrl>
+#include "report/docx_document.h"
+#include "report/docx_package.h"
+#include "report/markers.h"
+
+using namespace Qt::StringLiterals;
+
+namespace drellow {
+
+namespace {
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+ReportOutcome saveFilled(const DocxDocument &document, const QString &outPath, const FillOutcome &fill)
+{
+    ReportOutcome outcome;
+    QString error;
+    outcome.written = document.save(outPath, &error);
+    outcome.cancelled = fill.status == FillStatus::Cancelled;
+    if (!outcome.written)
+        outcome.error = error;
+    else if (fill.status == FillStatus::Failed)
+        outcome.error = fill.error;
+    return outcome;
+}
+
+QString supportedFormatsMessage(const QString &path)
+{
+    return u"无法使用模版“%1”：支持的模版格式为 .docx、.dotx；.doc、.dot、.wps、.wpt 格式需要安装 LibreOffice 后自动转换。"_s
+        .arg(QDir::toNativeSeparators(path));
+}
+
+} // namespace
+
+// ---- 计算表格 ------------------------------------------------------------------------------
+
+ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, ReportProgress *progress)
+{
+    DocxDocument document = DocxDocument::createEmpty();
+    static const QString summary[] = {
+        u"**************** 汇总计算 *****************\r\r"_s,
+        u"表1：综合雨量径流系数计算表（按建设后下垫面计算〉\r"_s,
+        u"【*综合雨量径流系数计算表*】\r\r"_s,
+        u"表2：设计调蓄容积计算表\r"_s,
+        u"【*设计调蓄容积计算表*】\r\r"_s,
+        u"表3：汇水分区调蓄容积汇总表\r"_s,
+        u"【*汇水分区调蓄容积汇总表*】\r\r"_s,
+        u"表4：LID设施及调蓄容积汇总表\r"_s,
+        u"【*LID设施及调蓄容积汇总表*】\r\r"_s,
+        u"表5：各汇水分区径流控制量表\r"_s,
+        u"【*各汇水分区径流控制量表*】\r\r"_s,
+    };
+    for (const QString &text : summary)
+        document.appendText(text);
+    if (progress)
+        progress->step();
+
+    // Title and marker body of each item of a record's section.
+    static const std::pair<const char16_t *, const char16_t *> items[] = {
+        {u"表1：下垫面组成及径流系数一览表\r", u"下垫面组成及径流系数一览表"},
+        {u"表2：LID设施控制规模计算表\r", u"LID设施控制规模计算表"},
+        {u"表3：年径流污染去除率计算表\r", u"年径流污染去除率计算表"},
+        {u"表4：计算结果表\r", u"计算结果表"},
+        {u"项目占地面积计算过程：\r", u"项目占地面积计算过程"},
+        {u"雨量综合径流系数计算过程：\r", u"雨量综合径流系数计算过程"},
+        {u"流量综合径流系数计算过程：\r", u"流量综合径流系数计算过程"},
+        {u"LID设施对SS综合去除率计算过程：\r", u"LID设施对SS综合去除率计算过程"},
+        {u"年径流污染去除率计算过程：\r", u"年径流污染去除率计算过程"},
+        {u"单位硬化面积调蓄容积计算过程：\r", u"单位硬化面积调蓄容积计算过程"},
+    };
+    const qsizetype sections = project.zones.count() == 2 ? 1 : project.zones.count();
+    for (qsizetype k = 0; k < sections; ++k) {
+        if (progress && progress->cancelled()) {
+            // The titles and markers written so far stay; nothing is filled.
+            return saveFilled(document, outPath, {FillStatus::Cancelled, QString()});
+        }
+        const QString name = project.zones.record(k).CalcAreaName;
+        document.appendText(u"**************** "_s + name + u" *****************"_s + u"\r"_s + u"\r"_s);
+        for (const auto &[title, body] : items) {
+            document.appendText(QString::fromUtf16(title));
+            document.appendText(markerText(QString::fromUtf16(body), int(k)) + u"\r\r"_s);
+        }
+    }
+    if (progress)
+        progress->step();
+    const FillOutcome fill = FillMarkers(document, project, progress);
+    return saveFilled(document, outPath, fill);
+}
+
+// ---- 计算书 --------------------------------------------------------------------------------
+
+ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, const QString &outPath,
+                            ReportProgress *progress)
+{
+    ReportOutcome outcome;
+    QTemporaryDir work;
+    QString error;
+    const auto usable = prepareTemplate(templatePath, work.path(), &error);
+    if (!usable) {
+        outcome.error = error;
+        return outcome;
+    }
+    auto document = DocxDocument::open(*usable, &error);
+    if (!document) {
+        outcome.error = error;
+        return outcome;
+    }
+    const FillOutcome fill = FillMarkers(*document, project, progress);
+    return saveFilled(*document, outPath, fill);
+}
+
+// ---- 变量列表 ------------------------------------------------------------------------------
+
+QStringList variableListLines()
+{
+    QStringList lines{
+        u"说明：下列变量是替换标记，模板中这些变量将会被程序自动替换成相应的数据；将以doc、dot、docx、dotx结尾的模板文件放到程序目录，程序会自动发现调用。"_s,
+        u"n表示第n个汇水分区。"_s,
+        QString(),
+        u"************整个地块替换标记************"_s,
+        u"【*综合雨量径流系数计算表*】"_s,
+        u"【*设计调蓄容积计算表*】"_s,
+        u"【*汇水分区调蓄容积汇总表*】"_s,
+        u"【*LID设施及调蓄容积汇总表*】"_s,
+        u"【*各汇水分区径流控制量表*】"_s,
+        u"【*项目自评表*】"_s,
+        QString(),
+    };
+    for (const QString &name : VariableNames())
+        lines.append(u"【*"_s + name + u"*】"_s);
+    lines.append(QString());
+    lines.append(QString());
+    lines.append(u"************第n个汇水分区替换标记************"_s);
+    for (const QString &name : VariableNames())
+        lines.append(u"【*n-"_s + name + u"*】"_s);
+    return lines;
+}
+
+ReportOutcome writeVariableList(const QString &outPath)
+{
+    DocxDocument document = DocxDocument::createEmpty();
+    for (const QString &line : variableListLines())
+        document.appendText(line + u"\r\n"_s);
+    ReportOutcome outcome;
+    outcome.written = document.save(outPath, &outcome.error);
+    return outcome;
+}
+
+// ---- Templates -----------------------------------------------------------------------------
+
+QString builtinTemplateCaption(int book)
+{
+    switch (book) {
+    case 1: return u"模板一[通用、多分区]"_s;
+    case 2: return u"模板二[湖南长沙、单分区]"_s;
+    case 3: return u"模板三[广东深圳、多分区]"_s;
+    default: return QString();
+    }
+}
+
+std::optional<QString> extractBuiltinTemplate(int book, QString *error)
+{
+    QFile resource(u":/BOOKCALC"_s + QString::number(book));
+    if (book < 1 || book > 3 || !resource.open(QIODevice::ReadOnly)) {
+        setError(error, u"找不到内置模版%1。"_s.arg(book));
+        return std::nullopt;
+    }
+    const QByteArray bytes = resource.readAll();
+    QTemporaryFile file(QDir::tempPath() + u"/tmpXXXXXX.docx"_s);
+    file.setAutoRemove(false);   // the word processor's document outlives this call
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
+        setError(error, u"无法写入临时文件：%1"_s.arg(file.errorString()));
+        if (file.isOpen())
+            file.remove();
+        return std::nullopt;
+    }
+    return file.fileName();
+}
+
+const QStringList &templatePatterns()
+{
+    static const QStringList patterns{u"*.doc"_s, u"*.dot"_s, u"*.docx"_s, u"*.dotx"_s, u"*.wps"_s, u"*.wpt"_s};
+    return patterns;
+}
+
+QStringList findTemplates(const QString &folder, const QString &pattern)
+{
+    const QRegularExpression exact(QRegularExpression::wildcardToRegularExpression(pattern),
+                                   QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    if (folder.isEmpty())
+        return found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (exact.match(it.fileName()).hasMatch())
+            found.append(it.filePath());
+    }
+    return found;
+}
+
+QStringList findAllTemplates(const QString &folder)
+{
+    QStringList all;
+    for (const QString &pattern : templatePatterns())
+        all += findTemplates(folder, pattern);
+    return all;
+}
+
+QString officeProgram()
+{
+    for (const QString &name : {u"soffice"_s, u"libreoffice"_s})
+        if (const QString path = QStandardPaths::findExecutable(name); !path.isEmpty())
+            return path;
+    return QString();
+}
+
+std::optional<QString> prepareTemplate(const QString &templatePath, const QString &workFolder, QString *error)
+{
+    const QFileInfo info(templatePath);
+    if (!info.isFile()) {
+        setError(error, u"模版文件“%1”不存在。"_s.arg(QDir::toNativeSeparators(templatePath)));
+        return std::nullopt;
+    }
+    const QString suffix = info.suffix().toLower();
+    if (suffix == u"docx" || suffix == u"dotx")
+        return templatePath;
+    static const QStringList convertible{u"doc"_s, u"dot"_s, u"wps"_s, u"wpt"_s};
+    const QString office = officeProgram();
+    if (!convertible.contains(suffix) || office.isEmpty() || workFolder.isEmpty()) {
+        setError(error, supportedFormatsMessage(templatePath));
+        return std::nullopt;
+    }
+    // LibreOffice names its output after the input; a private profile keeps it from
+    // colliding with a running instance of the user's.
+    QProcess process;
+    const QString profile = QDir(workFolder).filePath(u"profile"_s);
+    process.start(office, {u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile).toString(),
+                           u"--headless"_s, u"--convert-to"_s, u"docx"_s, u"--outdir"_s, workFolder,
+                           info.absoluteFilePath()});
+    const bool finished = process.waitForFinished(120000);
+    const QString output = QDir(workFolder).filePath(info.completeBaseName() + u".docx"_s);
+    if (!finished || process.exitStatus() != QProcess::NormalExit || !QFileInfo::exists(output)) {
+        if (!finished)
+            process.kill();
+        setError(error, u"LibreOffice 无法转换模版“%1”。%2"_s.arg(QDir::toNativeSeparators(templatePath),
+                                                               QString::fromLocal8Bit(process.readAllStandardError()).trimmed()));
+        return std::nullopt;
+    }
+    return output;
+}
+
+// ---- Where reports go ----------------------------------------------------------------------
+
+QString defaultReportPath(const QString &projectName, ReportKind kind, const QString &documentsFolder)
+{
+    QString base = documentsFolder.isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : documentsFolder;
+    if (base.isEmpty())
+        base = QDir::homePath();
+    QDir folder(QDir(base).filePath(u"Drellow报告"_s));
+    folder.mkpath(u"."_s);
+    QString project = projectName.trimmed().isEmpty() ? u"未命名工程"_s : projectName.trimmed();
+    // Characters Windows forbids in file names.
+    static const QRegularExpression forbidden(u"[\\\\/:*?\"<>|\\x00-\\x1f]"_s);
+    project.replace(forbidden, u"_"_s);
+    const QString what = kind == ReportKind::Tables ? u"计算表格"_s
+                       : kind == ReportKind::CalcBook ? u"计算书"_s : u"变量列表"_s;
+    const QString stem = project + u'-' + what + u'-'
+        + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
+    QString path = folder.filePath(stem + u".docx"_s);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder.filePath(stem + u'-' + QString::number(n) + u".docx"_s);
+    return path;
+}
+
+} // namespace drellow

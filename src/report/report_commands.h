@@ -1,0 +1,66 @@
+#pragma once
+// The report commands without their windows: the tables document, the calculation book from
+// a template, the variable list; template lookup and conversion; where reports are saved.
+// Each command writes a .docx through QSaveFile and reports what happened; the program opens
+// the file with the desktop's default handler, the command-line tool just writes it.
+#include <optional>
+#include <QString>
+#include <QStringList>
+#include "core/project.h"
+#include "report/report_progress.h"
+
+namespace drellow {
+
+struct ReportOutcome {
+    bool written = false;     // the file at the output path is complete or, after a cancel or
+                              // a failed fill, holds what was written so far
+    bool cancelled = false;
+    QString error;            // set when something failed: the message for the user
+    bool ok() const { return written && !cancelled && error.isEmpty(); }
+};
+
+// "计算表格": titles and markers for the summary and for every record's section, then
+// FillMarkers. The caller runs the calculation (MyCalcFuncA) just before, as the command does.
+// progress gets 19 steps (the section list, the sections, then FillMarkers' 17).
+ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, ReportProgress *progress);
+
+// "计算书": a new document based on templatePath (.docx/.dotx, or .doc/.dot/.wps/.wpt through
+// LibreOffice), filled with FillMarkers. The caller runs the calculation just before.
+ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, const QString &outPath,
+                            ReportProgress *progress);
+
+// "变量列表": every marker a template can use, one per line.
+ReportOutcome writeVariableList(const QString &outPath);
+QStringList variableListLines();
+
+// ---- Templates ---------------------------------------------------------------------------
+
+// "模板一[通用、多分区]", "模板二[湖南长沙、单分区]", "模板三[广东深圳、多分区]" for 1..3.
+QString builtinTemplateCaption(int book);
+// The embedded resource "BOOKCALC" + book, written to a new uniquely named file (prefix
+// "tmp") in the temporary folder; the copy is left there. Nothing for an unknown book.
+std::optional<QString> extractBuiltinTemplate(int book, QString *error);
+
+// "*.doc", "*.dot", "*.docx", "*.dotx", "*.wps", "*.wpt", in this order.
+const QStringList &templatePatterns();
+// Files in folder and all its subfolders whose names match pattern (exactly: "*.doc" does
+// not take ".docx" files), letter case ignored as on Windows.
+QStringList findTemplates(const QString &folder, const QString &pattern);
+// Every template of folder: the patterns in order, the files of each pattern as listed.
+QStringList findAllTemplates(const QString &folder);
+
+// A .docx/.dotx template as it is; a .doc/.dot/.wps/.wpt template converted to .docx with
+// LibreOffice into workFolder. Without LibreOffice, or for any other file type, nothing and
+// a message that names the supported formats.
+std::optional<QString> prepareTemplate(const QString &templatePath, const QString &workFolder, QString *error);
+// The LibreOffice program when installed ("soffice" or "libreoffice" on the search path).
+QString officeProgram();
+
+// ---- Where reports go --------------------------------------------------------------------
+
+enum class ReportKind { Tables, CalcBook, VariableList };
+// "<documents>/Drellow报告/<project>-<kind>-<yyyyMMdd-HHmmss>.docx", with "-2", "-3"...
+// added when that name exists; the folder is created. projectName empty: "未命名工程".
+QString defaultReportPath(const QString &projectName, ReportKind kind, const QString &documentsFolder = QString());
+
+} // namespace drellow

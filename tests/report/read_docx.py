@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Independent reader for the report tests: dumps a .docx as JSON through python-docx.
+
+Output: {"blocks": [...], "content_type": "...", "styles": [...]} where each block of the
+body, in order, is {"p": text, "style": name} or {"table": {...}}. A table gives its grid
+(twips) and its rows as written: one entry per w:tc with text, gridSpan, vMerge, fill,
+width, horizontal and vertical alignment, and nested tables.
+"""
+import json
+import sys
+import zipfile
+
+import docx
+from docx.oxml.ns import qn
+
+
+def paragraph_text(p):
+    return docx.text.paragraph.Paragraph(p, None).text
+
+
+def dump_table(tbl):
+    grid = [int(c.get(qn("w:w"))) for c in tbl.findall(qn("w:tblGrid") + "/" + qn("w:gridCol"))]
+    rows = []
+    for tr in tbl.findall(qn("w:tr")):
+        cells = []
+        for tc in tr.findall(qn("w:tc")):
+            tcPr = tc.find(qn("w:tcPr"))
+            span = 1
+            vmerge = None
+            fill = None
+            width = None
+            valign = None
+            if tcPr is not None:
+                gs = tcPr.find(qn("w:gridSpan"))
+                if gs is not None:
+                    span = int(gs.get(qn("w:val")))
+                vm = tcPr.find(qn("w:vMerge"))
+                if vm is not None:
+                    vmerge = vm.get(qn("w:val")) or "continue"
+                shd = tcPr.find(qn("w:shd"))
+                if shd is not None:
+                    fill = shd.get(qn("w:fill"))
+                tw = tcPr.find(qn("w:tcW"))
+                if tw is not None:
+                    width = int(tw.get(qn("w:w")))
+                va = tcPr.find(qn("w:vAlign"))
+                if va is not None:
+                    valign = va.get(qn("w:val"))
+            paragraphs = tc.findall(qn("w:p"))
+            jc = None
+            if paragraphs:
+                ppr = paragraphs[0].find(qn("w:pPr"))
+                if ppr is not None and ppr.find(qn("w:jc")) is not None:
+                    jc = ppr.find(qn("w:jc")).get(qn("w:val"))
+            cells.append({
+                "text": "\n".join(paragraph_text(p) for p in paragraphs),
+                "gridSpan": span,
+                "vMerge": vmerge,
+                "fill": fill,
+                "width": width,
+                "jc": jc,
+                "vAlign": valign,
+                "tables": [dump_table(t) for t in tc.findall(qn("w:tbl"))],
+            })
+        rows.append(cells)
+    return {"grid": grid, "rows": rows}
+
+
+def main():
+    path = sys.argv[1]
+    document = docx.Document(path)   # fails loudly on anything python-docx cannot open
+    blocks = []
+    for child in document.element.body.iterchildren():
+        if child.tag == qn("w:p"):
+            para = docx.text.paragraph.Paragraph(child, document)
+            blocks.append({"p": para.text, "style": para.style.name if para.style is not None else None,
+                           "jc": str(para.alignment) if para.alignment is not None else None,
+                           "runs": [[r.text, bool(r.bold), bool(r.italic)] for r in para.runs]})
+        elif child.tag == qn("w:tbl"):
+            blocks.append({"table": dump_table(child)})
+    with zipfile.ZipFile(path) as z:
+        types = z.read("[Content_Types].xml").decode("utf-8")
+    main_type = None
+    for marker in ("wordprocessingml.document.main+xml", "wordprocessingml.template.main+xml"):
+        if marker in types:
+            main_type = marker
+    styles = [s.name for s in document.styles]
+    json.dump({"blocks": blocks, "content_type": main_type, "styles": styles,
+               "sections": len(document.sections)}, sys.stdout, ensure_ascii=False)
+
+
+if __name__ == "__main__":
+    main()
