@@ -1,0 +1,53 @@
+#pragma once
+// Calculated projects for the marker and report-command tests: a few zones with surfaces and
+// facilities, run through the real calculation.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include "core/calculation.h"
+#include "core/pipelist.h"
+#include "core/project.h"
+
+namespace drellow::reporttest {
+
+using namespace Qt::StringLiterals;
+
+inline ProjectModel reportProject(int zoneCount)
+{
+    ProjectModel p;
+    p.runoffCatalog = {
+        u"汇水面种类=绿地|下沉式绿地|透水铺装|硬化路面|屋面|绿色屋顶"_s,
+        u"绿地=绿地|下沉式绿地"_s,
+        u"广义下沉式绿地=下沉式绿地"_s,
+        u"透水铺装=透水铺装"_s,
+        u"硬化地面=硬化路面|透水铺装"_s,
+        u"绿色屋顶=绿色屋顶"_s,
+        u"建筑屋顶=屋面|绿色屋顶"_s,
+    };
+    p.controlRateTable = {u"75=19.9"_s, u"80=25.2"_s, u"85=33.5"_s, u"90=45.0"_s};
+    p.targetRateText = u"80%"_s;
+    p.targetRainText = u"25.2"_s;
+    p.province = u"湖南"_s;
+    p.city = u"长沙"_s;
+    for (int k = 1; k <= zoneCount; ++k) {
+        TCalcData &z = p.zones.record(p.zones.addZone());
+        const QString scale = QString::number(k);
+        z.List_RunOffRateData = {
+            joinStrict({u"屋面"_s, u"0.9"_s, u"0.85"_s, QString::number(500 + 10 * k), QString()}),
+            joinStrict({u"绿地"_s, u"0.15"_s, u"0.15"_s, QString::number(300 + k), QString()}),
+            joinStrict({u"透水铺装"_s, u"0.3"_s, u"0.3"_s, u"120"_s, QString()}),
+            joinStrict({u"硬化路面"_s, u"0.8"_s, u"0.75"_s, u"0"_s, QString()}),
+        };
+        z.List_LIDData = {
+            joinStrict({u"下沉式绿地"_s, u"400"_s, QString::number(40 + k), u"0.2"_s, u"100"_s, u"60"_s, u"100"_s, u"0"_s, QString()}),
+            joinStrict({u"蓄水池"_s, u"300"_s, u"10"_s, scale, u"100"_s, u"80"_s, u"90"_s, u"0"_s, QString()}),
+        };
+    }
+    const RunOutcome outcome = MyCalcFuncA(p);
+    EXPECT_FALSE(outcome.stopped.has_value());
+    return p;
+}
+
+} // namespace drellow::reporttest

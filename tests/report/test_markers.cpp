@@ -1,0 +1,248 @@
+// The zone repeat block and FillMarkers on real documents and calculated projects.
+#include "docx_test_support.h"
+#include "report_project_fixture.h"
+
+#include "core/zone_records.h"
+#include "report/markers.h"
+
+using namespace Qt::StringLiterals;
+using namespace drellow;
+using namespace drellow::docxtest;
+using namespace drellow::reporttest;
+
+namespace {
+
+const QString Start = u"【*分区重复--开始*】"_s;
+const QString End = u"【*分区重复--结束*】"_s;
+
+QByteArray para(const QString &text)
+{
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + text.toUtf8() + "</w:t></w:r></w:p>";
+}
+
+// The text the block expansion must give, worked out on the plain text as the calculation
+// book's definition does: head + block, then the block once per zone with "【*" numbered.
+QString expectedText(const QString &text, int zones)
+{
+    const qsizetype s = text.indexOf(Start);
+    const qsizetype e = text.indexOf(End, s + Start.size());
+    if (s < 0 || e < 0)
+        return text;
+    const QString head = text.left(s);
+    const QString block = text.mid(s + Start.size(), e - s - Start.size());
+    QString out = head + block;
+    if (zones != 1)
+        for (int k = 1; k <= zones; ++k)
+            out += QString(block).replace(u"【*"_s, u"【*"_s + QString::number(k) + u'-');
+    if (!out.endsWith(u'\r'))
+        out += u'\r';   // the last paragraph keeps its mark
+    return out;
+}
+
+ZoneList zonesOf(int n)
+{
+    ZoneList zones;
+    for (int k = 0; k < n; ++k)
+        zones.addZone();
+    return zones;
+}
+
+struct BlockCase {
+    const char *name;
+    QByteArray body;
+    int zones;
+};
+
+TEST(ZoneRepeatBlock, TextOutcomeMatchesTheDefinition)
+{
+    const BlockCase cases[] = {
+        {"markers in their own paragraphs, tail dropped",
+         para(u"头"_s) + para(Start) + para(u"名称【*分区名称*】"_s) + para(u"V=【*控制容积(m3)*】"_s) + para(End) + para(u"尾"_s),
+         3},
+        {"markers inside text: open paragraphs join",
+         para(u"头【*项目所在地区*】"_s + Start + u"甲【*分区名称*】"_s) + para(u"中"_s) + para(u"乙【*x*】"_s + End + u"尾"_s), 3},
+        {"start and end in one paragraph",
+         para(u"前"_s + Start + u"【*x*】"_s + End + u"后"_s) + para(u"再"_s), 2},
+        {"one zone writes the block once, unnumbered",
+         para(u"头"_s) + para(Start) + para(u"【*计算结果表*】"_s) + para(End), 1},
+        {"no zone writes the block once",
+         para(Start) + para(u"【*x*】"_s) + para(End), 0},
+        {"only the first block is expanded",
+         para(Start) + para(u"a【*x*】"_s) + para(End) + para(Start) + para(u"b"_s) + para(End), 2},
+        {"marker split over runs",
+         para(u"头"_s) + para(Start) + "<w:p><w:r><w:t>【</w:t></w:r><w:proofErr w:type=\"gramStart\"/><w:r><w:t>*y*】</w:t></w:r></w:p>" + para(End), 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DocxDocument doc = documentWithBody(c.body);
+        const QString before = doc.text();
+        EXPECT_EQ(ExpandZoneRepeatBlocks(doc, zonesOf(c.zones)), DocxDocument::BlockOutcome::Expanded);
+        EXPECT_EQ(doc.text().toStdString(), expectedText(before, c.zones).toStdString());
+        QTemporaryDir dir;
+        saveAndRead(doc, dir);   // python-docx opens the result
+    }
+}
+
+TEST(ZoneRepeatBlock, WithoutACompleteBlockTheDocumentStaysUnchanged)
+{
+    const QByteArray bodies[] = {
+        para(u"头"_s) + para(Start) + para(u"【*x*】"_s),                // no end marker
+        para(u"头"_s) + para(End) + para(Start) + para(u"【*x*】"_s),    // end only before start
+        para(u"头【*x*】"_s),                                            // no block at all
+    };
+    for (const QByteArray &body : bodies) {
+        DocxDocument doc = documentWithBody(body);
+        const QByteArray before = doc.toBytes(nullptr).value();
+        const auto outcome = ExpandZoneRepeatBlocks(doc, zonesOf(3));
+        EXPECT_NE(outcome, DocxDocument::BlockOutcome::Expanded);
+        EXPECT_EQ(doc.toBytes(nullptr).value(), before);
+    }
+}
+
+TEST(ZoneRepeatBlock, CopiesKeepFormattingAndTables)
+{
+    QTemporaryDir dir;
+    const QByteArray body =
+        para(u"头"_s) + para(Start)
+        + "<w:p><w:pPr><w:pStyle w:val=\"Heading2\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>【*分区名称*】</w:t></w:r></w:p>"
+          "<w:tbl><w:tblGrid><w:gridCol w:w=\"3000\"/></w:tblGrid><w:tr><w:tc>"
+          "<w:p><w:bookmarkStart w:id=\"1\" w:name=\"b\"/><w:r><w:t>【*控制容积(m3)*】</w:t></w:r><w:bookmarkEnd w:id=\"1\"/></w:p>"
+          "</w:tc></w:tr></w:tbl>"
+        + para(End);
+    DocxDocument doc = documentWithBody(body);
+    ExpandZoneRepeatBlocks(doc, zonesOf(2));
+    const QJsonObject dump = saveAndRead(doc, dir);
+    QStringList headings;
+    for (const QJsonValue &block : dump[u"blocks"_s].toArray()) {
+        const QJsonObject o = block.toObject();
+        if (o[u"style"_s].toString() == u"Heading 2"_s) {
+            headings.append(o[u"p"_s].toString());
+            EXPECT_TRUE(o[u"runs"_s].toArray()[0].toArray()[1].toBool()) << "bold kept";
+        }
+    }
+    EXPECT_EQ(str(headings), str({u"【*分区名称*】"_s, u"【*1-分区名称*】"_s, u"【*2-分区名称*】"_s}));
+    QStringList cells;
+    for (int i = 0; i < 3; ++i)
+        cells.append(table(dump, i)[u"rows"_s].toArray()[0].toArray()[0].toObject()[u"text"_s].toString());
+    EXPECT_EQ(str(cells), str({u"【*控制容积(m3)*】"_s, u"【*1-控制容积(m3)*】"_s, u"【*2-控制容积(m3)*】"_s}));
+}
+
+// Counts steps and cancels once a given number of steps is reached.
+struct CountingProgress : ReportProgress {
+    int steps = 0;
+    int cancelAfter = -1;
+    void step() override { ++steps; }
+    bool cancelled() override { return cancelAfter >= 0 && steps >= cancelAfter; }
+};
+
+QString value(const ProjectModel &p, qsizetype k, const QString &name)
+{
+    return resultText(p.zones.record(k), name);
+}
+
+TEST(FillMarkers, ThreeZonesFillRegionNamesValuesTablesAndTexts)
+{
+    ProjectModel project = reportProject(3);
+    const QByteArray body =
+        para(u"地区：【*项目所在地区*】"_s) + para(u"面积【*占地面积(m2)*】，【*0-占地面积(m2)*】"_s)
+        + para(u"【*综合雨量径流系数计算表*】"_s) + para(u"【*项目自评表*】"_s)
+        + para(u"超界【*4-控制容积(m3)*】【*未知*】"_s)
+        + para(Start) + para(u"==【*分区名称*】=="_s) + para(u"V=【*控制容积(m3)*】"_s)
+        + para(u"【*计算结果表*】"_s) + para(u"【*雨量综合径流系数计算过程*】"_s) + para(End) + para(u"尾"_s);
+    DocxDocument doc = documentWithBody(body);
+    CountingProgress progress;
+    const FillOutcome outcome = FillMarkers(doc, project, &progress);
+    ASSERT_EQ(outcome.status, FillStatus::Completed) << outcome.error.toStdString();
+    EXPECT_EQ(progress.steps, 17);
+
+    QTemporaryDir dir;
+    const QJsonObject dump = saveAndRead(doc, dir);
+    const QStringList texts = paragraphs(dump);
+    const QString all = texts.join(u'\n');
+    EXPECT_TRUE(texts.contains(u"地区：湖南-长沙"_s)) << str(texts);
+    const QString siteArea = value(project, 0, u"占地面积(m2)"_s);
+    EXPECT_TRUE(texts.contains(u"面积"_s + siteArea + u"，"_s + siteArea)) << str(texts);
+    EXPECT_TRUE(texts.contains(u"超界【*4-控制容积(m3)*】【*未知*】"_s)) << "k above n and unknown markers stay";
+    EXPECT_TRUE(texts.contains(u"==整个地块=="_s));
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_TRUE(texts.contains(u"=="_s + project.zones.record(k).CalcAreaName + u"=="_s)) << k;
+        EXPECT_TRUE(texts.contains(u"V="_s + value(project, k, u"控制容积(m3)"_s))) << k;
+    }
+    EXPECT_FALSE(all.contains(u"尾"_s)) << "text after the block is gone";
+    EXPECT_FALSE(all.contains(u"【*分区"_s));
+    EXPECT_TRUE(all.contains(u"雨量综合径流系数φ"_s)) << "process texts written";
+    // Tables: composite coefficients, self-assessment, and one result table per copy.
+    EXPECT_EQ(shape(dump).count(u"T"_s), 2 + 4);
+    // The self-assessment table of three zones has 20 x 3 + 16 rows.
+    EXPECT_EQ(table(dump, 1)[u"rows"_s].toArray().size(), 76);
+}
+
+TEST(FillMarkers, OneZoneNamesTheZoneGenericallyAndFillsNumberedMarkersOutsideTheBlock)
+{
+    ProjectModel project = reportProject(1);
+    project.city.clear();
+    DocxDocument doc = documentWithBody(
+        para(u"【*项目所在地区*】"_s) + para(u"【*1-计算结果表*】"_s) + para(u"【*0-分区名称*】/【*1-分区名称*】"_s)
+        + para(Start) + para(u"【*分区名称*】【*控制容积(m3)*】"_s) + para(End));
+    ASSERT_EQ(FillMarkers(doc, project, nullptr).status, FillStatus::Completed);
+    QTemporaryDir dir;
+    const QJsonObject dump = saveAndRead(doc, dir);
+    const QStringList texts = paragraphs(dump);
+    EXPECT_TRUE(texts.contains(u"湖南-"_s)) << str(texts);
+    EXPECT_TRUE(texts.contains(u"整个地块/"_s + project.zones.record(1).CalcAreaName)) << str(texts);
+    EXPECT_TRUE(texts.contains(u"汇水分区"_s + value(project, 0, u"控制容积(m3)"_s))) << str(texts);
+    EXPECT_EQ(table(dump, 0)[u"rows"_s].toArray().size(), 19);
+}
+
+TEST(FillMarkers, MissingValuesBecomeAHyphenAndNoRegionGivesOne)
+{
+    ProjectModel project = reportProject(2);
+    project.province.clear();
+    project.city.clear();
+    project.zones.record(2).List_Result.clear();
+    DocxDocument doc = documentWithBody(para(u"【*项目所在地区*】|【*2-控制容积(m3)*】|【*2-实际年径流总量控制率计算过程*】"_s));
+    ASSERT_EQ(FillMarkers(doc, project, nullptr).status, FillStatus::Completed);
+    EXPECT_EQ(doc.text(), u"-|-|-\r"_s);
+}
+
+TEST(FillMarkers, CancelStopsAtTheNextCheckAndLeavesLaterMarkers)
+{
+    ProjectModel project = reportProject(2);
+    DocxDocument doc = documentWithBody(para(u"【*项目所在地区*】"_s) + para(u"【*各汇水分区径流控制量表*】"_s)
+                                        + para(u"【*计算结果表*】"_s) + para(u"【*控制容积(m3)*】"_s));
+    CountingProgress progress;
+    progress.cancelAfter = 2;   // after the region and the zone control table
+    EXPECT_EQ(FillMarkers(doc, project, &progress).status, FillStatus::Cancelled);
+    EXPECT_EQ(progress.steps, 2);
+    EXPECT_FALSE(doc.contains(u"【*项目所在地区*】"));
+    EXPECT_FALSE(doc.contains(u"【*各汇水分区径流控制量表*】"));
+    EXPECT_TRUE(doc.contains(u"【*计算结果表*】"));
+    EXPECT_TRUE(doc.contains(u"【*控制容积(m3)*】"));
+}
+
+TEST(FillMarkers, AValueThatIsNoNumberEndsTheRunWithAMessageKeepingWhatWasWritten)
+{
+    ProjectModel project = reportProject(2);
+    // After the calculation a row is spoilt, as if edited behind the calculation's back.
+    QStringList cells = splitStrict(project.zones.record(1).List_RunOffRateData[0]);
+    cells[3] = u"abc"_s;
+    project.zones.record(1).List_RunOffRateData[0] = joinStrict(cells);
+    DocxDocument doc = documentWithBody(para(u"【*各汇水分区径流控制量表*】"_s) + para(u"【*综合雨量径流系数计算表*】"_s)
+                                        + para(u"【*控制容积(m3)*】"_s));
+    const FillOutcome outcome = FillMarkers(doc, project, nullptr);
+    EXPECT_EQ(outcome.status, FillStatus::Failed);
+    EXPECT_FALSE(outcome.error.isEmpty());
+    EXPECT_EQ(doc.tableCount(), 1) << "the table written before the error stays";
+    EXPECT_TRUE(doc.contains(u"【*控制容积(m3)*】"));
+}
+
+TEST(ReplaceMarkerWithText, BlankTextBecomesOneSpaceLongTextGoesInWhole)
+{
+    DocxDocument doc = documentWithBody(para(u"a【*x*】b【*y*】c"_s));
+    ReplaceMarkerWithText(doc, u"【*x*】", u" \t "_s);
+    const QString longText = QString(1000, u'长');
+    ReplaceMarkerWithText(doc, u"【*y*】", longText);
+    EXPECT_EQ(doc.text(), u"a b"_s + longText + u"c\r"_s);
+}
+
+} // namespace
