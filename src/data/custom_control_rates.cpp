@@ -98,8 +98,10 @@ bool customRegionExists(const QStringList &customLines, const QString &province,
 }
 
 bool RegionExists(const QStringList &customLines, const RainfallDatabase *db,
-                  const QString &province, const QString &city)
+                  const QString &provinceName, const QString &cityName)
 {
+    const QString province = trimText(provinceName);
+    const QString city = trimText(cityName);
     if (customRegionExists(customLines, province, city))
         return true;
     if (!db || !db->isOpen())

@@ -43,8 +43,9 @@ bool SaveCustomControlRate(const QString &programFolder, const QString &province
                            const QString &city, const QList<RatePair> &pairs,
                            QString *error = nullptr);
 
-// The region-exists check of the editor's OK button: a custom line for the pair, else a shown
-// database region named city whose parent (or itself, for a top-level row) is named province.
+// The region-exists check of the editor's OK button (names trimmed): a custom line for the pair,
+// else a shown database region named city whose parent (or itself, for a top-level row) is
+// named province.
 bool customRegionExists(const QStringList &customLines, const QString &province,
                         const QString &city);
 bool RegionExists(const QStringList &customLines, const RainfallDatabase *db,

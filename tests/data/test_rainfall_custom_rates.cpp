@@ -100,6 +100,7 @@ TEST(CustomControlRates, RegionExists)
         {u"吉林"_s, u"哈尔滨"_s, false},   // another province's city
         {u"河北"_s, u"石家庄"_s, false},   // hidden in the database
         {u"黑龙江"_s, u""_s, false},
+        {u" 黑龙江 "_s, u"哈尔滨 "_s, true},   // names are trimmed first
     };
     for (const Case &c : cases)
         EXPECT_EQ(RegionExists(dir.path(), db, c.province, c.city), c.exists)

@@ -82,7 +82,7 @@ TEST(RainfallDatabase, WrongPasswordFailsWithTheErrorMessage)
     const RainfallOpenResult result = db.openCopyOf(embeddedRainfallData(), "not the password");
     EXPECT_EQ(result.status, RainfallOpenStatus::OpenFailed);
     EXPECT_TRUE(result.message.startsWith(u"错误："_s)) << result.message.toStdString();
-    EXPECT_GT(result.message.size(), 3);   // the failure's own text follows
+    EXPECT_TRUE(result.message.contains(u"not a database"_s));   // SQLite's own text follows
     EXPECT_FALSE(db.isOpen());
     EXPECT_TRUE(temp.files().isEmpty());    // the useless copy does not stay behind
 }
