@@ -1,0 +1,28 @@
+#pragma once
+// Small shared steps of the report table and text builders.
+#include <initializer_list>
+#include <QString>
+#include <QStringList>
+#include "core/zone_records.h"
+#include "report/doc_table.h"
+
+namespace drellow::content {
+
+// The cells of a row string split at '|' (strict rule), padded with empty cells to `count`.
+QStringList rowCells(const QString &row, int count);
+
+// The text as a number; throws ReportConversionError when it is none.
+double toNumber(const QString &text);
+
+// A result value exactly as stored (untrimmed); empty when the name is absent.
+QString storedValue(const TCalcData &record, QStringView name);
+
+// A table with its column widths and header texts in row 1; the header row shaded when asked.
+DocTable newTable(int rows, std::initializer_list<double> widths, const QStringList &headers,
+                  bool shadeHeader = true);
+
+// Centring of one cell: across (paragraph alignment), up and down (vertical alignment).
+enum Centring { Across = 1, UpDown = 2, Both = Across | UpDown };
+void centre(DocTable &table, int row, int column, int how = Across);
+
+} // namespace drellow::content

@@ -1,0 +1,139 @@
+// The calculation process texts: each main indicator written out as an equation with the
+// record's own numbers.
+#include "report/content_common.h"
+#include "report/report_content.h"
+
+#include "core/calculation.h"
+#include "core/numbers.h"
+
+using namespace Qt::StringLiterals;
+
+namespace drellow {
+
+using content::rowCells;
+using content::storedValue;
+using content::toNumber;
+
+namespace {
+
+// A cell read as a number and written with exactly two decimals.
+QString twoDecimals(const QString &cell)
+{
+    return formatFloat(u"0.00", toNumber(cell));
+}
+
+// T1 and T2: the area-weighted mean of one coefficient column over the surfaces with area.
+QString coefficientProcess(const TCalcData &record, int coefficientCell, const QString &name)
+{
+    QStringList products;
+    QStringList areas;
+    for (const QString &row : record.List_RunOffRateData) {
+        const QStringList cells = rowCells(row, RunoffCellCount);
+        const QString area = twoDecimals(cells[RunoffArea]);
+        if (area == u"0.00")
+            continue;
+        products << twoDecimals(cells[coefficientCell]) + u'×' + area;
+        areas << area;
+    }
+    return name + u"\r\n=("_s + products.join(u'+') + u")÷("_s + areas.join(u'+') + u")="_s
+           + storedValue(record, name);
+}
+
+} // namespace
+
+QString buildRainfallCoefficientProcess(const TCalcData &record)
+{
+    return coefficientProcess(record, RunoffPhi, u"雨量综合径流系数φ"_s);
+}
+
+QString buildFlowCoefficientProcess(const TCalcData &record)
+{
+    return coefficientProcess(record, RunoffPsi, u"流量综合径流系数ψ"_s);
+}
+
+QString buildSiteAreaProcess(const TCalcData &record)
+{
+    QStringList areas;
+    for (const QString &row : record.List_RunOffRateData) {
+        const QString area = twoDecimals(rowCells(row, RunoffCellCount)[RunoffArea]);
+        if (area != u"0.00")
+            areas << area;
+    }
+    return u"项目占地面积(m2)\r\n="_s + areas.join(u'+') + u'='
+           + storedValue(record, u"占地面积(m2)");
+}
+
+QString buildActualVolumeProcess(const TCalcData &record)
+{
+    // Cells as the user typed them; full porosity and a full safety factor are not written.
+    QStringList terms;
+    for (const QString &row : record.List_LIDData) {
+        const QStringList cells = rowCells(row, LidCellCount);
+        const double porosity = toNumber(cells[LidPorosity]);
+        const double safety = toNumber(cells[LidSafety]);
+        if (toNumber(cells[LidArea]) == 0 || toNumber(cells[LidDepth]) == 0 || porosity == 0
+            || safety == 0)
+            continue;
+        QString term = cells[LidArea] + u'×' + cells[LidDepth];
+        if (porosity != 100)
+            term += u'×' + cells[LidPorosity] + u'%';
+        if (safety != 100)
+            term += u'×' + cells[LidSafety] + u'%';
+        terms << term;
+    }
+    return u"实际控制容积(m3)="_s + terms.join(u'+') + u'='
+           + storedValue(record, u"实际控制容积(m3)");
+}
+
+QString buildHardAreaStorageProcess(const TCalcData &record)
+{
+    return u"单位硬化面积调蓄容积="_s + storedValue(record, u"实际控制容积(m3)") + u'÷'
+           + storedValue(record, u"硬化地面总面积(m2)") + u'='
+           + storedValue(record, u"单位硬化面积调蓄容积(m3/m2)") + u" m3/m2"_s;
+}
+
+namespace {
+
+double catchmentTotal(const TCalcData &record)
+{
+    double total = 0;
+    for (const QString &row : record.List_LIDData)
+        total += toNumber(rowCells(row, LidCellCount)[LidCatchment]);
+    return total;
+}
+
+} // namespace
+
+QString buildSsRemovalProcess(const TCalcData &record)
+{
+    if (!(catchmentTotal(record) > 0))
+        return u"LID设施对SS综合去除率=0.00%"_s;
+    QStringList products;
+    QStringList areas;
+    for (const QString &row : record.List_LIDData) {
+        const QStringList cells = rowCells(row, LidCellCount);
+        const QString area = twoDecimals(cells[LidCatchment]);
+        products << area + u'×' + twoDecimals(cells[LidSsRemoval]) + u'%';
+        areas << area;
+    }
+    // The title ends with a bare carriage return, as this text always has.
+    return u"LID设施对SS综合去除率\r=("_s + products.join(u'+') + u")÷("_s + areas.join(u'+')
+           + u")×100%="_s + storedValue(record, u"LID设施对SS综合去除率(%)");
+}
+
+QString buildPollutionRemovalProcess(const TCalcData &zone)
+{
+    if (!(catchmentTotal(zone) > 0))
+        return u"年径流污染去除率=0.00%"_s;
+    return u"年径流污染去除率\r\n=("_s
+           + storedValue(zone, u"LID设施对SS综合去除率(%)").trimmed() + u'×'
+           + storedValue(zone, u"实际年径流总量控制率(%)").trimmed() + u")×100%="_s
+           + storedValue(zone, u"年径流污染去除率(%)");
+}
+
+QString buildSitePollutionRemovalProcess(ZoneList &zones)
+{
+    return CalcSitePollutionRemoval(zones);
+}
+
+} // namespace drellow

@@ -1,0 +1,167 @@
+// The project self-assessment form: a project head, a 20-row block per zone and the overall
+// assessment. Its layout is fixed; only the figures come from the results.
+#include "report/content_common.h"
+#include "report/report_content.h"
+
+using namespace Qt::StringLiterals;
+
+namespace drellow {
+
+using content::Across;
+using content::Both;
+using content::centre;
+using content::newTable;
+using content::storedValue;
+using content::UpDown;
+
+namespace {
+
+constexpr int HeadRows = 5;
+constexpr int ZoneRows = 20;
+constexpr int AssessmentRows = 11;
+
+// Text into the block (row1, column1)..(row2, column2), merged when it spans more than one cell.
+void put(DocTable &table, int row1, int column1, int row2, int column2, const QString &text,
+         int centring = 0)
+{
+    table.setText(row1, column1, text);
+    if (row2 != row1 || column2 != column1)
+        table.merge(row1, column1, row2, column2);
+    if (centring)
+        centre(table, row1, column1, centring);
+}
+
+void put(DocTable &table, int row, int column, const QString &text, int centring = 0)
+{
+    put(table, row, column, row, column, text, centring);
+}
+
+void writeHead(DocTable &table, const ZoneList &zones)
+{
+    const TCalcData &site = zones.site();
+    put(table, 1, 1, 1, 4, u"年径流总量控制率目标（%）"_s, Across);
+    put(table, 1, 5, storedValue(site, u"目标年径流总量控制率(%)"), Across);
+    put(table, 2, 1, 2, 4, u"年径流总量控制率目标对应设计降雨量（mm）"_s, Across);
+    put(table, 2, 5, storedValue(site, u"目标设计降雨量(mm)"), Across);
+    put(table, 3, 1, 3, 4, u"指标"_s, Across);
+    put(table, 3, 5, u"备注"_s, Across);
+    put(table, 4, 1, 5, 1, u"排水分区划分"_s, Both);
+    put(table, 4, 2, u"排水分区个数"_s, Across);
+    put(table, 4, 3, 4, 4, QString::number(zones.zoneCount()), Across);
+    put(table, 5, 2, u"排水口个数"_s, Across);
+    put(table, 5, 3, 5, 4, QString(), Across);
+}
+
+void writeZoneBlock(DocTable &table, const TCalcData &zone, int r)
+{
+    const auto value = [&](QStringView name) { return storedValue(zone, name); };
+    const QString totalArea = u"总面积（m2）"_s;
+
+    put(table, r, 1, r, 5, zone.CalcAreaName, Across);
+
+    put(table, r + 1, 1, r + 12, 1, u"下垫面解析"_s, Both);
+    put(table, r + 1, 2, r + 2, 2, u"汇水区"_s, UpDown);
+    put(table, r + 1, 3, u"汇水区名称"_s);
+    put(table, r + 1, 4, r + 1, 5, zone.CalcAreaName);
+    put(table, r + 2, 3, u"汇水区面积（m2）"_s);
+    put(table, r + 3, 2, r + 3, 3, u"汇水区项目用地面积（m2）"_s);
+    put(table, r + 3, 4, value(u"占地面积(m2)"));
+    put(table, r + 4, 2, r + 6, 2, u"屋顶"_s, UpDown);
+    put(table, r + 4, 3, totalArea);
+    put(table, r + 4, 4, value(u"建筑屋顶总面积(m2)"));
+    put(table, r + 5, 3, u"屋顶绿化面积（m2）"_s);
+    put(table, r + 5, 4, value(u"绿色屋顶面积(m2)"));
+    put(table, r + 6, 3, u"其他软化屋顶面积（m2）"_s);
+    put(table, r + 7, 2, r + 8, 2, u"绿化"_s, UpDown);
+    put(table, r + 7, 3, totalArea);
+    put(table, r + 8, 3, u"水体面积（m2）"_s);
+    put(table, r + 9, 2, r + 10, 2, u"铺装面积"_s, UpDown);
+    put(table, r + 9, 3, totalArea);
+    put(table, r + 9, 4, value(u"硬化地面总面积(m2)"));
+    put(table, r + 10, 3, u"渗透铺装面积（m2）"_s);
+    put(table, r + 10, 4, value(u"透水铺装面积(m2)"));
+    put(table, r + 11, 2, r + 11, 3, u"综合雨量径流系数"_s);
+    put(table, r + 11, 4, value(u"雨量综合径流系数φ"));
+    put(table, r + 12, 2, r + 12, 3, u"需要控制容积（m3）"_s);
+    put(table, r + 12, 4, value(u"控制容积(m3)"));
+
+    put(table, r + 13, 1, r + 16, 1, u"专门设施核算"_s, Both);
+    put(table, r + 13, 2, r + 15, 2, u"具有控制容积的设施"_s);
+    put(table, r + 13, 3, u"总容积（m3）"_s);
+    put(table, r + 13, 4, value(u"实际控制容积(m3)"));
+    put(table, r + 14, 3, u"下凹式绿地容积（m3）"_s);
+    put(table, r + 15, 3, u"雨水花园容积（m3）"_s);
+    put(table, r + 16, 2, u"排水设施"_s);
+    put(table, r + 16, 3, u"污水管网收集率（%）"_s);
+    put(table, r + 16, 4, u"%"_s);
+
+    put(table, r + 17, 1, r + 19, 1, u"竖向用地控制"_s, Both);
+    put(table, r + 17, 2, u"地下建筑"_s);
+    put(table, r + 17, 3, u"户外出入口挡水设施高度（m）"_s);
+    put(table, r + 17, 4, u"0.1"_s);
+    put(table, r + 18, 2, u"内部厂平"_s);
+    put(table, r + 18, 3, u"高出相邻城市道路高度（m）"_s);
+    put(table, r + 18, 4, u"0.1"_s);
+    put(table, r + 19, 2, u"地面建筑"_s);
+    put(table, r + 19, 3, u"室内外正负零高差（m）"_s);
+    put(table, r + 19, 4, u"0.3"_s);
+}
+
+void writeAssessment(DocTable &table, const TCalcData &site, int f)
+{
+    const auto value = [&](QStringView name) { return storedValue(site, name); };
+    const QString percent = u"%"_s;
+    const QString achieved = u"完成值"_s;
+
+    const QStringList rows[] = {
+        {u"控制目标评价"_s, u"目标值"_s, achieved},
+        {u"年径流总量控制率（%）"_s, value(u"目标年径流总量控制率(%)"),
+         value(u"实际年径流总量控制率(%)")},
+        {u"污染物削减率（以TSS计）（%）"_s, percent, value(u"年径流污染去除率(%)")},
+        {u"雨水管网设计重现期（年）"_s, u"3"_s, u"3"_s},
+        {u"引导性指标"_s, u"要求值"_s, achieved},
+        {u"绿色屋顶率（%）"_s, percent, value(u"绿色屋顶率(%)")},
+        {u"绿地生物滞留设施比例（%）"_s, percent, QString()},
+        {u"透水铺装率（%）"_s, percent, value(u"透水铺装率(%)")},
+        {u"不透水下垫面径流控制比例（%）"_s, percent, QString()},
+    };
+    for (int i = 0; i < 9; ++i)
+        for (int c = 0; c < 3; ++c)
+            table.setText(f + i, c + 3, rows[i][c]);
+
+    // The conclusion rows: a narrow column-3 cell, its width given to the statement cell, so
+    // the rows keep the table's total width.
+    const int c1 = f + 9;
+    const int c2 = f + 10;
+    constexpr double NarrowWidth = 25;
+    const double statementWidth =
+        table.columnWidth(3) - NarrowWidth + table.columnWidth(4) + table.columnWidth(5);
+    for (int row : {c1, c2}) {
+        table.setCellWidth(row, 3, NarrowWidth);
+        table.setCellWidth(row, 4, table.columnWidth(4) + table.columnWidth(3) - NarrowWidth);
+    }
+    put(table, c1, 4, c1, 5, u"✔1、本项目目标达标，引导性指标达标。"_s);
+    put(table, c2, 4, c2, 5, u"2、本项目目标达标，部分引导性指标不达标，详见计算书和数学模型。"_s);
+    put(table, c1, 3, c2, 3, u"结论"_s, Both);
+    for (int row : {c1, c2})
+        table.setCellWidth(row, 4, statementWidth);
+    table.setCellWidth(c1, 3, NarrowWidth);
+
+    put(table, f, 1, f + 10, 2, u"综合自评"_s, Both);
+}
+
+} // namespace
+
+DocTable buildSelfAssessmentTable(const ZoneList &zones)
+{
+    const auto n = int(zones.zoneCount());
+    DocTable table = newTable(HeadRows + ZoneRows * n + AssessmentRows, {75, 75, 160, 50, 50},
+                              {}, false);
+    writeHead(table, zones);
+    for (int k = 1; k <= n; ++k)
+        writeZoneBlock(table, zones.record(k), ZoneRows * k - 14);
+    writeAssessment(table, zones.site(), ZoneRows * n + 6);
+    return table;
+}
+
+} // namespace drellow

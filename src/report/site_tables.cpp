@@ -1,0 +1,201 @@
+// The summary tables of the whole site: one row (or a group of rows) per zone and a total.
+#include "report/content_common.h"
+#include "report/report_content.h"
+
+#include "core/numbers.h"
+
+using namespace Qt::StringLiterals;
+
+namespace drellow {
+
+using content::centre;
+using content::newTable;
+using content::rowCells;
+using content::storedValue;
+using content::toNumber;
+
+namespace {
+
+QString zoneNameHeader() { return u"分区名称"_s; }
+QString totalCaption() { return u"合计"_s; }
+
+// Rows of the zone tables whose cells are all centred: one per zone, then the site total.
+void fillZoneRows(DocTable &table, const ZoneList &zones, const QStringList &indicators)
+{
+    const auto n = int(zones.zoneCount());
+    const int first = table.rowCount() - n;   // the first zone's row
+    for (int k = 1; k <= n + 1; ++k) {
+        const bool total = k == n + 1;
+        const TCalcData &record = total ? zones.site() : zones.record(k);
+        const int row = first + k - 1;
+        table.setText(row, 1, total ? totalCaption() : record.CalcAreaName);
+        for (int i = 0; i < indicators.size(); ++i)
+            table.setText(row, i + 2, storedValue(record, indicators[i]));
+    }
+}
+
+void centreAll(DocTable &table)
+{
+    for (int r = 1; r <= table.rowCount(); ++r)
+        for (int c = 1; c <= table.columnCount(); ++c)
+            centre(table, r, c);
+}
+
+// The rows one zone contributes to a grouped table (surfaces or facilities).
+struct ZoneGroup {
+    const TCalcData *zone = nullptr;
+    std::vector<QStringList> rows;
+};
+
+} // namespace
+
+DocTable buildCompositeCoefficientTable(const ZoneList &zones)
+{
+    std::vector<ZoneGroup> groups;
+    int surfaceRows = 0;
+    for (qsizetype k = 1; k <= zones.zoneCount(); ++k) {
+        ZoneGroup group{&zones.record(k), {}};
+        for (const QString &row : zones.record(k).List_RunOffRateData) {
+            QStringList cells = rowCells(row, RunoffCellCount);
+            if (toNumber(cells[RunoffArea]) > 0)
+                group.rows.push_back(std::move(cells));
+        }
+        surfaceRows += int(group.rows.size());
+        groups.push_back(std::move(group));
+    }
+
+    DocTable table = newTable(2 + surfaceRows, {75, 150, 35, 55, 50, 55},
+                              {zoneNameHeader(), u"汇水面种类"_s, u"编号"_s, u"面积(m2)"_s,
+                               u"雨量径流系数φ"_s, u"综合雨量径流系数φ"_s});
+    centre(table, 1, 1);
+    centre(table, 1, 3);
+
+    int row = 2;
+    for (const ZoneGroup &group : groups) {
+        if (group.rows.empty())
+            continue;
+        const int first = row;
+        table.setText(first, 1, group.zone->CalcAreaName);
+        table.setText(first, 6, storedValue(*group.zone, u"雨量综合径流系数φ"));
+        for (const QStringList &cells : group.rows) {
+            table.setText(row, 2, cells[RunoffKind]);
+            table.setText(row, 3, QString::number(row - 1));
+            table.setText(row, 4, cells[RunoffArea]);
+            table.setText(row, 5, cells[RunoffPhi]);
+            centre(table, row, 1);
+            centre(table, row, 3);
+            ++row;
+        }
+        if (row - 1 > first) {
+            table.merge(first, 1, row - 1, 1);
+            table.merge(first, 6, row - 1, 6);
+        }
+    }
+
+    table.setText(row, 1, totalCaption());
+    table.setText(row, 4, storedValue(zones.site(), u"占地面积(m2)"));
+    table.setText(row, 6, storedValue(zones.site(), u"雨量综合径流系数φ"));
+    table.merge(row, 1, row, 2);
+    centre(table, row, 1);
+    return table;
+}
+
+DocTable buildDesignVolumeTable(const ZoneList &zones)
+{
+    const auto n = int(zones.zoneCount());
+    DocTable table = newTable(n + 3, {75, 65, 65, 65, 60, 90},
+                              {zoneNameHeader(), u"总面积(m2)"_s, u"径流系数"_s,
+                               u"目标年径流总量控制率(%)"_s, u"目标设计降雨量(mm)"_s,
+                               u"调蓄容积(m3)"_s});
+    // The symbols of the formula in the last column.
+    const QStringList symbols{QString(), u"a"_s, u"c"_s, u"d"_s, u"e"_s, u"=10*a*c*e/10000"_s};
+    for (int c = 1; c <= 6; ++c)
+        table.setText(2, c, symbols[c - 1]);
+    fillZoneRows(table, zones,
+                 {u"占地面积(m2)"_s, u"雨量综合径流系数φ"_s, u"目标年径流总量控制率(%)"_s,
+                  u"目标设计降雨量(mm)"_s, u"控制容积(m3)"_s});
+    centreAll(table);
+    return table;
+}
+
+DocTable buildZoneStorageTable(const ZoneList &zones)
+{
+    DocTable table = newTable(int(zones.zoneCount()) + 2, {75, 115, 115, 115},
+                              {zoneNameHeader(), u"汇水面积(m2)"_s, u"设计调蓄容积(m3)"_s,
+                               u"实际调蓄容积(m3)"_s});
+    fillZoneRows(table, zones,
+                 {u"占地面积(m2)"_s, u"控制容积(m3)"_s, u"实际控制容积(m3)"_s});
+    centreAll(table);
+    return table;
+}
+
+DocTable buildLidSummaryTable(const ZoneList &zones)
+{
+    std::vector<ZoneGroup> groups;
+    int facilityRows = 0;
+    for (qsizetype k = 1; k <= zones.zoneCount(); ++k) {
+        ZoneGroup group{&zones.record(k), {}};
+        for (const QString &row : zones.record(k).List_LIDData) {
+            QStringList cells = rowCells(row, LidCellCount);
+            if (toNumber(cells[LidSafety]) > 0)
+                group.rows.push_back(std::move(cells));
+        }
+        facilityRows += int(group.rows.size());
+        groups.push_back(std::move(group));
+    }
+
+    DocTable table = newTable(2 + facilityRows, {75, 95, 60, 95, 95},
+                              {zoneNameHeader(), u"设施类型"_s, u"编号"_s, u"面积(m2)"_s,
+                               u"调蓄容积(m3)"_s});
+    centre(table, 1, 1);
+    centre(table, 1, 3);
+
+    int row = 2;
+    for (const ZoneGroup &group : groups) {
+        if (group.rows.empty())
+            continue;
+        const int first = row;
+        table.setText(first, 1, group.zone->CalcAreaName);
+        for (const QStringList &cells : group.rows) {
+            table.setText(row, 2, cells[LidName]);
+            table.setText(row, 3, QString::number(row - 1));
+            table.setText(row, 4, cells[LidArea]);
+            table.setText(row, 5, cells[LidStorage]);
+            centre(table, row, 1);
+            centre(table, row, 3);
+            ++row;
+        }
+        if (row - 1 > first)
+            table.merge(first, 1, row - 1, 1);
+    }
+
+    table.setText(row, 1, totalCaption());
+    table.setText(row, 5, storedValue(zones.site(), u"实际控制容积(m3)"));
+    table.merge(row, 1, row, 4);
+    centre(table, row, 1);
+    return table;
+}
+
+DocTable buildZoneControlTable(const ZoneList &zones)
+{
+    const auto n = int(zones.zoneCount());
+    DocTable table = newTable(n + 2, {75, 85, 65, 65, 65, 65},
+                              {zoneNameHeader(), u"汇水面积(m2)"_s, u"综合径流系数φ"_s,
+                               u"需控制容积(m3)"_s, u"海绵城市设施调蓄容积(m3)"_s,
+                               u"调蓄容积-需控制容积(m3)"_s});
+    fillZoneRows(table, zones,
+                 {u"占地面积(m2)"_s, u"雨量综合径流系数φ"_s, u"控制容积(m3)"_s,
+                  u"实际控制容积(m3)"_s});
+    // The surplus (or, negative, the shortfall) of storage against the requirement.
+    for (int k = 1; k <= n + 1; ++k) {
+        const TCalcData &record = k == n + 1 ? zones.site() : zones.record(k);
+        const double actual = toNumber(storedValue(record, u"实际控制容积(m3)"));
+        const double required = toNumber(storedValue(record, u"控制容积(m3)"));
+        table.setText(k + 1, 6,
+                      formatFloat(u"###0.##", RoundHalfUp(actual, 2) - RoundHalfUp(required, 2)));
+    }
+    centreAll(table);
+    return table;
+}
+
+} // namespace drellow
