@@ -39,6 +39,12 @@ inline DocxPackage packageWithBody(const QByteArray &bodyXml)
     return package;
 }
 
+// One paragraph of one run holding text.
+inline QByteArray para(const QString &text)
+{
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + text.toUtf8() + "</w:t></w:r></w:p>";
+}
+
 inline DocxDocument documentWithBody(const QByteArray &bodyXml)
 {
     QString error;

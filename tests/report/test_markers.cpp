@@ -15,11 +15,6 @@ namespace {
 const QString Start = u"【*分区重复--开始*】"_s;
 const QString End = u"【*分区重复--结束*】"_s;
 
-QByteArray para(const QString &text)
-{
-    return "<w:p><w:r><w:t xml:space=\"preserve\">" + text.toUtf8() + "</w:t></w:r></w:p>";
-}
-
 // The text the block expansion must give, worked out on the plain text as the calculation
 // book's definition does: head + block, then the block once per zone with "【*" numbered.
 QString expectedText(const QString &text, int zones)

@@ -1,0 +1,315 @@
+// The report commands end to end: documents written, read back by python-docx; built-in and
+// found templates; LibreOffice conversions where LibreOffice is installed.
+#include "docx_test_support.h"
+#include "report_project_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+#include <functional>
+#include "core/zone_records.h"
+#include "report/markers.h"
+#include "report/report_commands.h"
+
+using namespace Qt::StringLiterals;
+using namespace drellow;
+using namespace drellow::docxtest;
+using namespace drellow::reporttest;
+
+namespace {
+
+struct CountingProgress : ReportProgress {
+    int steps = 0;
+    int cancelAfter = -1;
+    void step() override { ++steps; }
+    bool cancelled() override { return cancelAfter >= 0 && steps >= cancelAfter; }
+};
+
+QString allText(const QJsonObject &dump)
+{
+    QString text;
+    std::function<void(const QJsonObject &)> tableText = [&](const QJsonObject &tbl) {
+        for (const QJsonValue &row : tbl[u"rows"_s].toArray())
+            for (const QJsonValue &cell : row.toArray()) {
+                text += cell.toObject()[u"text"_s].toString() + u'\n';
+                for (const QJsonValue &inner : cell.toObject()[u"tables"_s].toArray())
+                    tableText(inner.toObject());
+            }
+    };
+    for (const QJsonValue &block : dump[u"blocks"_s].toArray()) {
+        const QJsonObject o = block.toObject();
+        if (o.contains(u"p"_s))
+            text += o[u"p"_s].toString() + u'\n';
+        else
+            tableText(o[u"table"_s].toObject());
+    }
+    return text;
+}
+
+QStringList sectionHeadings(const QJsonObject &dump)
+{
+    QStringList out;
+    for (const QString &p : paragraphs(dump))
+        if (p.startsWith(u"**************** "_s))
+            out.append(p);
+    return out;
+}
+
+QString heading(const QString &name)
+{
+    return u"**************** "_s + name + u" *****************"_s;
+}
+
+TEST(TablesReport, SectionsFollowTheZoneCountAndEveryMarkerIsFilled)
+{
+    struct Case {
+        int zones;
+        int sections;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{2, 3}}) {
+        SCOPED_TRACE(c.zones);
+        QTemporaryDir dir;
+        ProjectModel project = reportProject(c.zones);
+        CountingProgress progress;
+        const ReportOutcome outcome = writeTablesReport(project, dir.filePath(u"t.docx"_s), &progress);
+        ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+        EXPECT_EQ(progress.steps, 19);
+        const QJsonObject dump = readBack(dir.filePath(u"t.docx"_s));
+        QStringList expected{u"**************** 汇总计算 *****************"_s};
+        for (int k = 0; k < c.sections; ++k)
+            expected.append(heading(project.zones.record(k).CalcAreaName));
+        EXPECT_EQ(str(sectionHeadings(dump)), str(expected));
+        EXPECT_EQ(shape(dump).count(u"T"_s), 5 + 4 * c.sections);
+        const QString text = allText(dump);
+        EXPECT_FALSE(text.contains(u"【*"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"表1：综合雨量径流系数计算表（按建设后下垫面计算〉"_s));
+        EXPECT_TRUE(text.contains(u"单位硬化面积调蓄容积="_s));
+    }
+}
+
+TEST(TablesReport, CancelDuringTheSectionsLeavesTitlesAndMarkersUnfilled)
+{
+    QTemporaryDir dir;
+    ProjectModel project = reportProject(2);
+    CountingProgress progress;
+    progress.cancelAfter = 1;   // right after the summary titles
+    const ReportOutcome outcome = writeTablesReport(project, dir.filePath(u"t.docx"_s), &progress);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_TRUE(outcome.cancelled);
+    const QJsonObject dump = readBack(dir.filePath(u"t.docx"_s));
+    EXPECT_EQ(str(sectionHeadings(dump)), str({u"**************** 汇总计算 *****************"_s}));
+    EXPECT_TRUE(paragraphs(dump).contains(u"【*综合雨量径流系数计算表*】"_s));
+}
+
+TEST(VariableList, SixTableMarkersThenTheVocabularyTwice)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeVariableList(dir.filePath(u"v.docx"_s)).ok());
+    const QStringList texts = paragraphs(readBack(dir.filePath(u"v.docx"_s)));
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts[0].startsWith(u"说明：下列变量是替换标记"_s));
+    const qsizetype site = texts.indexOf(u"************整个地块替换标记************"_s);
+    const qsizetype zone = texts.indexOf(u"************第n个汇水分区替换标记************"_s);
+    ASSERT_GE(site, 0);
+    ASSERT_GT(zone, site);
+    EXPECT_EQ(texts[site + 6], u"【*项目自评表*】"_s);
+    EXPECT_EQ(texts[site + 8], u"【*"_s + VariableNames().first() + u"*】"_s);
+    int plain = 0, numbered = 0;
+    for (const QString &t : texts) {
+        plain += t.startsWith(u"【*"_s) && !t.startsWith(u"【*n-"_s);
+        numbered += t.startsWith(u"【*n-"_s);
+    }
+    EXPECT_EQ(plain, 6 + 37);
+    EXPECT_EQ(numbered, 37);
+    EXPECT_EQ(texts[zone + 1], u"【*n-"_s + VariableNames().first() + u"*】"_s);
+}
+
+// The markers each built-in template must hold.
+const QStringList &templateMarkers(int book)
+{
+    static const QStringList one{
+        u"项目所在地区"_s, u"占地面积(m2)"_s, u"目标年径流总量控制率(%)"_s, u"目标设计降雨量(mm)"_s,
+        u"综合雨量径流系数计算表"_s, u"设计调蓄容积计算表"_s, u"分区重复--开始"_s, u"分区重复--结束"_s,
+        u"分区名称"_s, u"计算结果表"_s, u"下沉式绿地面积(m2)"_s, u"绿地总面积(m2)"_s, u"下沉式绿地率(%)"_s,
+        u"透水铺装面积(m2)"_s, u"硬化地面总面积(m2)"_s, u"透水铺装率(%)"_s, u"绿色屋顶面积(m2)"_s,
+        u"建筑屋顶总面积(m2)"_s, u"绿色屋顶率(%)"_s, u"项目占地面积计算过程"_s, u"雨量综合径流系数计算过程"_s,
+        u"流量综合径流系数计算过程"_s, u"雨量综合径流系数φ"_s, u"控制容积(m3)"_s, u"单位面积控制容积(m3/m2)"_s,
+        u"实际控制容积计算过程"_s, u"实际控制容积(m3)"_s, u"实际单位面积控制容积(m3/m2)"_s,
+        u"实际设计降雨量(mm)"_s, u"实际年径流总量控制率计算过程"_s, u"LID设施容积安全系数(%)"_s,
+        u"达到目标还需调蓄容积(m3)"_s, u"LID设施对SS综合去除率计算过程"_s, u"年径流污染去除率计算过程"_s,
+        u"单位硬化面积调蓄容积计算过程"_s};
+    static const QStringList two{
+        u"下垫面组成及径流系数一览表"_s, u"LID设施控制规模计算表"_s, u"年径流污染去除率计算表"_s,
+        u"雨量综合径流系数计算过程"_s, u"LID设施对SS综合去除率计算过程"_s, u"年径流污染去除率计算过程"_s,
+        u"占地面积(m2)"_s, u"目标年径流总量控制率(%)"_s, u"目标设计降雨量(mm)"_s, u"雨量综合径流系数φ"_s,
+        u"控制容积(m3)"_s, u"实际控制容积(m3)"_s, u"实际设计降雨量(mm)"_s};
+    static const QStringList three{
+        u"综合雨量径流系数计算表"_s, u"LID设施控制规模计算表"_s, u"汇水分区调蓄容积汇总表"_s,
+        u"LID设施及调蓄容积汇总表"_s, u"项目自评表"_s, u"占地面积(m2)"_s, u"雨量综合径流系数φ"_s,
+        u"达到目标还需调蓄容积(m3)"_s, u"目标年径流总量控制率(%)"_s, u"目标设计降雨量(mm)"_s,
+        u"实际年径流总量控制率(%)"_s, u"实际控制容积(m3)"_s, u"实际设计降雨量(mm)"_s,
+        u"下沉式绿地面积(m2)"_s, u"绿地总面积(m2)"_s, u"绿色屋顶率(%)"_s, u"透水铺装率(%)"_s};
+    return book == 1 ? one : book == 2 ? two : three;
+}
+
+TEST(BuiltinTemplates, EachHoldsItsMarkersAndTemplateOneEndsWithTheRepeatBlock)
+{
+    for (int book = 1; book <= 3; ++book) {
+        SCOPED_TRACE(book);
+        QString error;
+        const auto path = extractBuiltinTemplate(book, &error);
+        ASSERT_TRUE(path) << error.toStdString();
+        EXPECT_TRUE(QFileInfo(*path).fileName().startsWith(u"tmp"_s));
+        auto doc = DocxDocument::open(*path, &error);
+        ASSERT_TRUE(doc) << error.toStdString();
+        for (const QString &name : templateMarkers(book))
+            EXPECT_TRUE(doc->contains(markerText(name))) << name.toStdString();
+        const QString text = doc->text();
+        if (book == 1)
+            EXPECT_TRUE(text.endsWith(u"【*分区重复--结束*】\r"_s));
+        else
+            EXPECT_FALSE(text.contains(u"分区重复"_s));
+        QFile::remove(*path);
+    }
+    EXPECT_EQ(builtinTemplateCaption(2), u"模板二[湖南长沙、单分区]"_s);
+    QString error;
+    EXPECT_FALSE(extractBuiltinTemplate(4, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(BuiltinTemplates, FilledBooksHoldNoMarkerAndReadBack)
+{
+    for (int book = 1; book <= 3; ++book) {
+        SCOPED_TRACE(book);
+        QTemporaryDir dir;
+        ProjectModel project = reportProject(book == 2 ? 1 : 3);
+        const auto path = extractBuiltinTemplate(book, nullptr);
+        ASSERT_TRUE(path);
+        CountingProgress progress;
+        const ReportOutcome outcome = writeCalcBook(project, *path, dir.filePath(u"book.docx"_s), &progress);
+        QFile::remove(*path);
+        ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+        EXPECT_EQ(progress.steps, 17);
+        const QJsonObject dump = readBack(dir.filePath(u"book.docx"_s));
+        const QString text = allText(dump);
+        EXPECT_FALSE(text.contains(u"【*"_s)) << text.toStdString();
+        EXPECT_EQ(dump[u"content_type"_s].toString(), u"wordprocessingml.document.main+xml"_s);
+        if (book == 1) {
+            // Site copy and one copy per zone of the block, each with its result table.
+            EXPECT_EQ(shape(dump).count(u"T"_s), 2 + 4);
+            for (int k = 1; k <= 3; ++k)
+                EXPECT_TRUE(text.contains(project.zones.record(k).CalcAreaName + u"计算结果表"_s)) << k;
+        }
+    }
+}
+
+TEST(TemplateFiles, FoundInTheFolderAndBelowWithEachPatternMatchedExactly)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(u"sub/deeper"_s);
+    for (const QString &name : {u"a.doc"_s, u"b.docx"_s, u"sub/c.DOCX"_s, u"sub/deeper/d.dotx"_s, u"e.wps"_s,
+                                u"f.txt"_s, u"g.docx.bak"_s, u"sub/h.dot"_s, u"i.wpt"_s}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    auto names = [&](const QStringList &paths) {
+        QStringList out;
+        for (const QString &p : paths)
+            out.append(QDir(dir.path()).relativeFilePath(p));
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(str(names(findTemplates(dir.path(), u"*.doc"_s))), str({u"a.doc"_s}));
+    EXPECT_EQ(str(names(findTemplates(dir.path(), u"*.docx"_s))), str({u"b.docx"_s, u"sub/c.DOCX"_s}));
+    EXPECT_EQ(str(names(findTemplates(dir.path(), u"*.dotx"_s))), str({u"sub/deeper/d.dotx"_s}));
+    EXPECT_EQ(findAllTemplates(dir.path()).size(), 7);
+    EXPECT_EQ(str(templatePatterns()), str({u"*.doc"_s, u"*.dot"_s, u"*.docx"_s, u"*.dotx"_s, u"*.wps"_s, u"*.wpt"_s}));
+}
+
+TEST(TemplateFiles, UnsupportedOrMissingTemplatesGiveAMessageNamingTheFormats)
+{
+    QTemporaryDir dir;
+    QFile txt(dir.filePath(u"模版.txt"_s));
+    ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
+    txt.close();
+    QString error;
+    EXPECT_FALSE(prepareTemplate(txt.fileName(), dir.path(), &error));
+    EXPECT_TRUE(error.contains(u".docx"_s) && error.contains(u".dotx"_s) && error.contains(u"LibreOffice"_s)) << error.toStdString();
+    EXPECT_FALSE(prepareTemplate(dir.filePath(u"none.docx"_s), dir.path(), &error));
+    EXPECT_TRUE(error.contains(u"不存在"_s));
+    // A .docx that is no document: the calculation book says so and writes nothing.
+    QFile fake(dir.filePath(u"fake.docx"_s));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("not a zip");
+    fake.close();
+    ProjectModel project = reportProject(1);
+    const ReportOutcome outcome = writeCalcBook(project, fake.fileName(), dir.filePath(u"out.docx"_s), nullptr);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_TRUE(outcome.error.contains(u"fake.docx"_s)) << outcome.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"out.docx"_s)));
+}
+
+TEST(ReportPaths, UniqueDescriptiveNamesInTheReportsFolder)
+{
+    QTemporaryDir dir;
+    const QString first = defaultReportPath(u"示例:工程"_s, ReportKind::CalcBook, dir.path());
+    const QFileInfo info(first);
+    EXPECT_EQ(info.dir().dirName(), u"Drellow报告"_s);
+    EXPECT_TRUE(info.dir().exists());
+    EXPECT_TRUE(info.fileName().startsWith(u"示例_工程-计算书-"_s)) << first.toStdString();
+    EXPECT_TRUE(info.fileName().endsWith(u".docx"_s));
+    QFile(first).open(QIODevice::WriteOnly);
+    const QString second = defaultReportPath(u"示例:工程"_s, ReportKind::CalcBook, dir.path());
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(defaultReportPath(QString(), ReportKind::Tables, dir.path()).contains(u"未命名工程-计算表格-"_s));
+}
+
+// ---- With LibreOffice -------------------------------------------------------------------
+
+bool convertWithOffice(const QString &input, const QString &format, const QString &outDir)
+{
+    QProcess process;
+    process.start(officeProgram(), {u"-env:UserInstallation="_s + QUrl::fromLocalFile(outDir + u"/profile"_s).toString(),
+                                    u"--headless"_s, u"--convert-to"_s, format, u"--outdir"_s, outDir, input});
+    return process.waitForFinished(180000) && process.exitCode() == 0;
+}
+
+TEST(WithLibreOffice, EveryFilledBuiltinBookConvertsToPdf)
+{
+    if (officeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    for (int book = 1; book <= 3; ++book) {
+        SCOPED_TRACE(book);
+        QTemporaryDir dir;
+        ProjectModel project = reportProject(book == 2 ? 1 : 3);
+        const auto path = extractBuiltinTemplate(book, nullptr);
+        ASSERT_TRUE(path);
+        const QString out = dir.filePath(u"book%1.docx"_s.arg(book));
+        ASSERT_TRUE(writeCalcBook(project, *path, out, nullptr).ok());
+        QFile::remove(*path);
+        ASSERT_TRUE(convertWithOffice(out, u"pdf"_s, dir.path()));
+        const QFileInfo pdf(dir.filePath(u"book%1.pdf"_s.arg(book)));
+        EXPECT_TRUE(pdf.exists());
+        EXPECT_GT(pdf.size(), 10000);
+    }
+}
+
+TEST(WithLibreOffice, ADocTemplateIsConvertedAndFilled)
+{
+    if (officeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    DocxDocument source = documentWithBody(para(u"面积【*占地面积(m2)*】"_s));
+    ASSERT_TRUE(source.save(dir.filePath(u"模版.docx"_s), nullptr));
+    QDir(dir.path()).mkdir(u"doc"_s);
+    ASSERT_TRUE(convertWithOffice(dir.filePath(u"模版.docx"_s), u"doc"_s, dir.filePath(u"doc"_s)));
+    ProjectModel project = reportProject(1);
+    const ReportOutcome outcome = writeCalcBook(project, dir.filePath(u"doc/模版.doc"_s), dir.filePath(u"out.docx"_s), nullptr);
+    ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+    EXPECT_TRUE(paragraphs(readBack(dir.filePath(u"out.docx"_s)))
+                    .contains(u"面积"_s + resultText(project.zones.site(), u"占地面积(m2)"_s)));
+}
+
+} // namespace
