@@ -91,6 +91,38 @@ struct Statement {
     ~Statement() { sqlite3_finalize(stmt); }
 };
 
+// A number as the program reads table texts: digits with at most one '.'.
+bool parseDecimal(const std::string &text, double &value)
+{
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos
+        || text.find('.') != text.rfind('.') || text.front() == '.' || text.back() == '.')
+        return false;
+    value = std::stod(text);
+    return true;
+}
+
+// "rate=rain|rate=rain|...": at least two pairs, rates and rainfalls both ascending, rates
+// within 0..100. The estimator and the interpolation rely on that order.
+bool validTable(const std::string &text)
+{
+    std::stringstream pairs(text);
+    std::string pair;
+    double lastRate = -1, lastRain = -1;
+    int count = 0;
+    while (std::getline(pairs, pair, '|')) {
+        const size_t eq = pair.find('=');
+        double rate = 0, rain = 0;
+        if (eq == std::string::npos || !parseDecimal(pair.substr(0, eq), rate)
+            || !parseDecimal(pair.substr(eq + 1), rain) || rate > 100 || rate <= lastRate
+            || rain < lastRain)
+            return false;
+        lastRate = rate;
+        lastRain = rain;
+        ++count;
+    }
+    return count >= 2;
+}
+
 bool fail(const std::string &what)
 {
     std::fprintf(stderr, "make_raindata: %s\n", what.c_str());
@@ -111,6 +143,9 @@ bool build(const std::string &regionsPath, const std::string &ratesPath,
         const Row &r = rates[i];
         if (r.size() != 4)
             return fail("control rates: row " + std::to_string(i + 1) + " has not 4 fields");
+        if (!validTable(r[2]))
+            return fail("control rates: row " + std::to_string(i + 1) + " (" + r[0] + "-" + r[1]
+                        + ") is not an ascending list of rate=rain pairs");
         tables[{r[0], r[1]}] = {r[2], r[3]};
     }
     std::set<std::string> shownProvinces;

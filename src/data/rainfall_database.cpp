@@ -55,7 +55,7 @@ RainfallOpenResult RainfallDatabase::openCopyOf(const QByteArray &bytes, const Q
             return {RainfallOpenStatus::OpenFailed, u"错误："_s + error};
         }
     }
-    return checkAfterOpen();
+    return check();
 }
 
 RainfallOpenResult RainfallDatabase::openFile(const QString &path, const QByteArray &key)
@@ -65,11 +65,13 @@ RainfallOpenResult RainfallDatabase::openFile(const QString &path, const QByteAr
         if (!connection_.open(path, connectionSettings(key), &error))
             return {RainfallOpenStatus::OpenFailed, u"错误："_s + error};
     }
-    return checkAfterOpen();
+    return check();
 }
 
-RainfallOpenResult RainfallDatabase::checkAfterOpen()
+RainfallOpenResult RainfallDatabase::check()
 {
+    if (!connection_.isOpen())
+        return {RainfallOpenStatus::OpenFailed, u"错误：database is not open"_s};
     QString error;
     SqliteStatement q1 = connection_.prepare(u"SELECT * FROM T_Options"_s, &error);
     if (!q1.isValid())
@@ -236,7 +238,7 @@ RainfallOpenResult OpenRainfallDatabase()
 {
     RainfallDatabase &db = sharedRainfallDatabase();
     if (db.isOpen())
-        return db.openCopyOf({}, {});
+        return db.check();   // no second copy: only the version check and the counts
     const QByteArray bytes = embeddedRainfallData();
     if (bytes.isEmpty())
         return {RainfallOpenStatus::CopyMissing, u"程序中没有雨量数据库"_s};

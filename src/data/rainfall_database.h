@@ -49,6 +49,8 @@ public:
     RainfallOpenResult openCopyOf(const QByteArray &bytes, const QByteArray &key);
     // Opens an existing file in place (tests, tools); same checks.
     RainfallOpenResult openFile(const QString &path, const QByteArray &key);
+    // The checks alone on an open connection: data version, then the two counts.
+    RainfallOpenResult check();
     bool isOpen() const { return connection_.isOpen(); }
     void close();
     // The temporary copy this object wrote (empty when none).
@@ -80,7 +82,6 @@ public:
     const SqliteConnection &connection() const { return connection_; }
 
 private:
-    RainfallOpenResult checkAfterOpen();
     SqliteConnection connection_;
     QString copyPath_;
     int cityCount_ = 0;

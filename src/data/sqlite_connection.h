@@ -1,10 +1,8 @@
 #pragma once
 // A thin RAII layer over the SQLite (SQLCipher) C API: one connection, one statement at a time.
 // Values always reach a statement as bound parameters, never pasted into its text.
-#include <optional>
 #include <QByteArray>
 #include <QString>
-#include <QVariant>
 
 struct sqlite3;
 struct sqlite3_stmt;
