@@ -173,3 +173,28 @@ TEST(SiteTables, NumbersThatAreNoNumbersEndTheTable)
         EXPECT_FALSE(e.message().isEmpty());
     }
 }
+
+TEST(SiteTables, WithoutZonesOnlyHeadersAndTotal)
+{
+    ZoneList zones;
+    zones.site().List_Result = {u"占地面积(m2)=0"_s, u"雨量综合径流系数φ=0"_s, u"控制容积(m3)=0"_s,
+                                u"实际控制容积(m3)=0"_s};
+    struct Case {
+        const char *name;
+        DocTable table;
+        int rows;
+        int totalRow;
+    };
+    const Case cases[] = {
+        {"composite", buildCompositeCoefficientTable(zones), 2, 2},
+        {"design volume", buildDesignVolumeTable(zones), 3, 3},
+        {"zone storage", buildZoneStorageTable(zones), 2, 2},
+        {"LID summary", buildLidSummaryTable(zones), 2, 2},
+        {"zone control", buildZoneControlTable(zones), 2, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.table.rowCount(), c.rows);
+        EXPECT_EQ(c.table.text(c.totalRow, 1), u"合计"_s);
+    }
+}
