@@ -27,11 +27,30 @@ struct IndicatorInputs {
 
 IndicatorInputs indicatorInputs(const ProjectModel &project);
 
-// CalcZone over prepared inputs; returns P.
-double calcZone(TCalcData &record, const IndicatorInputs &inputs);
+// The numbers of a row as the indicators read them (a text that is not a number reads 0).
+struct RunoffValues {
+    QString kind;
+    double phi = 0, psi = 0, area = 0;
+};
+struct LidValues {
+    double catchment = 0, area = 0, depth = 0, porosity = 0, ss = 0, safety = 0;
+};
 
-// Entries 26 to 28 of a record from its split LID rows and its control rate P (percent).
-void appendPollutionEntries(QStringList &result, const std::vector<QStringList> &lidRows, double P);
+// Storage without and with the row's safety factor, m³ (the same operations in the same
+// order wherever they are computed, so the texts agree to the last digit).
+inline double storageWithoutSafety(const LidValues &v) { return v.area * v.depth * v.porosity / 100; }
+inline double storage(const LidValues &v) { return storageWithoutSafety(v) * v.safety / 100; }
+
+// The texts of a row's storage cell.
+QString storageText(double volume);
+
+// The indicators of one record from its row numbers into result (emptied first); returns P.
+// The caller has already written each LID row's storage into its cell 7.
+double calcZoneValues(QStringList &result, const std::vector<RunoffValues> &runoff,
+                      const std::vector<LidValues> &lid, const IndicatorInputs &inputs);
+
+// Entries 26 to 28 of a record from its LID rows and its control rate P (percent).
+void appendPollutionEntries(QStringList &result, const std::vector<LidValues> &lid, double P);
 
 // The cell, or an empty text when the row is shorter.
 inline QString cellAt(const QStringList &cells, qsizetype i)
@@ -41,7 +60,10 @@ inline QString cellAt(const QStringList &cells, qsizetype i)
 
 inline void appendEntry(QStringList &result, const QString &name, const QString &value)
 {
-    result.append(name + u'=' + value);
+    QString line;
+    line.reserve(name.size() + 1 + value.size());
+    line.append(name).append(u'=').append(value);
+    result.append(std::move(line));
 }
 
 } // namespace drellow::detail

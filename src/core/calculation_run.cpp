@@ -3,6 +3,8 @@
 #include "core/calculation.h"
 #include "core/calculation_internal.h"
 
+#include <charconv>
+#include <cmath>
 #include <vector>
 #include <QHash>
 #include <QHashFunctions>
@@ -34,7 +36,26 @@ std::optional<QString> CheckCellValue(const QString &text, int column)
 
 namespace {
 
-using detail::cellAt;
+using namespace detail;
+
+// The sum of two areas as the merge keeps it: written in the general format (15 significant
+// digits) and read back by the next sum. Rounding to 15 significant digits and reading the
+// digits back gives the same double without building the text for every merged row; the
+// text is written once when the site rows are joined (the general format of the rounded value
+// prints the same digits).
+double generalSum(double a, double b)
+{
+    // Whole numbers below 10^15 add exactly and already have at most 15 digits.
+    const double sum = a + b;
+    if (a == std::trunc(a) && b == std::trunc(b) && std::fabs(sum) < 1e15)
+        return sum;
+    char buf[40];
+    const auto written = std::to_chars(buf, buf + sizeof buf, sum, std::chars_format::scientific, 14);
+    double rounded = sum;
+    if (written.ec == std::errc())
+        std::from_chars(buf, written.ptr, rounded);
+    return rounded;
+}
 
 // Site runoff rows: a zone row adds its area to the row with the same kind, φ and ψ texts;
 // otherwise it goes before the first row of its kind, or at the end for a new kind. The rows
@@ -42,36 +63,42 @@ using detail::cellAt;
 // instead of scanning the site list for every zone row.
 class RunoffMerge {
 public:
-    void add(const QStringList &cells)
+    void add(const QStringList &cells, const RunoffValues &values)
     {
-        const Key key{cellAt(cells, RunoffKind), cellAt(cells, RunoffPhi), cellAt(cells, RunoffPsi)};
+        const Key key{cells[RunoffKind], cells[RunoffPhi], cells[RunoffPsi]};
         const auto found = rowOfKey_.constFind(key);
         if (found != rowOfKey_.cend()) {
-            QString &area = rows_[size_t(*found)][RunoffArea];
-            area = formatGeneral(numberOr(area, 0) + numberOr(cellAt(cells, RunoffArea), 0));
+            Row &row = rows_[size_t(*found)];
+            row.values.area = generalSum(row.values.area, values.area);
+            row.merged = true;
             return;
         }
-        const int row = int(rows_.size());
-        rows_.push_back(cells);
-        rowOfKey_.insert(key, row);
+        const int index = int(rows_.size());
+        rows_.push_back({cells, values, false});
+        rowOfKey_.insert(key, index);
         const auto block = blockOfKind_.constFind(key.kind);
         if (block != blockOfKind_.cend()) {
-            blocks_[size_t(*block)].push_back(row);
+            blocks_[size_t(*block)].push_back(index);
         } else {
             blockOfKind_.insert(key.kind, int(blocks_.size()));
-            blocks_.push_back({row});
+            blocks_.push_back({index});
         }
     }
 
-    QStringList joinedRows() const
+    // The site rows in list order, strictly joined, and their numbers.
+    void finish(QStringList &joined, std::vector<RunoffValues> &values)
     {
-        QStringList out;
-        out.reserve(qsizetype(rows_.size()));
+        joined.reserve(qsizetype(rows_.size()));
+        values.reserve(rows_.size());
         for (const std::vector<int> &block : blocks_) {
-            for (auto it = block.rbegin(); it != block.rend(); ++it)
-                out.append(joinStrict(rows_[size_t(*it)]));
+            for (auto it = block.rbegin(); it != block.rend(); ++it) {
+                Row &row = rows_[size_t(*it)];
+                if (row.merged)
+                    row.cells[RunoffArea] = formatGeneral(row.values.area);
+                joined.append(joinStrict(row.cells));
+                values.push_back(row.values);
+            }
         }
-        return out;
     }
 
 private:
@@ -80,40 +107,54 @@ private:
         bool operator==(const Key &) const = default;
     };
     friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.kind, k.phi, k.psi); }
+    struct Row {
+        QStringList cells;
+        RunoffValues values;
+        bool merged;
+    };
 
-    std::vector<QStringList> rows_;
+    std::vector<Row> rows_;
     std::vector<std::vector<int>> blocks_;   // per kind, rows in the order they were added
     QHash<QString, int> blockOfKind_;
     QHash<Key, int> rowOfKey_;
 };
 
 // Site LID rows: a zone row with the same name, depth, porosity, SS rate and safety factor
-// adds its catchment area and area to that row; otherwise it is appended. Cell 7 of a merged
-// row is left alone: the site's CalcZone recomputes it from the summed area.
+// adds its catchment area and area to that row; otherwise it is appended. A merged row's
+// storage is recomputed from the summed area, as the site's indicators do.
 class LidMerge {
 public:
-    void add(const QStringList &cells)
+    void add(const QStringList &cells, const LidValues &values)
     {
-        const Key key{cellAt(cells, LidName), cellAt(cells, LidDepth), cellAt(cells, LidPorosity),
-                      cellAt(cells, LidSsRemoval), cellAt(cells, LidSafety)};
+        const Key key{cells[LidName], cells[LidDepth], cells[LidPorosity], cells[LidSsRemoval], cells[LidSafety]};
         const auto found = rowOfKey_.constFind(key);
         if (found != rowOfKey_.cend()) {
-            QStringList &row = rows_[size_t(*found)];
-            for (const int c : {int(LidCatchment), int(LidArea)})
-                row[c] = formatGeneral(numberOr(row[c], 0) + numberOr(cellAt(cells, c), 0));
+            Row &row = rows_[size_t(*found)];
+            row.values.catchment = generalSum(row.values.catchment, values.catchment);
+            row.values.area = generalSum(row.values.area, values.area);
+            row.merged = true;
             return;
         }
         rowOfKey_.insert(key, int(rows_.size()));
-        rows_.push_back(cells);
+        rows_.push_back({cells, values, false});
     }
 
-    QStringList joinedRows() const
+    // The site rows, strictly joined, and their numbers. With withStorage false (a stopped
+    // run) a merged row keeps the storage text of its first row.
+    void finish(QStringList &joined, std::vector<LidValues> &values, bool withStorage)
     {
-        QStringList out;
-        out.reserve(qsizetype(rows_.size()));
-        for (const QStringList &row : rows_)
-            out.append(joinStrict(row));
-        return out;
+        joined.reserve(qsizetype(rows_.size()));
+        values.reserve(rows_.size());
+        for (Row &row : rows_) {
+            if (row.merged) {
+                row.cells[LidCatchment] = formatGeneral(row.values.catchment);
+                row.cells[LidArea] = formatGeneral(row.values.area);
+                if (withStorage)
+                    row.cells[LidStorage] = storageText(storage(row.values));
+            }
+            joined.append(joinStrict(row.cells));
+            values.push_back(row.values);
+        }
     }
 
 private:
@@ -125,8 +166,13 @@ private:
     {
         return qHashMulti(seed, k.name, k.depth, k.porosity, k.ss, k.safety);
     }
+    struct Row {
+        QStringList cells;
+        LidValues values;
+        bool merged;
+    };
 
-    std::vector<QStringList> rows_;
+    std::vector<Row> rows_;
     QHash<Key, int> rowOfKey_;
 };
 
@@ -136,41 +182,78 @@ void clearAllResults(ZoneList &zones)
         zones.record(i).List_Result.clear();
 }
 
-// Validates and merges one zone; the first invalid cell ends the zone (and the run).
-std::optional<InvalidCell> mergeZone(qsizetype zone, TCalcData &record, RunoffMerge &runoff, LidMerge &lid)
-{
-    const auto invalid = [&](GridTable table, qsizetype row, int column,
-                             const QString &message) -> std::optional<InvalidCell> {
-        return InvalidCell{zone, table, int(row) + 1, column, message};
-    };
+// One zone's turn: validate and read each row, write each LID row's storage, merge the rows
+// into the site. The first invalid cell ends the zone (and the run).
+class ZoneMerger {
+public:
+    ZoneMerger(RunoffMerge &runoff, LidMerge &lid) : runoffMerge_(runoff), lidMerge_(lid) {}
 
-    for (qsizetype r = 0; r < record.List_RunOffRateData.size(); ++r) {
-        const QStringList cells = splitStrict(record.List_RunOffRateData[r]);
-        // The kind name (cell 0) and the delete column are never checked.
-        for (const int c : {int(RunoffPhi), int(RunoffPsi), int(RunoffArea)}) {
-            if (const auto message = CheckCellValue(cellAt(cells, c), c))
-                return invalid(GridTable::Runoff, r, c, *message);
+    std::optional<InvalidCell> merge(qsizetype zone, TCalcData &record)
+    {
+        runoff.clear();
+        lid.clear();
+        zone_ = zone;
+
+        for (qsizetype r = 0; r < record.List_RunOffRateData.size(); ++r) {
+            const QStringList cells = splitStrict(record.List_RunOffRateData[r]);
+            RunoffValues v;
+            // The kind name (cell 0) and the delete column are never checked.
+            if (!number(cells, RunoffPhi, v.phi) || !number(cells, RunoffPsi, v.psi)
+                || !number(cells, RunoffArea, v.area))
+                return stop(GridTable::Runoff, r, badNumberMessage());
+            v.kind = cells[RunoffKind];
+            runoffMerge_.add(cells, v);
+            runoff.push_back(std::move(v));
         }
-        runoff.add(cells);
+
+        for (qsizetype r = 0; r < record.List_LIDData.size(); ++r) {
+            QStringList cells = splitStrict(record.List_LIDData[r]);
+            if (trimText(cellAt(cells, LidName)).isEmpty()) {
+                failedColumn_ = LidName;
+                return stop(GridTable::Lid, r, emptyNameMessage());
+            }
+            LidValues v;
+            if (!number(cells, LidCatchment, v.catchment) || !number(cells, LidArea, v.area)
+                || !number(cells, LidDepth, v.depth) || !number(cells, LidPorosity, v.porosity)
+                || !number(cells, LidSsRemoval, v.ss) || !number(cells, LidSafety, v.safety))
+                return stop(GridTable::Lid, r, badNumberMessage());
+            while (cells.size() < LidCellCount)
+                cells.append(QString());
+            cells[LidStorage] = storageText(storage(v));
+            record.List_LIDData[r] = joinStrict(cells);
+            lidMerge_.add(cells, v);
+            lid.push_back(v);
+        }
+        return std::nullopt;
     }
 
-    for (qsizetype r = 0; r < record.List_LIDData.size(); ++r) {
-        QStringList cells = splitStrict(record.List_LIDData[r]);
-        for (int c = LidName; c <= LidSafety; ++c) {
-            if (const auto message = CheckCellValue(cellAt(cells, c), c))
-                return invalid(GridTable::Lid, r, c, *message);
+    // The numbers of the zone's rows, for its indicators.
+    std::vector<RunoffValues> runoff;
+    std::vector<LidValues> lid;
+
+private:
+    // Reads cell c as a number; remembers the column when it is not one.
+    bool number(const QStringList &cells, int c, double &out)
+    {
+        const std::optional<double> v = parseNumber(cellAt(cells, c));
+        if (!v) {
+            failedColumn_ = c;
+            return false;
         }
-        const double storage = numberOr(cells[LidArea], 0) * numberOr(cells[LidDepth], 0)
-                               * numberOr(cells[LidPorosity], 0) / 100
-                               * numberOr(cells[LidSafety], 0) / 100;
-        while (cells.size() < LidCellCount)
-            cells.append(QString());
-        cells[LidStorage] = formatFloat(u"###0.##", storage);
-        record.List_LIDData[r] = joinStrict(cells);
-        lid.add(cells);
+        out = *v;
+        return true;
     }
-    return std::nullopt;
-}
+
+    std::optional<InvalidCell> stop(GridTable table, qsizetype row, const QString &message) const
+    {
+        return InvalidCell{zone_, table, int(row) + 1, failedColumn_, message};
+    }
+
+    RunoffMerge &runoffMerge_;
+    LidMerge &lidMerge_;
+    qsizetype zone_ = 0;
+    int failedColumn_ = 0;
+};
 
 } // namespace
 
@@ -183,29 +266,34 @@ RunOutcome MyCalcFuncA(ProjectModel &project, const RowSource &rows)
     site.List_LIDData.clear();
     site.List_Result.clear();
 
+    const IndicatorInputs inputs = indicatorInputs(project);
     RunOutcome outcome;
-    RunoffMerge runoff;
-    LidMerge lid;
+    RunoffMerge runoffMerge;
+    LidMerge lidMerge;
+    ZoneMerger merger(runoffMerge, lidMerge);
     for (qsizetype z = 1; z < zones.count(); ++z) {
         TCalcData &record = zones.record(z);
         if (rows)
             rows(z, record);
-        outcome.stopped = mergeZone(z, record, runoff, lid);
+        outcome.stopped = merger.merge(z, record);
         if (outcome.stopped)
             break;
+        // A zone's indicators depend on nothing but its own rows, so they are computed while
+        // its numbers are at hand; a later invalid cell clears them again.
+        calcZoneValues(record.List_Result, merger.runoff, merger.lid, inputs);
     }
-    // Also after a stop: the site keeps the rows merged so far, as the next run rebuilds them.
-    site.List_RunOffRateData = runoff.joinedRows();
-    site.List_LIDData = lid.joinedRows();
+
+    // Also after a stop the site keeps the rows merged so far; the next run rebuilds them.
+    std::vector<RunoffValues> siteRunoff;
+    std::vector<LidValues> siteLid;
+    runoffMerge.finish(site.List_RunOffRateData, siteRunoff);
+    lidMerge.finish(site.List_LIDData, siteLid, !outcome.stopped);
     if (outcome.stopped) {
         clearAllResults(zones);
         return outcome;
     }
 
-    const detail::IndicatorInputs inputs = detail::indicatorInputs(project);
-    for (qsizetype z = 1; z < zones.count(); ++z)
-        detail::calcZone(zones.record(z), inputs);
-    detail::calcZone(site, inputs);
+    calcZoneValues(site.List_Result, siteRunoff, siteLid, inputs);
     CalcSitePollutionRemoval(zones);
     return outcome;
 }

@@ -11,16 +11,16 @@ namespace drellow {
 
 namespace detail {
 
-void appendPollutionEntries(QStringList &result, const std::vector<QStringList> &lidRows, double P)
+void appendPollutionEntries(QStringList &result, const std::vector<LidValues> &lid, double P)
 {
     double T = 0;
-    for (const QStringList &cells : lidRows)
-        T += numberOr(cellAt(cells, LidCatchment), 0);
+    for (const LidValues &row : lid)
+        T += row.catchment;
     if (T > 0) {
         // Every facility counts with its catchment area, also one that removes nothing.
         double SS = 0;
-        for (const QStringList &cells : lidRows)
-            SS += numberOr(cellAt(cells, LidCatchment), 0) / T * numberOr(cellAt(cells, LidSsRemoval), 0);
+        for (const LidValues &row : lid)
+            SS += row.catchment / T * row.ss;
         const double Q = SS * P / 100;
         appendEntry(result, u"LID设施对SS综合去除率(%)"_s, formatFloat(u"###0.##%", SS));
         appendEntry(result, u"年径流污染去除率(%)"_s, formatFloat(u"###0.##%", Q));

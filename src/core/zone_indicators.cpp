@@ -47,9 +47,14 @@ IndicatorInputs indicatorInputs(const ProjectModel &project)
     return in;
 }
 
-double calcZone(TCalcData &record, const IndicatorInputs &in)
+QString storageText(double volume)
 {
-    QStringList &res = record.List_Result;
+    return formatFloat(Area2, volume);
+}
+
+double calcZoneValues(QStringList &res, const std::vector<RunoffValues> &runoff,
+                      const std::vector<LidValues> &lid, const IndicatorInputs &in)
+{
     res.clear();
     res.reserve(29);
     appendEntry(res, u"目标年径流总量控制率(%)"_s, in.targetRateText);
@@ -59,19 +64,17 @@ double calcZone(TCalcData &record, const IndicatorInputs &in)
     // Category areas, total area and the area-weighted coefficients, each summed in row order.
     std::array<double, CategoryCount> A{};
     double F = 0, phiWeighted = 0, psiWeighted = 0;
-    for (const QString &row : std::as_const(record.List_RunOffRateData)) {
-        const QStringList cells = splitStrict(row);
-        const double area = numberOr(cellAt(cells, RunoffArea), 0);
-        const auto counts = in.kindCounts.constFind(cellAt(cells, RunoffKind));
+    for (const RunoffValues &row : runoff) {
+        const auto counts = in.kindCounts.constFind(row.kind);
         if (counts != in.kindCounts.cend()) {
             for (int c = 0; c < CategoryCount; ++c) {
                 for (int n = 0; n < (*counts)[size_t(c)]; ++n)
-                    A[size_t(c)] += area;
+                    A[size_t(c)] += row.area;
             }
         }
-        F += area;
-        phiWeighted += numberOr(cellAt(cells, RunoffPhi), 0) * area;
-        psiWeighted += numberOr(cellAt(cells, RunoffPsi), 0) * area;
+        F += row.area;
+        phiWeighted += row.phi * row.area;
+        psiWeighted += row.psi * row.area;
     }
 
     // A share whose part is non-zero but whose whole is zero (a catalog that does not count
@@ -114,29 +117,13 @@ double calcZone(TCalcData &record, const IndicatorInputs &in)
     const double F2 = RoundHalfUp(F, 2);
     appendEntry(res, u"单位面积控制容积(m3/m2)"_s, F2 == 0 ? zero() : formatFloat(Area5, V / F2));
 
-    // LID storage: without the safety factor, then per row with it (rewriting cell 7).
-    std::vector<QStringList> lidRows;
-    lidRows.reserve(size_t(record.List_LIDData.size()));
-    double U0 = 0;
-    for (const QString &row : std::as_const(record.List_LIDData)) {
-        lidRows.push_back(splitStrict(row));
-        const QStringList &cells = lidRows.back();
-        U0 += numberOr(cellAt(cells, LidArea), 0) * numberOr(cellAt(cells, LidDepth), 0)
-              * numberOr(cellAt(cells, LidPorosity), 0) / 100;
-    }
+    // LID storage without and with each row's safety factor.
+    double U0 = 0, U = 0;
+    for (const LidValues &row : lid)
+        U0 += storageWithoutSafety(row);
     appendEntry(res, u"实际控制容积没乘安全系数(m3)"_s, formatFloat(Area2, U0));
-    double U = 0;
-    for (size_t i = 0; i < lidRows.size(); ++i) {
-        QStringList &cells = lidRows[i];
-        const double u = numberOr(cellAt(cells, LidArea), 0) * numberOr(cellAt(cells, LidDepth), 0)
-                         * numberOr(cellAt(cells, LidPorosity), 0) / 100
-                         * numberOr(cellAt(cells, LidSafety), 0) / 100;
-        while (cells.size() < LidCellCount)
-            cells.append(QString());
-        cells[LidStorage] = formatFloat(Area2, u);
-        record.List_LIDData[qsizetype(i)] = joinStrict(cells);
-        U += u;
-    }
+    for (const LidValues &row : lid)
+        U += storage(row);
     appendEntry(res, u"实际控制容积(m3)"_s, formatFloat(Area2, U));
 
     const double k = in.k;
@@ -173,7 +160,7 @@ double calcZone(TCalcData &record, const IndicatorInputs &in)
     appendEntry(res, u"达到目标还需调蓄容积(m3)"_s,
                 k == 0 ? zero() : formatFloat(Area2, (RoundHalfUp(V, 2) - RoundHalfUp(U, 2)) / k));
 
-    appendPollutionEntries(res, lidRows, P);
+    appendPollutionEntries(res, lid, P);
 
     appendEntry(res, u"单位硬化面积调蓄容积(m3/m2)"_s,
                 hard <= 0 ? zero() : formatFloat(Area2, RoundHalfUp(U, 2) * k / hard));
@@ -184,7 +171,28 @@ double calcZone(TCalcData &record, const IndicatorInputs &in)
 
 double CalcZone(TCalcData &record, const ProjectModel &project)
 {
-    return detail::calcZone(record, detail::indicatorInputs(project));
+    using namespace detail;
+    std::vector<RunoffValues> runoff;
+    runoff.reserve(size_t(record.List_RunOffRateData.size()));
+    for (const QString &row : std::as_const(record.List_RunOffRateData)) {
+        const QStringList cells = splitStrict(row);
+        runoff.push_back({cellAt(cells, RunoffKind), numberOr(cellAt(cells, RunoffPhi), 0),
+                          numberOr(cellAt(cells, RunoffPsi), 0), numberOr(cellAt(cells, RunoffArea), 0)});
+    }
+    // Each LID row gets its storage in cell 7 and is stored back strictly joined.
+    std::vector<LidValues> lid;
+    lid.reserve(size_t(record.List_LIDData.size()));
+    for (QString &row : record.List_LIDData) {
+        QStringList cells = splitStrict(row);
+        const auto number = [&](int c) { return numberOr(cellAt(cells, c), 0); };
+        lid.push_back({number(LidCatchment), number(LidArea), number(LidDepth), number(LidPorosity),
+                       number(LidSsRemoval), number(LidSafety)});
+        while (cells.size() < LidCellCount)
+            cells.append(QString());
+        cells[LidStorage] = storageText(storage(lid.back()));
+        row = joinStrict(cells);
+    }
+    return calcZoneValues(record.List_Result, runoff, lid, indicatorInputs(project));
 }
 
 } // namespace drellow

@@ -63,6 +63,13 @@ TEST(RunMerge, RunoffRowsSumByKindAndCoefficientsAndGroupByKind)
         {"sums are written in the general format",
          {{runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"0.1"_s)}, {runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u" 0.2 "_s)}},
          {u"绿地|0.15|0.2|0.3|"_s}},
+        // Each sum is written as text and read back by the next one, so small parts that each
+        // vanish at 15 significant digits never add up (one final rounding would give
+        // 1.00000000000001).
+        {"every partial sum is rounded to 15 digits",
+         {{runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"1"_s)}, {runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"4e-15"_s)},
+          {runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"4e-15"_s)}},
+         {u"绿地|0.15|0.2|1|"_s}},
         {"an unmerged row keeps its area text; an empty kind is accepted",
          {{runoffRow(QString(), u"0.15"_s, u"0.2"_s, u" 8 "_s)}, {}},
          {u"|0.15|0.2| 8 |"_s}},
