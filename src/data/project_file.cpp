@@ -1,5 +1,7 @@
 #include "data/project_file.h"
 
+#include <QStringEncoder>
+
 #include "core/keyfile.h"
 #include "core/numbers.h"
 #include "core/pipelist.h"
@@ -174,9 +176,21 @@ QStringList projectFileLines(const ProjectModel &model)
     return lines;
 }
 
+TextEncoding projectFileEncoding(const QStringList &lines)
+{
+    QStringEncoder gbk("GBK");
+    for (const QString &line : lines) {
+        const QByteArray bytes = gbk.encode(line);   // the encoding runs on conversion
+        if (gbk.hasError())
+            return TextEncoding::Utf8Bom;
+    }
+    return TextEncoding::Gbk;
+}
+
 bool writeProjectFile(const QString &path, const ProjectModel &model, QString *error)
 {
-    return writeTextFile(path, projectFileLines(model), TextEncoding::Gbk, error);
+    const QStringList lines = projectFileLines(model);
+    return writeTextFile(path, lines, projectFileEncoding(lines), error);
 }
 
 void applyProjectZones(ProjectModel &model, const ProjectFileData &data)

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "core/project.h"
+#include "core/textfile.h"
 
 namespace drellow {
 
@@ -63,7 +64,10 @@ QStringList rowCells(const QString &row, int count);
 
 // The file's lines for the model: the eight project lines, then three lines per zone 1..n.
 QStringList projectFileLines(const ProjectModel &model);
-// Writes the lines in GBK with CR LF through QSaveFile; a failure keeps the old file.
+// GBK, unless some text has no GBK code (emoji, rare CJK extension characters): then UTF-8
+// with a byte-order mark, which every reader of these files accepts, instead of losing them.
+TextEncoding projectFileEncoding(const QStringList &lines);
+// Writes the lines with CR LF through QSaveFile; a failure keeps the old file.
 bool writeProjectFile(const QString &path, const ProjectModel &model, QString *error = nullptr);
 
 // Replaces the model's zones by the file's: zone i gets the generated name of number i as its

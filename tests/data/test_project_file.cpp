@@ -133,6 +133,19 @@ TEST(ProjectFile, SavedProjectReopensUnchanged)
     EXPECT_EQ(readBytes(again), bytes);
 }
 
+TEST(ProjectFile, TextWithoutGbkCodeIsKeptInUtf8)
+{
+    QTemporaryDir dir;
+    ProjectModel model = awkwardProject();
+    model.zones.record(2).CalcAreaName = u"雨水花园😀𠀀"_s;   // no GBK code for these two
+    const QString path = dir.filePath(u"u.txt"_s);
+    ASSERT_TRUE(writeProjectFile(path, model));
+    EXPECT_TRUE(readBytes(path).startsWith("\xEF\xBB\xBF"));
+    const ProjectFileReadResult read = readProjectFile(path);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.data.zones[1].name, u"雨水花园😀𠀀"_s);
+}
+
 TEST(ProjectFile, OldFormatGetsTheSafetyFactorCell)
 {
     // Written before the LID safety factor existed: no DATA_VERSION, LID rows of eight cells.
