@@ -67,8 +67,8 @@ void addParagraphs(pugi::xml_node tc, const QString &text, bool centredAcross)
         pugi::xml_node ind = pPr.append_child("w:ind");
         for (const char *a : {"w:left", "w:leftChars", "w:right", "w:rightChars", "w:firstLine", "w:firstLineChars"})
             ind.append_attribute(a) = 0;
-        if (centredAcross)
-            setVal(pPr.append_child("w:jc"), "center");
+        // Left unless centred: a body style's justification would spread short cell texts.
+        setVal(pPr.append_child("w:jc"), centredAcross ? "center" : "left");
         if (line.isEmpty())
             continue;
         pugi::xml_node r = p.append_child("w:r");

@@ -250,7 +250,7 @@ TEST(DocxDocument, CentringFollowsTheTableOrTheCell)
     DocxDocument doc = documentWithBody("<w:p><w:r><w:t>【*T*】</w:t></w:r></w:p>");
     doc.replaceWithTable(u"【*T*】", t);
     const QJsonArray cells = table(saveAndRead(doc, dir), 0)[u"rows"_s].toArray()[0].toArray();
-    EXPECT_TRUE(cells[0].toObject()[u"jc"_s].isNull());
+    EXPECT_EQ(cells[0].toObject()[u"jc"_s].toString(), u"left"_s);
     EXPECT_TRUE(cells[0].toObject()[u"vAlign"_s].isNull());
     EXPECT_EQ(cells[1].toObject()[u"jc"_s].toString(), u"center"_s);
     EXPECT_EQ(cells[1].toObject()[u"vAlign"_s].toString(), u"center"_s);
