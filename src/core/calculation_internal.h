@@ -1,10 +1,12 @@
 #pragma once
 // Pieces of the calculation shared between its source files; not for use outside src/core.
 #include <array>
+#include <optional>
 #include <vector>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include "core/calculation.h"
 #include "core/project.h"
 
 namespace drellow::detail {
@@ -12,6 +14,17 @@ namespace drellow::detail {
 // The six land-cover categories of the runoff catalog, in the order their areas are summed.
 inline constexpr int CategoryCount = 6;
 enum Category { Green = 0, SunkenGreen, PermeablePaving, HardGround, GreenRoof, BuildingRoof };
+
+// The control-rate table read once per run: each pair's rainfall in ten-thousandths of a mm,
+// its rate at full precision and at four decimals; nothing where a text is not a number.
+struct RatePair {
+    std::optional<qint64> rain;
+    std::optional<double> rate;
+    std::optional<double> rate4;
+};
+using RateTable = std::vector<RatePair>;
+RateTable parseRateTable(const QStringList &controlRateTable);
+Interpolation interpolate(double rainfall, const RateTable &table);
 
 // What CalcZone reads from the project, prepared once per run instead of once per record.
 struct IndicatorInputs {
@@ -22,7 +35,7 @@ struct IndicatorInputs {
     double k = 1;                 // safety fraction
     // How often each kind name is listed under each category key (a kind listed twice counts twice).
     QHash<QString, std::array<int, CategoryCount>> kindCounts;
-    const QStringList *controlRateTable = nullptr;
+    RateTable rateTable;
 };
 
 IndicatorInputs indicatorInputs(const ProjectModel &project);
@@ -51,6 +64,10 @@ double calcZoneValues(QStringList &result, const std::vector<RunoffValues> &runo
 
 // Entries 26 to 28 of a record from its LID rows and its control rate P (percent).
 void appendPollutionEntries(QStringList &result, const std::vector<LidValues> &lid, double P);
+
+// CalcSitePollutionRemoval; without explain only the site's rate is set (the run discards the
+// text, so it does not pay for building it).
+QString sitePollutionRemoval(ZoneList &zones, bool explain);
 
 // The cell, or an empty text when the row is shorter.
 inline QString cellAt(const QStringList &cells, qsizetype i)

@@ -294,7 +294,7 @@ RunOutcome MyCalcFuncA(ProjectModel &project, const RowSource &rows)
     }
 
     calcZoneValues(site.List_Result, siteRunoff, siteLid, inputs);
-    CalcSitePollutionRemoval(zones);
+    sitePollutionRemoval(zones, false);
     return outcome;
 }
 

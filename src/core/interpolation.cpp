@@ -1,6 +1,7 @@
 // InterpolateControlRate: the achieved annual runoff volume control rate from the city's table
 // of rate = rainfall pairs, by direct lookup or linear inter-/extrapolation.
 #include "core/calculation.h"
+#include "core/calculation_internal.h"
 
 #include <cmath>
 #include <optional>
@@ -45,7 +46,26 @@ std::optional<double> fourDecimals(const QString &text)
 
 } // namespace
 
-Interpolation InterpolateControlRate(double rainfall, const QStringList &controlRateTable)
+namespace detail {
+
+RateTable parseRateTable(const QStringList &controlRateTable)
+{
+    RateTable table;
+    table.reserve(size_t(controlRateTable.size()));
+    for (const QString &line : controlRateTable) {
+        RatePair pair;
+        const std::optional<double> rain = parseNumber(lineValue(line));
+        if (rain)
+            pair.rain = toTenThousandths(*rain);
+        const QString rateText = lineKey(line);
+        pair.rate = parseNumber(rateText);
+        pair.rate4 = fourDecimals(rateText);
+        table.push_back(pair);
+    }
+    return table;
+}
+
+Interpolation interpolate(double rainfall, const RateTable &table)
 {
     // Every failure (empty table, a missing second pair, equal rainfalls, a text that is not a
     // number) leaves P = 0 and an empty text: nothing is reported, the caller shows "0%".
@@ -55,35 +75,30 @@ Interpolation InterpolateControlRate(double rainfall, const QStringList &control
         return failed;
     const double x = fromTenThousandths(*xTicks);
 
-    // Direct lookup; it also converts every rainfall of the table for the cases below.
-    const qsizetype n = controlRateTable.size();
-    std::vector<qint64> rain;
-    rain.reserve(size_t(n));
-    for (qsizetype i = 0; i < n; ++i) {
-        const std::optional<double> r = parseNumber(lineValue(controlRateTable[i]));
-        const std::optional<qint64> t = r ? toTenThousandths(*r) : std::nullopt;
-        if (!t)
+    // Direct lookup, in table order: a rainfall that is not a number ends it.
+    const qsizetype n = qsizetype(table.size());
+    for (const RatePair &pair : table) {
+        if (!pair.rain)
             return failed;
-        if (*t == *xTicks) {
-            const std::optional<double> rate = parseNumber(lineKey(controlRateTable[i]));
-            if (!rate)
+        if (*pair.rain == *xTicks) {
+            if (!pair.rate)
                 return failed;
             Interpolation hit;
-            hit.rate = *rate;
+            hit.rate = *pair.rate;
             hit.explanation = formatMessage(u"直接查控制率和设计降雨量对应列表，\r\n实际年径流总量控制率=%s",
-                                            {formatFloat(u"###0.##%", *rate)});
+                                            {formatFloat(u"###0.##%", *pair.rate)});
             return hit;   // a value read from the table is never clamped
         }
-        rain.push_back(*t);
     }
     if (n < 2)
         return failed;
 
-    const auto rainAt = [&](qsizetype i) { return fromTenThousandths(rain[size_t(i)]); };
-    const auto rateAt = [&](qsizetype i) { return fourDecimals(lineKey(controlRateTable[i])); };
+    const auto rainTicks = [&](qsizetype i) { return *table[size_t(i)].rain; };
+    const auto rainAt = [&](qsizetype i) { return fromTenThousandths(rainTicks(i)); };
+    const auto rateAt = [&](qsizetype i) { return table[size_t(i)].rate4; };
 
     Interpolation out;
-    if (*xTicks < rain.front()) {
+    if (*xTicks < rainTicks(0)) {
         // Below the table: extrapolate through the first two pairs.
         const std::optional<double> rate1 = rateAt(0), rate2 = rateAt(1);
         const double rain1 = rainAt(0), rain2 = rainAt(1);
@@ -93,10 +108,10 @@ Interpolation InterpolateControlRate(double rainfall, const QStringList &control
         out.explanation = formatMessage(
             u"用线性插值法进行估算，\r\n实际年径流总量控制率=%g%%-[(%g%%- %g%% )×(%g-%g)÷(%g-%g)]\r\n=%.2f%%",
             {*rate1, *rate2, *rate1, rain1, x, rain2, rain1, out.rate});
-    } else if (*xTicks < rain.back()) {
+    } else if (*xTicks < rainTicks(n - 1)) {
         // Inside: the first pair above x and the one before it.
         qsizetype j = 1;
-        while (j < n && rain[size_t(j)] <= *xTicks)
+        while (j < n && rainTicks(j) <= *xTicks)
             ++j;
         if (j >= n)
             return failed;
@@ -133,6 +148,13 @@ Interpolation InterpolateControlRate(double rainfall, const QStringList &control
         out.explanation += u"\r\n由于年径流总量控制率不能大于100%，因此实际年径流总量控制率=100%"_s;
     }
     return out;
+}
+
+} // namespace detail
+
+Interpolation InterpolateControlRate(double rainfall, const QStringList &controlRateTable)
+{
+    return detail::interpolate(rainfall, detail::parseRateTable(controlRateTable));
 }
 
 } // namespace drellow

@@ -51,7 +51,9 @@ double shownPercent(const QStringList &result, QStringView name)
 
 } // namespace
 
-QString CalcSitePollutionRemoval(ZoneList &zones)
+namespace detail {
+
+QString sitePollutionRemoval(ZoneList &zones, bool explain)
 {
     double N = 0, D = 0;
     QString A = u"整个地块年径流污染去除率\r\n=("_s;
@@ -63,10 +65,12 @@ QString CalcSitePollutionRemoval(ZoneList &zones)
         const double P = shownPercent(result, u"实际年径流总量控制率(%)");
         const double phi = shownNumber(result, u"雨量综合径流系数φ");
         N += F * SS * P * phi / 100;
-        A += formatFloat(u"0.00", F) + u'×' + formatFloat(u"0.00", SS) + u"%×"_s
-             + formatFloat(u"0.00", P) + u"%×"_s + formatFloat(u"0.000", phi) + u'+';
         D += F * phi;
-        B += formatFloat(u"0.00", F) + u'×' + formatFloat(u"0.000", phi) + u'+';
+        if (explain) {
+            A += formatFloat(u"0.00", F) + u'×' + formatFloat(u"0.00", SS) + u"%×"_s
+                 + formatFloat(u"0.00", P) + u"%×"_s + formatFloat(u"0.000", phi) + u'+';
+            B += formatFloat(u"0.00", F) + u'×' + formatFloat(u"0.000", phi) + u'+';
+        }
     }
     const double C = D != 0 ? N / D : 0;
     const QString rate = formatFloat(u"###0.##%", C);
@@ -75,11 +79,20 @@ QString CalcSitePollutionRemoval(ZoneList &zones)
     const qsizetype at = keyIndex(site, u"年径流污染去除率(%)");
     if (at >= 0)
         site[at] = u"年径流污染去除率(%)="_s + rate;
+    if (!explain)
+        return {};
     if (A.endsWith(u'+'))
         A.chop(1);
     if (B.endsWith(u'+'))
         B.chop(1);
     return A + B + u")×100%="_s + rate;
+}
+
+} // namespace detail
+
+QString CalcSitePollutionRemoval(ZoneList &zones)
+{
+    return detail::sitePollutionRemoval(zones, true);
 }
 
 } // namespace drellow

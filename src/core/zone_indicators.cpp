@@ -43,7 +43,7 @@ IndicatorInputs indicatorInputs(const ProjectModel &project)
         for (const QString &kind : kinds)
             ++in.kindCounts[kind][size_t(c)];
     }
-    in.controlRateTable = &project.controlRateTable;
+    in.rateTable = parseRateTable(project.controlRateTable);
     return in;
 }
 
@@ -138,7 +138,7 @@ double calcZoneValues(QStringList &res, const std::vector<RunoffValues> &runoff,
         const double R = U / phi3 / F * 1000;
         QString explanation;
         if (U != 0) {
-            const Interpolation ip = InterpolateControlRate(R, *in.controlRateTable);
+            const Interpolation ip = interpolate(R, in.rateTable);
             P = ip.rate;
             explanation = ip.explanation;
         } else {
