@@ -123,6 +123,22 @@ void ensureEastAsianDefaultFont(DocxPackage &package)
 
 } // namespace
 
+namespace {
+
+struct IndexedParagraph {
+    pugi::xml_node paragraph;
+    QString text;
+};
+
+void keepIfBracketed(std::vector<IndexedParagraph> &index, pugi::xml_node paragraph)
+{
+    QString text = paragraphText(paragraph).text;
+    if (text.contains(QChar(MarkerOpen)))
+        index.push_back({paragraph, std::move(text)});
+}
+
+} // namespace
+
 struct DocxDocument::Impl {
     DocxPackage package;
     QString mainPart;
@@ -131,7 +147,9 @@ struct DocxDocument::Impl {
 
     // Paragraphs whose text holds "【": the only places a report marker can be. Kept up to
     // date by the edits so that the hundreds of marker searches of a report skip the rest.
-    std::vector<pugi::xml_node> bracketParagraphs;
+    // Each entry keeps the paragraph's text as of its last edit, so a search that does not
+    // match costs one string scan.
+    std::vector<IndexedParagraph> bracketParagraphs;
     bool indexValid = false;
 
     void buildIndex()
@@ -140,13 +158,13 @@ struct DocxDocument::Impl {
         std::vector<pugi::xml_node> all;
         collectParagraphs(body, all);
         for (pugi::xml_node p : all)
-            if (paragraphText(p).text.contains(QChar(MarkerOpen)))
-                bracketParagraphs.push_back(p);
+            keepIfBracketed(bracketParagraphs, p);
         indexValid = true;
     }
 
-    // The paragraphs that can hold needle, in document order (the index keeps it).
-    std::vector<pugi::xml_node> candidates(QStringView needle)
+    // The paragraphs that can hold needle with their texts (the index's order is the
+    // document's only until edits; replacing every occurrence does not depend on order).
+    std::vector<IndexedParagraph> candidates(QStringView needle)
     {
         if (needle.contains(QChar(MarkerOpen))) {
             if (!indexValid)
@@ -155,7 +173,11 @@ struct DocxDocument::Impl {
         }
         std::vector<pugi::xml_node> all;
         collectParagraphs(body, all);
-        return all;
+        std::vector<IndexedParagraph> out;
+        out.reserve(all.size());
+        for (pugi::xml_node p : all)
+            out.push_back({p, paragraphText(p).text});
+        return out;
     }
 
     // After an edit through a full scan, the index is rebuilt when next needed.
@@ -262,8 +284,8 @@ bool DocxDocument::contains(QStringView marker) const
 {
     if (marker.isEmpty())
         return false;
-    for (pugi::xml_node p : d->candidates(marker))
-        if (paragraphText(p).text.contains(marker))
+    for (const IndexedParagraph &c : d->candidates(marker))
+        if (c.text.contains(marker))
             return true;
     return false;
 }
@@ -273,8 +295,8 @@ int DocxDocument::count(QStringView marker) const
     if (marker.isEmpty())
         return 0;
     int n = 0;
-    for (pugi::xml_node p : d->candidates(marker))
-        n += int(paragraphText(p).text.count(marker));
+    for (const IndexedParagraph &c : d->candidates(marker))
+        n += int(c.text.count(marker));
     return n;
 }
 
@@ -285,18 +307,17 @@ int DocxDocument::replaceAll(QStringView marker, QStringView text)
     const QString needle = marker.toString();
     const QString replacement = text.toString();
     const bool indexed = needle.contains(QChar(MarkerOpen));
-    std::vector<pugi::xml_node> kept;
+    std::vector<IndexedParagraph> kept;
     int total = 0;
-    for (pugi::xml_node p : d->candidates(marker)) {
-        if (!paragraphText(p).text.contains(needle)) {
-            kept.push_back(p);
+    for (IndexedParagraph &c : d->candidates(marker)) {
+        if (!c.text.contains(needle)) {
+            kept.push_back(std::move(c));
             continue;
         }
         std::vector<pugi::xml_node> produced;
-        total += replaceInParagraph(p, needle, replacement, &produced);
+        total += replaceInParagraph(c.paragraph, needle, replacement, &produced);
         for (pugi::xml_node q : produced)
-            if (paragraphText(q).text.contains(QChar(MarkerOpen)))
-                kept.push_back(q);
+            keepIfBracketed(kept, q);
     }
     if (indexed)
         d->bracketParagraphs = std::move(kept);
@@ -315,8 +336,10 @@ int DocxDocument::replaceMarkers(const QHash<QString, QString> &values)
         d->buildIndex();
     std::vector<pugi::xml_node> kept;
     int total = 0;
-    for (pugi::xml_node p : d->bracketParagraphs) {
-        std::vector<pugi::xml_node> produced{p};
+    for (const IndexedParagraph &c : d->bracketParagraphs) {
+        if (!c.text.contains(open))
+            continue;
+        std::vector<pugi::xml_node> produced{c.paragraph};
         // Walk the tokens of this paragraph and of the paragraphs its replacements create.
         for (size_t i = 0; i < produced.size(); ++i) {
             int from = 0;
@@ -358,12 +381,17 @@ int DocxDocument::replaceMarkers(const QHash<QString, QString> &values)
             if (paragraphText(q).text.contains(QChar(MarkerOpen)))
                 kept.push_back(q);
     }
-    // Drop paragraphs noted in passing that hold no bracket; keep order and uniqueness.
-    std::vector<pugi::xml_node> index;
+    // Paragraphs without a token were not touched; the others are indexed anew (once each).
+    std::vector<IndexedParagraph> index;
+    for (IndexedParagraph &c : d->bracketParagraphs)
+        if (!c.text.contains(open))
+            index.push_back(std::move(c));
+    std::vector<pugi::xml_node> seen;
     for (pugi::xml_node q : kept)
-        if (std::find(index.begin(), index.end(), q) == index.end()
-            && paragraphText(q).text.contains(QChar(MarkerOpen)))
-            index.push_back(q);
+        if (std::find(seen.begin(), seen.end(), q) == seen.end()) {
+            seen.push_back(q);
+            keepIfBracketed(index, q);
+        }
     d->bracketParagraphs = std::move(index);
     return total;
 }
@@ -374,10 +402,14 @@ int DocxDocument::replaceWithTable(QStringView marker, const DocTable &table)
         return 0;
     const QString needle = marker.toString();
     const bool indexed = needle.contains(QChar(MarkerOpen));
-    std::vector<pugi::xml_node> kept;
+    std::vector<IndexedParagraph> kept;
     int total = 0;
-    for (pugi::xml_node p : d->candidates(marker)) {
-        std::vector<pugi::xml_node> pending{p};
+    for (IndexedParagraph &c : d->candidates(marker)) {
+        if (!c.text.contains(needle)) {
+            kept.push_back(std::move(c));
+            continue;
+        }
+        std::vector<pugi::xml_node> pending{c.paragraph};
         while (!pending.empty()) {
             pugi::xml_node current = pending.back();
             pending.pop_back();
@@ -387,7 +419,7 @@ int DocxDocument::replaceWithTable(QStringView marker, const DocTable &table)
                 pos = int(pt.text.indexOf(needle, pos + 1));
             if (pos < 0) {
                 if (pt.text.contains(QChar(MarkerOpen)))
-                    kept.push_back(current);
+                    kept.push_back({current, pt.text});
                 continue;
             }
             ++total;
@@ -431,8 +463,8 @@ int DocxDocument::replaceWithTable(QStringView marker, const DocTable &table)
                     before.parent().remove_child(before);
                 else
                     before = pugi::xml_node();
-            } else if (paragraphText(before).text.contains(QChar(MarkerOpen))) {
-                kept.push_back(before);
+            } else {
+                keepIfBracketed(kept, before);
             }
             (void)tbl;
             // The part after the table may hold further occurrences.
