@@ -220,6 +220,7 @@ void TFormCalcArea::setupGridBehaviour(QTableWidget *grid, GridTable table)
     grid->verticalHeader()->setDefaultSectionSize(GridRowHeight);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->horizontalHeader()->setHighlightSections(false);
+    grid->horizontalHeader()->setMinimumSectionSize(1);   // the delete column is 26 pixels
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
     grid->setMouseTracking(true);
@@ -628,10 +629,11 @@ bool TFormCalcArea::eventFilter(QObject *watched, QEvent *event)
     // Key releases anywhere in a grid, its in-place editor included.
     if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat()) {
         QObject *owner = watched;
-        while (owner && owner != StringGrid_RunoffRate && owner != StringGrid_LID)
+        while (owner && owner != StringGrid_RunoffRate && owner != StringGrid_LID && owner != this)
             owner = owner->parent();
         // A release reaches both the editor and, when the editor ignores it, the grid itself.
-        if (owner && (qobject_cast<QLineEdit *>(watched) || watched == owner)) {
+        if (owner && owner != this && StringGrid_LID
+            && (qobject_cast<QLineEdit *>(watched) || watched == owner)) {
             if (owner == StringGrid_RunoffRate)
                 StringGrid_RunoffRateKeyUp();
             else
@@ -641,8 +643,9 @@ bool TFormCalcArea::eventFilter(QObject *watched, QEvent *event)
         }
     }
 
-    const bool runoffViewport = watched == StringGrid_RunoffRate->viewport();
-    const bool lidViewport = watched == StringGrid_LID->viewport();
+    // Both grids exist once the panel is built; events arrive while it is being built too.
+    const bool runoffViewport = StringGrid_RunoffRate && watched == StringGrid_RunoffRate->viewport();
+    const bool lidViewport = StringGrid_LID && watched == StringGrid_LID->viewport();
     if (runoffViewport || lidViewport) {
         if (event->type() == QEvent::MouseButtonPress)
             mouseDownInGrid_ = true;

@@ -257,6 +257,8 @@ QWidget *TFormDrellow::buildLeftPanel()
     StringGrid_ControlRate = new QTableWidget(2, 1, Panel_LeftTop);
     StringGrid_ControlRate->setObjectName(u"StringGrid_ControlRate"_s);
     StringGrid_ControlRate->horizontalHeader()->setVisible(false);
+    // Columns are as narrow as their widths say, below the style's minimum when need be.
+    StringGrid_ControlRate->horizontalHeader()->setMinimumSectionSize(1);
     StringGrid_ControlRate->verticalHeader()->setVisible(false);
     StringGrid_ControlRate->verticalHeader()->setDefaultSectionSize(ControlRateRowHeight);
     StringGrid_ControlRate->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -264,6 +266,7 @@ QWidget *TFormDrellow::buildLeftPanel()
     StringGrid_ControlRate->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid_ControlRate->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     StringGrid_ControlRate->viewport()->installEventFilter(this);
+    StringGrid_ControlRate->installEventFilter(this);
     connect(StringGrid_ControlRate, &QTableWidget::currentCellChanged, this,
             [this](int row, int column, int, int previousColumn) {
                 // The header column is fixed: it never becomes the target.
@@ -698,8 +701,13 @@ void TFormDrellow::showInvalidCell(const InvalidCell &cell)
     ScrollBox1->ensureWidgetVisible(grid, 0, 0);
     QApplication::processEvents();
     {
+        // Selecting the cell must neither open its editor nor take the keyboard from the cell
+        // the user is typing in.
         const QSignalBlocker blocker(grid);
+        const auto triggers = grid->editTriggers();
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->setCurrentCell(row, cell.column);
+        grid->setEditTriggers(triggers);
     }
     panel->markInvalidCell(cell.table, row, cell.column);
     QRect rect = grid->visualRect(grid->model()->index(row, cell.column));
@@ -830,13 +838,6 @@ void TFormDrellow::fillControlRateGrid()
     grid->clear();
     grid->setRowCount(2);
     grid->setColumnCount(int(texts.rates.size()) + 1);
-    const QFontMetrics metrics(grid->font());
-    const int width = texts.rates.isEmpty()
-                          ? 35
-                          : std::max(metrics.horizontalAdvance(texts.rates.constFirst()) + 8, 35);
-    grid->setColumnWidth(0, 120);
-    for (int c = 1; c < grid->columnCount(); ++c)
-        grid->setColumnWidth(c, width);
     const QColor fixed = grid->palette().color(QPalette::Button);
     auto header = [&](int row, const QString &text) {
         auto *item = new QTableWidgetItem(text);
@@ -852,10 +853,22 @@ void TFormDrellow::fillControlRateGrid()
         grid->setItem(0, i + 1, rate);
         grid->setItem(1, i + 1, new QTableWidgetItem(alignedItem(texts.rainfalls, i)));
     }
+    fillControlRateWidths();
     grid->setToolTip(regions_->ControlRateSource());
     controlRateColumn_ = 1;
     if (grid->columnCount() > 1)
         grid->setCurrentCell(1, 1);
+    Panel_LeftResize();
+}
+
+void TFormDrellow::fillControlRateWidths()
+{
+    QTableWidget *grid = StringGrid_ControlRate;
+    const QString first = cellText(grid, 0, 1);
+    const int width = first.isEmpty() ? 35 : std::max(grid->fontMetrics().horizontalAdvance(first) + 8, 35);
+    grid->setColumnWidth(0, 120);
+    for (int c = 1; c < grid->columnCount(); ++c)
+        grid->setColumnWidth(c, width);
     Panel_LeftResize();
 }
 
@@ -925,7 +938,7 @@ void TFormDrellow::Panel_LeftResize()
     int total = 0;
     for (int c = 0; c < grid->columnCount(); ++c)
         total += grid->columnWidth(c);
-    if (total > grid->viewport()->width() - 6)
+    if (total > grid->contentsRect().width() - 6)
         height += 18;
     Panel_LeftTop->setFixedHeight(height);
 }
@@ -1038,6 +1051,11 @@ bool TFormDrellow::OpenProjectFile(const QString &path)
             }
         ComboBox_RunoffRateDefine->setCurrentIndex(index);
     }
+    // The project is computed with the configuration it was made with, when that is at hand;
+    // the command-line program opens projects the same way.
+    if (loadRunoffConfig(runoffConfigPath(ProgramFolder, ComboBox_RunoffRateDefine->currentText()),
+                         project_.runoffCatalog))
+        AppliedConfigIndex = ComboBox_RunoffRateDefine->currentIndex();
     Edit_SafeRate->setText(data.safeRateText);
     selectTargetRate(data.targetRateText);
 
@@ -1083,7 +1101,13 @@ bool TFormDrellow::eventFilter(QObject *watched, QEvent *event)
     if (watched == StringGrid_ControlRate->viewport() && event->type() == QEvent::MouseButtonRelease) {
         // The release ends the click that moved the target column: run once the view is done.
         QMetaObject::invokeMethod(this, &TFormDrellow::MyCalcFuncA, Qt::QueuedConnection);
-    } else if (watched == Panel_Left && event->type() == QEvent::Resize) {
+    } else if (watched == StringGrid_ControlRate
+               && (event->type() == QEvent::FontChange || event->type() == QEvent::Show)) {
+        // Column widths follow the text width in the grid's font.
+        if (regions_)
+            fillControlRateWidths();
+    } else if ((watched == Panel_Left || watched == StringGrid_ControlRate)
+               && event->type() == QEvent::Resize) {
         Panel_LeftResize();
     }
     return QMainWindow::eventFilter(watched, event);

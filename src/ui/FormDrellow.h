@@ -156,6 +156,7 @@ private:
     void refillResultSelector();
     void rebuildCoefficientRanges();
     void fillControlRateGrid();
+    void fillControlRateWidths();
     void afterControlRateLoaded();
     void clearAllResults();
     void syncModelFromWidgets();

@@ -1,0 +1,297 @@
+#include "ui/ReportCommands.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QUrl>
+
+#include "report/report_progress.h"
+#include "ui/FileDialog.h"
+#include "ui/FormDrellow.h"
+#include "ui/FormProgress.h"
+#include "ui/MessageBox.h"
+
+using namespace Qt::StringLiterals;
+
+namespace drellow::ui {
+
+namespace {
+
+constexpr int ProgressSteps = 50;
+
+const QString TemplateDialogTitle = u"浏览海绵城市计算书模版"_s;
+const QString TemplateFilter =
+    u"模版文件(*.doc;*.dot;*.docx;*.dotx;*.wps;*.wpt)|*.doc;*.dot;*.docx;*.dotx;*.wps;*.wpt|所有文件(*.*)|*.*"_s;
+
+ReportCommands::Opener &opener()
+{
+    static ReportCommands::Opener current;
+    return current;
+}
+
+QString &documentsFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+bool openReport(const QUrl &url)
+{
+    if (const auto &custom = opener())
+        return custom(url);
+    return QDesktopServices::openUrl(url);
+}
+
+// The progress window as the report layer sees it: each step repaints the bar and lets
+// clicks through, so "终止" (and a second request, which the busy flag refuses) can arrive.
+struct WindowProgress final : ReportProgress {
+    explicit WindowProgress(TMyProgress *progress) : progress_(progress) {}
+    void step() override { progress_->Stepit(); }
+    bool cancelled() override { return progress_->BoolUserCancle; }
+    TMyProgress *progress_;
+};
+
+// Bool_IsOuputingResult for the length of one run, cleared however the run ends.
+class BusyFlag {
+public:
+    explicit BusyFlag(bool &flag) : flag_(flag) { flag_ = true; }
+    ~BusyFlag() { flag_ = false; }
+    BusyFlag(const BusyFlag &) = delete;
+    BusyFlag &operator=(const BusyFlag &) = delete;
+
+private:
+    bool &flag_;
+};
+
+// A menu item of the output menu, by the name the command map gives it or by its caption.
+QAction *outputMenuAction(TFormDrellow *window, const QString &objectName, const QString &caption)
+{
+    for (QAction *top : window->menuBar()->actions()) {
+        QMenu *menu = top->menu();
+        if (!menu || menu->title() != u"输出(&O)"_s)
+            continue;
+        for (QAction *action : menu->actions())
+            if (action->objectName() == objectName || (!action->menu() && action->text() == caption)) {
+                action->setObjectName(objectName);
+                return action;
+            }
+    }
+    return nullptr;
+}
+
+QAction *addItem(QMenu *menu, const QString &caption, int tag)
+{
+    QAction *action = menu->addAction(caption);
+    action->setData(tag);
+    return action;
+}
+
+QAction *addSeparator(QMenu *menu, int tag)
+{
+    QAction *action = menu->addSeparator();
+    action->setData(tag);
+    return action;
+}
+
+} // namespace
+
+ReportCommands::ReportCommands(TFormDrellow *window) : QObject(window), window_(window)
+{
+    setObjectName(u"ReportCommands"_s);
+
+    menu_ = window->PopupMenuCalcBook;
+    if (!menu_) {
+        menu_ = new QMenu(u"计算书"_s, window);
+        menu_->setObjectName(u"PopupMenuCalcBook"_s);
+    }
+    buildTemplateMenu();
+    // The found templates are listed each time the menu opens, from the button or the menu bar.
+    connect(menu_, &QMenu::aboutToShow, this, &ReportCommands::RebuildTemplateItems);
+    connect(menu_, &QMenu::triggered, this, &ReportCommands::menuTemple1Click);
+    menu_->menuAction()->setEnabled(true);
+
+    tablesAction_ = outputMenuAction(window, u"Menu_GenTables"_s, u"计算表格"_s);
+    variablesAction_ = outputMenuAction(window, u"Menu_VarinatList"_s, u"变量列表"_s);
+    if (tablesAction_) {
+        tablesAction_->setEnabled(true);
+        connect(tablesAction_, &QAction::triggered, this, &ReportCommands::Button_GenTablesClick);
+    }
+    if (variablesAction_) {
+        variablesAction_->setEnabled(true);
+        connect(variablesAction_, &QAction::triggered, this, &ReportCommands::Button_VarinatListClick);
+    }
+    if (QPushButton *button = window->Button_GenTables) {
+        button->setEnabled(true);
+        connect(button, &QPushButton::clicked, this, &ReportCommands::Button_GenTablesClick);
+    }
+    if (QPushButton *button = window->Button_GenCalcBook) {
+        button->setEnabled(true);
+        connect(button, &QPushButton::clicked, this, &ReportCommands::Button_GenCalcBookClick);
+    }
+}
+
+void ReportCommands::buildTemplateMenu()
+{
+    menu_->clear();
+    menu_->setToolTipsVisible(true);   // a found template's hint is its full path
+    addItem(menu_, u"浏览计算书模版..."_s, BrowseTag);
+    addSeparator(menu_, BrowseTag);
+    for (int book = 1; book <= 3; ++book)
+        addItem(menu_, builtinTemplateCaption(book), book);
+    addSeparator(menu_, 0);
+}
+
+void ReportCommands::RebuildTemplateItems()
+{
+    for (QAction *action : menu_->actions())
+        if (action->data().toInt() > BrowseTag) {
+            menu_->removeAction(action);
+            action->deleteLater();
+        }
+    for (const QString &pattern : templatePatterns())
+        AddTemplateMenuItems(pattern);
+}
+
+void ReportCommands::AddTemplateMenuItems(const QString &pattern)
+{
+    for (const QString &path : findTemplates(window_->ProgramFolder, pattern)) {
+        QAction *action = addItem(menu_, QFileInfo(path).fileName(), FoundTag);
+        const QString shown = QDir::toNativeSeparators(QDir::cleanPath(path));
+        action->setToolTip(shown);
+        action->setStatusTip(shown);
+    }
+}
+
+void ReportCommands::Button_GenCalcBookClick()
+{
+    QPushButton *button = window_->Button_GenCalcBook;
+    const QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
+    menu_->popup(at);   // aboutToShow lists the found templates
+}
+
+void ReportCommands::menuTemple1Click(QAction *item)
+{
+    if (!item || item->isSeparator() || window_->Bool_IsOuputingResult)
+        return;
+    const BusyFlag busy(window_->Bool_IsOuputingResult);
+    GenerateCalcBook(item);
+}
+
+void ReportCommands::GenerateCalcBook(QAction *item)
+{
+    const int tag = item->data().toInt();
+    QString templatePath;
+    QString builtinCopy;
+    if (tag == BrowseTag) {
+        templatePath = FileDialog::getOpenFileName(window_, TemplateDialogTitle, TemplateFilter);
+        if (templatePath.isEmpty())
+            return;
+    } else if (tag > BrowseTag) {
+        templatePath = item->toolTip();
+    } else {
+        QString error;
+        const auto copy = extractBuiltinTemplate(tag, &error);
+        if (!copy) {
+            MessageBox::error(window_, error);
+            return;
+        }
+        templatePath = builtinCopy = *copy;
+    }
+
+    window_->MyCalcFuncA();
+    // A run that stopped at an invalid cell has cleared the results and pointed at the cell;
+    // a report of those cleared results would only mislead.
+    if (window_->lastInvalidCell()) {
+        if (!builtinCopy.isEmpty())
+            QFile::remove(builtinCopy);
+        return;
+    }
+
+    TMyProgress *progress = window_->progress();
+    progress->InitProcess(ProgressSteps);
+    WindowProgress watcher(progress);
+    const QString path = newReportPath(ReportKind::CalcBook);
+    const ReportOutcome outcome = writeCalcBook(window_->project(), templatePath, path, &watcher);
+    if (!builtinCopy.isEmpty())
+        QFile::remove(builtinCopy);
+    finish(outcome, path, true);
+}
+
+void ReportCommands::Button_GenTablesClick()
+{
+    if (window_->Bool_IsOuputingResult)
+        return;
+    const BusyFlag busy(window_->Bool_IsOuputingResult);
+    TMyProgress *progress = window_->progress();
+    progress->InitProcess(ProgressSteps);
+    window_->MyCalcFuncA();
+    if (window_->lastInvalidCell()) {
+        progress->CloseProgress();
+        return;
+    }
+    WindowProgress watcher(progress);
+    const QString path = newReportPath(ReportKind::Tables);
+    finish(writeTablesReport(window_->project(), path, &watcher), path, true);
+}
+
+void ReportCommands::Button_VarinatListClick()
+{
+    const QString path = newReportPath(ReportKind::VariableList);
+    finish(writeVariableList(path), path, false);
+}
+
+QString ReportCommands::newReportPath(ReportKind kind) const
+{
+    const QString project = window_->ProjectFileName.isEmpty()
+                                ? QString() : QFileInfo(window_->ProjectFileName).completeBaseName();
+    return defaultReportPath(project, kind, documentsFolder());
+}
+
+void ReportCommands::finish(const ReportOutcome &outcome, const QString &path, bool withProgress)
+{
+    TMyProgress *progress = window_->progress();
+    if (!outcome.ok()) {
+        // The name was new, so whatever lies there now is this run's unfinished output.
+        if (outcome.written)
+            QFile::remove(path);
+        if (withProgress)
+            progress->CloseProgress();
+        if (!outcome.cancelled && !outcome.error.isEmpty())
+            MessageBox::error(window_, u"生成报告失败：%1"_s.arg(outcome.error));
+        return;
+    }
+    if (withProgress)
+        progress->MaxAndClose();
+    lastReport_ = path;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (openReport(QUrl::fromLocalFile(path)))
+        MessageBox::information(window_, u"报告已保存到：\n%1"_s.arg(shown));
+    else
+        MessageBox::information(window_, u"报告已保存到：\n%1\n没有找到可以打开 .docx 文件的程序，请手动打开。"_s.arg(shown));
+}
+
+void ReportCommands::setOpener(Opener custom)
+{
+    opener() = std::move(custom);
+}
+
+void ReportCommands::setDocumentsFolder(const QString &folder)
+{
+    documentsFolder() = folder;
+}
+
+ReportCommands *installReportCommands(TFormDrellow *window)
+{
+    if (!window)
+        return nullptr;
+    if (auto *installed = window->findChild<ReportCommands *>(QString(), Qt::FindDirectChildrenOnly))
+        return installed;
+    return new ReportCommands(window);
+}
+
+} // namespace drellow::ui

@@ -1,0 +1,74 @@
+#pragma once
+// The report commands of the main window: "计算表格", the "计算书" template menu and
+// "变量列表". Each writes a .docx into the user's documents folder under "Drellow报告/",
+// tells the user where, and opens it with the desktop's handler for .docx files.
+// The commands attach themselves to an existing main window (installReportCommands), so the
+// window needs to know nothing about them.
+#include <functional>
+#include <QObject>
+#include <QString>
+
+#include "report/report_commands.h"
+
+class QAction;
+class QMenu;
+class QUrl;
+
+namespace drellow::ui {
+
+class TFormDrellow;
+
+class ReportCommands : public QObject {
+    Q_OBJECT
+public:
+    // Tags of the template menu's items.
+    static constexpr int BrowseTag = 100;     // "浏览计算书模版..." and the separator after it
+    static constexpr int FoundTag = 101;      // a template found in or below the program folder
+
+    explicit ReportCommands(TFormDrellow *window);
+
+    // "计算表格" (button and menu item).
+    void Button_GenTablesClick();
+    // The button "计算书": the template menu at the button's bottom-left corner.
+    void Button_GenCalcBookClick();
+    // Drops the found-template items and lists the program folder's templates afresh.
+    void RebuildTemplateItems();
+    void AddTemplateMenuItems(const QString &pattern);
+    // Any template item: nothing while a report is being written.
+    void menuTemple1Click(QAction *item);
+    // "变量列表".
+    void Button_VarinatListClick();
+
+    QMenu *templateMenu() const { return menu_; }
+    QAction *tablesAction() const { return tablesAction_; }
+    QAction *variableListAction() const { return variablesAction_; }
+    // The last report written completely (empty before the first).
+    QString lastReportPath() const { return lastReport_; }
+
+    // --- test seams ---
+    // How a finished report is opened; the default is QDesktopServices::openUrl.
+    using Opener = std::function<bool(const QUrl &)>;
+    static void setOpener(Opener opener);   // an empty function restores the default
+    // The folder that stands for the user's documents folder; empty restores the usual one.
+    static void setDocumentsFolder(const QString &folder);
+
+private:
+    void buildTemplateMenu();
+    void GenerateCalcBook(QAction *item);
+    QString newReportPath(ReportKind kind) const;
+    // Common end of every command: a complete file is opened and its path shown; anything
+    // less is removed and the reason shown (nothing on a cancel).
+    void finish(const ReportOutcome &outcome, const QString &path, bool withProgress);
+
+    TFormDrellow *window_;
+    QMenu *menu_ = nullptr;
+    QAction *tablesAction_ = nullptr;
+    QAction *variablesAction_ = nullptr;
+    QString lastReport_;
+};
+
+// Enables the window's report button and menu items and connects them; a second call returns
+// the commands already installed.
+ReportCommands *installReportCommands(TFormDrellow *window);
+
+} // namespace drellow::ui

@@ -1,0 +1,115 @@
+// The progress window of long outputs, and the start-up that cannot go on.
+#include "ui_fixture.h"
+
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "ui/FormProgress.h"
+
+using namespace Qt::StringLiterals;
+
+namespace drellow::ui::test {
+namespace {
+
+TEST(ProgressTest, StepsStopAndTheFullBarLingers)
+{
+    TMyProgress progress;
+    TFormProgress *form = progress.window();
+    EXPECT_EQ(form->windowTitle(), u"进度"_s);
+    progress.InitProcess(5);
+    EXPECT_TRUE(form->isVisible());
+    progress.Stepit();
+    progress.Stepit();
+    EXPECT_EQ(form->bar()->value(), 2);
+
+    // "终止": the flag, the window gone; the next run clears the flag.
+    QTest::mouseClick(form->stopButton(), Qt::LeftButton);
+    EXPECT_TRUE(progress.BoolUserCancle);
+    EXPECT_FALSE(form->isVisible());
+    progress.InitProcess(3);
+    EXPECT_FALSE(progress.BoolUserCancle);
+    EXPECT_EQ(form->bar()->value(), 0);
+
+    // The title bar's close button counts as "终止" while the window shows.
+    form->close();
+    EXPECT_TRUE(progress.BoolUserCancle);
+    EXPECT_FALSE(form->isVisible());
+
+    // The full bar stays on screen for about a second, without holding the caller.
+    progress.InitProcess(4);
+    QElapsedTimer timer;
+    timer.start();
+    progress.MaxAndClose();
+    EXPECT_LT(timer.elapsed(), 200);
+    EXPECT_EQ(form->bar()->value(), 4);
+    QTest::qWait(500);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 2000));
+    EXPECT_GE(timer.elapsed(), TMyProgress::FullBarMilliseconds - 50);
+    EXPECT_FALSE(progress.BoolUserCancle);
+
+    progress.InitProcess(2);
+    progress.CloseProgress();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST(StartupTest, MissingLidCatalogEndsTheProgramWithItsMessage)
+{
+    QTemporaryDir program, user;
+    ASSERT_TRUE(copyProgramFiles(program.path()));
+    ASSERT_TRUE(QFile::remove(QDir(program.path()).filePath(u"LID设施定义.txt"_s)));
+    MessageBox::setTestMode(true);
+    MessageBox::clearShown();
+    TFormDrellow window(StartupFolders{program.path(), user.path()});
+    EXPECT_TRUE(window.startupFailed());
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown().constFirst().caption, u"错误"_s);
+    EXPECT_EQ(MessageBox::shown().constFirst().text,
+              u"没有发现配置文件，请把程序压缩包完整解压到一个文件夹。"_s);
+    MessageBox::setTestMode(false);
+}
+
+TEST(StartupTest, ConfigurationBoxListsDefaultFirstAndOnce)
+{
+    QTemporaryDir program, user;
+    ASSERT_TRUE(copyProgramFiles(program.path()));
+    QDir folder(QDir(program.path()).filePath(u"汇水面种类和径流系数"_s));
+    // A second configuration whose only default kind is 绿地.
+    TextLines lines;
+    ASSERT_TRUE(readTextFile(folder.filePath(u"默认.txt"_s), lines));
+    setKeyValue(lines.lines, u"默认汇水面种类"_s, u"绿地"_s);
+    ASSERT_TRUE(writeTextFile(folder.filePath(u"A.txt"_s), lines.lines));
+    MessageBox::setTestMode(true);
+    MessageBox::clearShown();
+    {
+        TFormDrellow window(StartupFolders{program.path(), user.path()});
+        QComboBox *box = window.ComboBox_RunoffRateDefine;
+        ASSERT_EQ(box->count(), 2);
+        EXPECT_EQ(box->itemText(0), u"默认"_s);
+        EXPECT_EQ(box->itemText(1), u"A"_s);
+        EXPECT_EQ(box->currentIndex(), 0);
+
+        // Unmodified project: the switch starts a new project from A.
+        box->setCurrentIndex(1);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(window.AppliedConfigIndex, 1);
+        ASSERT_EQ(window.zoneCount(), 1);
+        EXPECT_EQ(window.zonePanel(1)->StringGrid_RunoffRate->rowCount(), 1);
+        EXPECT_EQ(cellText(window.zonePanel(1)->StringGrid_RunoffRate, 0, 0), u"绿地"_s);
+        EXPECT_EQ(box->count(), 2);   // the list is built once
+
+        // Modified project: the catalog changes, the rows stay, the user is told.
+        window.AddNewCalcArea();
+        box->setCurrentIndex(0);
+        EXPECT_EQ(window.zoneCount(), 2);
+        EXPECT_EQ(MessageBox::shown().constLast().text, u"注意：已输入的数据不会改变！"_s);
+        EXPECT_EQ(window.AppliedConfigIndex, 0);
+        EXPECT_EQ(window.zonePanel(1)->StringGrid_RunoffRate->rowCount(), 1);
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MessageBox::setTestMode(false);
+}
+
+} // namespace
+} // namespace drellow::ui::test

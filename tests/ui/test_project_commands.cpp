@@ -1,0 +1,206 @@
+// Project commands of the window: save, open, new and exit with the unsaved-work question.
+#include "ui_fixture.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+
+#include "core/textfile.h"
+#include "data/project_file.h"
+
+using namespace Qt::StringLiterals;
+
+namespace drellow::ui::test {
+namespace {
+
+struct Snapshot {
+    QList<QStringList> runoff, lid;
+    QStringList names, results;
+    QString target, safeRate, province, city;
+};
+
+Snapshot snapshot(TFormDrellow &w)
+{
+    Snapshot s;
+    for (qsizetype z = 1; z <= w.zoneCount(); ++z) {
+        TFormCalcArea *panel = w.zonePanel(z);
+        s.names << panel->Label_CalcAreaName->text();
+        for (int r = 0; r < panel->StringGrid_RunoffRate->rowCount(); ++r)
+            s.runoff << rowCells(panel->StringGrid_RunoffRate, r);
+        for (int r = 0; r < panel->StringGrid_LID->rowCount(); ++r)
+            s.lid << rowCells(panel->StringGrid_LID, r);
+    }
+    for (int i = 0; i < w.Combobox_Result->count(); ++i) {
+        w.Combobox_Result->setCurrentIndex(i);
+        for (int r = 0; r < w.StringGrid_Result->rowCount(); ++r)
+            s.results << cellText(w.StringGrid_Result, r, 1);
+    }
+    w.Combobox_Result->setCurrentIndex(0);
+    s.target = cellText(w.StringGrid_ControlRate, 0, w.StringGrid_ControlRate->currentColumn());
+    s.safeRate = w.Edit_SafeRate->text();
+    s.province = w.ComboBox_Province->currentText();
+    s.city = w.ComboBox_City->currentText();
+    return s;
+}
+
+class ProjectCommandsTest : public MainWindowTest {
+protected:
+    // Two zones with areas, a renamed zone with a blank in its name, a facility with a
+    // blank, a second target column and a safety factor of 90.
+    void buildProject()
+    {
+        window->AddNewCalcArea();
+        zone(2)->SetCalcAreaName(u"商业 区"_s);
+        typeIntoCell(zone(1)->StringGrid_RunoffRate, 0, RunoffArea, u"5000"_s);
+        typeIntoCell(zone(1)->StringGrid_RunoffRate, rowOf(zone(1)->StringGrid_RunoffRate, u"下沉式绿地"_s),
+                     RunoffArea, u"700"_s);
+        typeIntoCell(zone(1)->StringGrid_LID, rowOf(zone(1)->StringGrid_LID, u"下沉式绿地"_s), LidDepth,
+                     u"0.2"_s);
+        typeIntoCell(zone(2)->StringGrid_RunoffRate, 2, RunoffArea, u"3000"_s);
+        zone(2)->AddLID(99);
+        typeIntoCell(zone(2)->StringGrid_LID, zone(2)->StringGrid_LID->rowCount() - 1, LidName,
+                     u"雨水 罐"_s);
+        typeIntoCell(zone(2)->StringGrid_LID, zone(2)->StringGrid_LID->rowCount() - 1, LidArea, u"20"_s);
+        window->Edit_SafeRate->setText(u"90"_s);
+        QTableWidget *rates = window->StringGrid_ControlRate;
+        if (rates->columnCount() > 3) {
+            rates->setCurrentCell(1, 3);
+            window->MyCalcFuncA();
+        }
+    }
+};
+
+TEST_F(ProjectCommandsTest, SavedProjectReopensWithTheSameGridsAndResults)
+{
+    buildProject();
+    const Snapshot before = snapshot(*window);
+    ASSERT_EQ(before.names.size(), 2);
+
+    // "工程另存为..." with another extension writes the ".txt" file and remembers it.
+    const QString chosen = QDir(userDir.path()).filePath(u"项目.dat"_s);
+    const QString written = QDir(userDir.path()).filePath(u"项目.txt"_s);
+    FileDialog::setNextFileName(chosen);
+    window->Menu_SaveAs->trigger();
+    ASSERT_TRUE(QFile::exists(written));
+    EXPECT_FALSE(QFile::exists(chosen));
+    EXPECT_EQ(window->ProjectFileName, written);
+    EXPECT_FALSE(window->ProjectModified);
+    TextLines lines;
+    ASSERT_TRUE(readTextFile(written, lines));
+    EXPECT_EQ(lines.lines.size(), 8 + 2 * 3);
+    EXPECT_EQ(keyValue(lines.lines, u"2-分区名称"), u"商业 区"_s);
+
+    // A new project, then the file opened again.
+    window->Menu_New->trigger();
+    EXPECT_TRUE(MessageBox::shown().isEmpty());   // nothing unsaved: no question
+    ASSERT_EQ(window->zoneCount(), 1);
+    EXPECT_TRUE(window->ProjectFileName.isEmpty());
+    FileDialog::setNextFileName(written);
+    window->Menu_Open->trigger();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const Snapshot after = snapshot(*window);
+    EXPECT_EQ(after.names, before.names);
+    EXPECT_EQ(after.runoff, before.runoff);
+    EXPECT_EQ(after.lid, before.lid);
+    EXPECT_EQ(after.results, before.results);
+    EXPECT_EQ(after.target, before.target);
+    EXPECT_EQ(after.safeRate, u"90"_s);
+    EXPECT_EQ(after.province, before.province);
+    EXPECT_EQ(after.city, before.city);
+    EXPECT_EQ(window->ProjectFileName, written);
+    EXPECT_TRUE(window->ProjectModified);   // the runs of opening set it
+
+    // "保存工程" writes to the same file without a dialog.
+    const int dialogs = FileDialog::callCount();
+    QTest::mouseClick(window->Button_Save, Qt::LeftButton);
+    EXPECT_EQ(FileDialog::callCount(), dialogs);
+    EXPECT_FALSE(window->ProjectModified);
+}
+
+TEST_F(ProjectCommandsTest, WrongSignatureAndOldFormat)
+{
+    const QString bad = QDir(userDir.path()).filePath(u"bad.txt"_s);
+    ASSERT_TRUE(writeTextFile(bad, {u"SIGN=something else"_s, u"汇水分区个数=0"_s}));
+    window->AddNewCalcArea();
+    window->ProjectModified = false;
+    FileDialog::setNextFileName(bad);
+    window->OpenProject();
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown().constLast().caption, u"错误"_s);
+    EXPECT_EQ(MessageBox::shown().constLast().text, u"该文件不包含正确的数据格式，请确认后重试~"_s);
+    EXPECT_EQ(window->zoneCount(), 2);   // nothing changed
+
+    // An old file: no DATA_VERSION and LID rows without the safety factor.
+    const QString old = QDir(userDir.path()).filePath(u"old.txt"_s);
+    ASSERT_TRUE(writeTextFile(old, {
+        u"SIGN="_s + projectSignature(), u"省="_s + window->ComboBox_Province->currentText(),
+        u"市="_s + window->ComboBox_City->currentText(), u"径流系数配置文件=默认"_s,
+        u"安全系数=100"_s, u"年径流总量控制率=不存在%"_s, u"汇水分区个数=1"_s,
+        u"1-分区名称=旧分区"_s, u"1-径流系数=\"绿地|0.15|0.25|400|\""_s,
+        u"1-LID设施=\"下沉式绿地|400|100|0.2|100|60|20|\""_s}));
+    MessageBox::clearShown();
+    FileDialog::setNextFileName(old);
+    window->OpenProject();
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown().constLast().caption, u"信息"_s);
+    EXPECT_EQ(MessageBox::shown().constLast().text, oldProjectFormatMessage());
+    ASSERT_EQ(window->zoneCount(), 1);
+    EXPECT_EQ(rowCells(zone(1)->StringGrid_LID, 0),
+              (QStringList{u"下沉式绿地"_s, u"400"_s, u"100"_s, u"0.2"_s, u"100"_s, u"60"_s,
+                           u"100"_s, u"20"_s, QString()}));
+    // The stored rate is not in the table: the first rate column.
+    EXPECT_EQ(window->StringGrid_ControlRate->currentColumn(), 1);
+}
+
+TEST_F(ProjectCommandsTest, UnsavedWorkQuestionHasThreeAnswers)
+{
+    window->AddNewCalcArea();
+    ASSERT_TRUE(window->ProjectModified);
+
+    // 取消: the command stops.
+    MessageBox::setNextAnswer(QMessageBox::Cancel);
+    window->Menu_New->trigger();
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown().constLast().caption, u"询问"_s);
+    EXPECT_EQ(MessageBox::shown().constLast().text, u"工程还未保存，是否需要保存？"_s);
+    EXPECT_EQ(window->zoneCount(), 2);
+
+    // 是 without a file name: the save dialog; cancelling it stops the command as well.
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    FileDialog::setNextFileName(QString());
+    window->Menu_New->trigger();
+    EXPECT_EQ(window->zoneCount(), 2);
+    EXPECT_TRUE(window->ProjectModified);
+
+    // 是 with a name: saved, then the new project.
+    const QString path = QDir(userDir.path()).filePath(u"saved.txt"_s);
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    FileDialog::setNextFileName(path);
+    window->Menu_New->trigger();
+    EXPECT_TRUE(QFile::exists(path));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->zoneCount(), 1);
+    EXPECT_FALSE(window->ProjectModified);
+
+    // 否: no file, the command goes on; "退出" closes the window.
+    window->AddNewCalcArea();
+    MessageBox::setNextAnswer(QMessageBox::No);
+    const int dialogs = FileDialog::callCount();
+    window->Menu_Exit->trigger();
+    EXPECT_EQ(FileDialog::callCount(), dialogs);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(ProjectCommandsTest, AFailedSaveKeepsTheProjectModified)
+{
+    window->AddNewCalcArea();
+    const QString missingFolder = QDir(userDir.path()).filePath(u"no/such/folder/p.txt"_s);
+    FileDialog::setNextFileName(missingFolder);
+    EXPECT_FALSE(window->SaveProject(QString()));
+    EXPECT_TRUE(window->ProjectModified);
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown().constLast().caption, u"错误"_s);
+}
+
+} // namespace
+} // namespace drellow::ui::test

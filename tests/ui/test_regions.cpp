@@ -1,0 +1,147 @@
+// The region boxes: pinyin-initial filtering while typing, choosing a city, and the
+// control-rate table as the design target.
+#include "ui_fixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "data/pinyin.h"
+#include "ui/RegionComboBox.h"
+
+using namespace Qt::StringLiterals;
+
+namespace drellow::ui::test {
+namespace {
+
+QStringList items(QComboBox *box)
+{
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list << box->itemText(i);
+    return list;
+}
+
+void typeInto(QComboBox *box, const QString &text)
+{
+    box->lineEdit()->setFocus();
+    box->lineEdit()->clear();
+    typeKeys(box->lineEdit(), text);
+}
+
+// Chooses an item as a click in the open list does.
+void choose(QComboBox *box, const QString &name)
+{
+    const int index = box->findText(name);
+    ASSERT_GE(index, 0) << name.toStdString();
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+TEST_F(MainWindowTest, ProvinceBoxNarrowsByInitialsOrCharacters)
+{
+    const RegionList &provinces = window->regions().ProvinceList();
+    ASSERT_GE(provinces.count(), 2);
+    const QString name = provinces.name(provinces.count() - 1);
+    const QString initials = PinyinInitials(name);
+
+    for (const QString &typed : {initials.left(1).toLower(), initials.toUpper(), name.left(1)}) {
+        typeInto(window->ComboBox_Province, typed);
+        const QStringList shown = items(window->ComboBox_Province);
+        EXPECT_TRUE(shown.contains(name)) << typed.toStdString();
+        const QString key = PinyinInitials(typed.toUpper());
+        for (const QString &item : shown)
+            EXPECT_TRUE(PinyinInitials(item).startsWith(key)) << item.toStdString();
+        // The typed text stays, with the caret after it and nothing chosen.
+        EXPECT_EQ(window->ComboBox_Province->currentText(), typed);
+        EXPECT_EQ(window->ComboBox_Province->lineEdit()->cursorPosition(), typed.size());
+        EXPECT_EQ(window->ComboBox_Province->currentIndex(), -1);
+    }
+    // A key longer than the name's initials excludes it.
+    typeInto(window->ComboBox_Province, initials + u"ZZ"_s);
+    EXPECT_FALSE(items(window->ComboBox_Province).contains(name));
+    // A blank text lists everything again.
+    typeInto(window->ComboBox_Province, u" "_s);
+    EXPECT_EQ(items(window->ComboBox_Province), provinces.names());
+    // Typing empties the selection: results are not computed for an unknown place.
+    EXPECT_TRUE(window->regions().SelectedProvince().isEmpty());
+}
+
+TEST_F(MainWindowTest, ChoosingAProvinceAndFilteringItsCities)
+{
+    const RegionList &provinces = window->regions().ProvinceList();
+    // A province with at least two cities shows the city filter at work.
+    QString province;
+    for (qsizetype i = 0; i < provinces.count() && province.isEmpty(); ++i) {
+        RegionSelection probe(window->regions().database(), window->ProgramFolder);
+        probe.LoadProvinces();
+        probe.LoadCities(provinces.name(i));
+        if (probe.CityList().count() >= 2)
+            province = provinces.name(i);
+    }
+    if (province.isEmpty())
+        GTEST_SKIP() << "no province with two cities in the database";
+
+    typeInto(window->ComboBox_Province, PinyinInitials(province).toLower());
+    choose(window->ComboBox_Province, province);
+    EXPECT_EQ(window->regions().SelectedProvince(), province);
+    const QStringList cities = window->regions().CityList().names();
+    EXPECT_EQ(items(window->ComboBox_City), cities);
+    EXPECT_EQ(window->ComboBox_City->currentText(), cities.first());
+
+    const QString last = cities.last();
+    typeInto(window->ComboBox_City, PinyinInitials(last).toLower());
+    EXPECT_TRUE(items(window->ComboBox_City).contains(last));
+    for (const QString &item : items(window->ComboBox_City))
+        EXPECT_TRUE(PinyinInitials(item).startsWith(PinyinInitials(last))) << item.toStdString();
+    choose(window->ComboBox_City, last);
+    EXPECT_EQ(window->regions().SelectedCity(), last);
+    if (!window->regions().ControlRateTable().isEmpty()) {
+        EXPECT_EQ(window->Label_Location->text(), u"项目地区："_s + province + u'-' + last);
+        EXPECT_EQ(window->StringGrid_ControlRate->toolTip(), window->regions().ControlRateSource());
+    }
+    // Opening the list of a chosen box makes it whole again.
+    typeInto(window->ComboBox_City, PinyinInitials(last));
+    choose(window->ComboBox_City, last);
+    window->ComboBox_CityDropDown();
+    EXPECT_EQ(items(window->ComboBox_City), cities);
+}
+
+TEST_F(MainWindowTest, ControlRateTableIsTheDesignTarget)
+{
+    QTableWidget *grid = window->StringGrid_ControlRate;
+    ASSERT_GE(grid->columnCount(), 3);
+    EXPECT_EQ(cellText(grid, 0, 0), u"目标年径流总量控制率(%)"_s);
+    EXPECT_EQ(cellText(grid, 1, 0), u"目标设计降雨量(mm)"_s);
+    EXPECT_EQ(grid->columnWidth(0), 120);
+    const int textWidth = grid->fontMetrics().horizontalAdvance(cellText(grid, 0, 1));
+    EXPECT_EQ(grid->columnWidth(1), std::max(textWidth + 8, 35));
+    EXPECT_EQ(grid->currentColumn(), 1);
+    EXPECT_EQ(grid->currentRow(), 1);
+
+    // A click on another column makes it the target once the button is released.
+    window->ProjectModified = false;
+    const QRect third = grid->visualItemRect(grid->item(1, 2));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third.center());
+    QApplication::processEvents();
+    EXPECT_TRUE(window->ProjectModified);
+    EXPECT_EQ(result(u"目标年径流总量控制率(%)"_s), cellText(grid, 0, 2));
+    EXPECT_EQ(result(u"目标设计降雨量(mm)"_s), cellText(grid, 1, 2));
+    // Even a click on the column already chosen runs a calculation.
+    window->ProjectModified = false;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third.center());
+    QApplication::processEvents();
+    EXPECT_TRUE(window->ProjectModified);
+
+    // The settings area is as tall as the two rows and the bar, plus room for a scroll bar
+    // when the columns do not fit.
+    int columns = 0;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        columns += grid->columnWidth(c);
+    const int expected = grid->rowHeight(0) + 44 + 9 + grid->rowHeight(1)
+                         + (columns > grid->contentsRect().width() - 6 ? 18 : 0);
+    EXPECT_EQ(window->Panel_LeftTop->height(), expected);
+}
+
+} // namespace
+} // namespace drellow::ui::test
