@@ -36,7 +36,8 @@ struct RunOutcome {
 };
 
 // One complete pass over all zones and the site. On an invalid cell every List_Result is
-// emptied and the outcome names the cell.
+// emptied and the outcome names the cell (the site keeps the rows merged up to then).
+// Sets project.ProjectModified.
 RunOutcome MyCalcFuncA(ProjectModel &project, const RowSource &rows = {});
 
 // The indicators of one record (zone or site) into its List_Result; rewrites LID cell 7.
@@ -50,7 +51,8 @@ struct Interpolation {
 Interpolation InterpolateControlRate(double rainfall, const QStringList &controlRateTable);
 
 // Replaces the site's "年径流污染去除率(%)" by the area- and φ-weighted combination of the
-// zones and returns the explanation text.
+// zones and returns the explanation text. Missing or unreadable zone values count as 0 (after a
+// stopped run); a site without that entry gets none.
 QString CalcSitePollutionRemoval(ZoneList &zones);
 
 } // namespace drellow

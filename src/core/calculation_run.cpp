@@ -232,7 +232,8 @@ public:
     std::vector<LidValues> lid;
 
 private:
-    // Reads cell c as a number; remembers the column when it is not one.
+    // Reads cell c as a number (the test CheckCellValue makes for columns > 0); remembers the
+    // column when it is not one.
     bool number(const QStringList &cells, int c, double &out)
     {
         const std::optional<double> v = parseNumber(cellAt(cells, c));
