@@ -60,7 +60,8 @@ TFormCalcArea::TFormCalcArea(TFormDrellow *main, QWidget *parent) : QFrame(paren
 {
     setObjectName(u"Panel_CalcArea"_s);
     setFixedHeight(CreatedHeight);
-    setMinimumWidth(600);
+    // Created 600 wide; the zone area then gives every panel its own width.
+    setMinimumWidth(400);
     setMouseTracking(true);
 
     auto *layout = new QVBoxLayout(this);
@@ -452,6 +453,7 @@ void TFormCalcArea::markInvalidCell(GridTable table, int dataRow, int column)
     if (!g->item(dataRow, column))
         g->setItem(dataRow, column, new QTableWidgetItem);
     g->item(dataRow, column)->setBackground(InvalidCellColour);
+    g->item(dataRow, column)->setData(ZoneGridDelegate::InvalidMarkRole, true);
     markedGrid_ = g;
     markedRow_ = dataRow;
     markedColumn_ = column;
@@ -461,8 +463,10 @@ void TFormCalcArea::clearInvalidMark()
 {
     if (markedGrid_ && markedRow_ < markedGrid_->rowCount()
         && markedColumn_ < markedGrid_->columnCount())
-        if (QTableWidgetItem *item = markedGrid_->item(markedRow_, markedColumn_))
+        if (QTableWidgetItem *item = markedGrid_->item(markedRow_, markedColumn_)) {
             item->setData(Qt::BackgroundRole, QVariant());
+            item->setData(ZoneGridDelegate::InvalidMarkRole, QVariant());
+        }
     markedGrid_ = nullptr;
     markedRow_ = markedColumn_ = -1;
 }

@@ -44,7 +44,13 @@ void ZoneGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
 void ZoneGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                              const QModelIndex &index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
+    if (index.data(InvalidMarkRole).toBool()) {
+        QStyleOptionViewItem marked(option);
+        marked.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, marked, index);
+    } else {
+        QStyledItemDelegate::paint(painter, option, index);
+    }
     if (index.column() != deleteColumn_)
         return;
     const QPixmap &picture = deletePicture();

@@ -21,6 +21,9 @@ public:
 
     bool isEditable(int column) const { return editable_.contains(column); }
 
+    // Set on the cell an interrupted calculation marks: it stays red even while selected.
+    static constexpr int InvalidMarkRole = Qt::UserRole + 1;
+
     // The 16 x 16 delete picture (Image_DelLID).
     static const QPixmap &deletePicture();
 
