@@ -209,9 +209,7 @@ std::optional<DocxDocument> DocxDocument::open(const QString &path, QString *err
         setError(error, inner);
         return std::nullopt;
     }
-    auto bytes = package->toBytes(nullptr);
-    // Re-reading through fromBytes keeps one path for validation.
-    std::optional<DocxDocument> document = fromBytes(bytes.value_or(QByteArray()), &inner);
+    std::optional<DocxDocument> document = fromPackage(std::move(*package), &inner);
     if (!document)
         setError(error, u"文档“%1”不是有效的Word文档(.docx)：%2"_s.arg(path, inner));
     return document;
@@ -222,8 +220,13 @@ std::optional<DocxDocument> DocxDocument::fromBytes(const QByteArray &bytes, QSt
     auto package = DocxPackage::fromBytes(bytes, error);
     if (!package)
         return std::nullopt;
+    return fromPackage(std::move(*package), error);
+}
+
+std::optional<DocxDocument> DocxDocument::fromPackage(DocxPackage package, QString *error)
+{
     auto impl = std::make_unique<Impl>();
-    impl->package = std::move(*package);
+    impl->package = std::move(package);
     impl->mainPart = mainPartName(impl->package);
     const auto main = impl->package.parts.find(impl->mainPart);
     if (main == impl->package.parts.end()) {
@@ -250,8 +253,7 @@ std::optional<DocxDocument> DocxDocument::fromBytes(const QByteArray &bytes, QSt
 DocxDocument DocxDocument::createEmpty()
 {
     QString error;
-    auto bytes = blankDocxPackage().toBytes(&error);
-    auto document = fromBytes(bytes.value_or(QByteArray()), &error);
+    auto document = fromPackage(blankDocxPackage(), &error);
     Q_ASSERT(document);   // the blank parts are our own constants
     return std::move(*document);
 }

@@ -14,6 +14,7 @@
 namespace drellow {
 
 class DocTable;
+class DocxPackage;
 
 class DocxDocument {
 public:
@@ -25,6 +26,7 @@ public:
     // document's). A missing, unreadable or malformed file gives nothing and a message.
     static std::optional<DocxDocument> open(const QString &path, QString *error);
     static std::optional<DocxDocument> fromBytes(const QByteArray &bytes, QString *error);
+    static std::optional<DocxDocument> fromPackage(DocxPackage package, QString *error);
     // An empty A4 document with body and heading styles and Chinese fonts.
     static DocxDocument createEmpty();
 
