@@ -2,6 +2,7 @@
 #include "ui_fixture.h"
 
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -78,6 +79,9 @@ TEST(StartupTest, ConfigurationBoxListsDefaultFirstAndOnce)
     // A second configuration whose only default kind is 绿地.
     TextLines lines;
     ASSERT_TRUE(readTextFile(folder.filePath(u"默认.txt"_s), lines));
+    setKeyValue(lines.lines, u"汇水面种类"_s, u"绿地|水面"_s);
+    setKeyValue(lines.lines, u"雨量径流系数默认值"_s, u"0.15|1"_s);
+    setKeyValue(lines.lines, u"流量径流系数默认值"_s, u"0.25|1"_s);
     setKeyValue(lines.lines, u"默认汇水面种类"_s, u"绿地"_s);
     ASSERT_TRUE(writeTextFile(folder.filePath(u"A.txt"_s), lines.lines));
     MessageBox::setTestMode(true);
@@ -98,6 +102,7 @@ TEST(StartupTest, ConfigurationBoxListsDefaultFirstAndOnce)
         EXPECT_EQ(window.zonePanel(1)->StringGrid_RunoffRate->rowCount(), 1);
         EXPECT_EQ(cellText(window.zonePanel(1)->StringGrid_RunoffRate, 0, 0), u"绿地"_s);
         EXPECT_EQ(box->count(), 2);   // the list is built once
+        EXPECT_EQ(window.zonePanel(1)->PopupMenu_Runoff->actions().size(), 2);
 
         // Modified project: the catalog changes, the rows stay, the user is told.
         window.AddNewCalcArea();
@@ -106,6 +111,9 @@ TEST(StartupTest, ConfigurationBoxListsDefaultFirstAndOnce)
         EXPECT_EQ(MessageBox::shown().constLast().text, u"注意：已输入的数据不会改变！"_s);
         EXPECT_EQ(window.AppliedConfigIndex, 0);
         EXPECT_EQ(window.zonePanel(1)->StringGrid_RunoffRate->rowCount(), 1);
+        // The add-surface menus now offer the default configuration's kinds.
+        for (qsizetype z = 1; z <= 2; ++z)
+            EXPECT_EQ(window.zonePanel(z)->PopupMenu_Runoff->actions().size(), 14);
     }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     MessageBox::setTestMode(false);

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "core/result_captions.h"
 #include "ui/BalloonHint.h"
@@ -341,6 +342,44 @@ TEST_F(MainWindowTest, DoubleClickCopiesAResultValue)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(QApplication::clipboard()->text(), cellText(grid, 0, 1));
+}
+
+TEST_F(MainWindowTest, CoefficientCellsHintTheirReferenceRanges)
+{
+    TFormCalcArea *z = zone(1);
+    QTableWidget *grid = z->StringGrid_RunoffRate;
+    const int paving = rowOf(grid, u"透水铺装"_s);
+    auto hintAt = [&](int row, int column) {
+        QToolTip::hideText();   // hides after a short delay
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        const QPoint pos = grid->visualItemRect(grid->item(row, column)).center();
+        QHelpEvent help(QEvent::ToolTip, pos, grid->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(grid->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(hintAt(paving, RunoffPhi), u"透水铺装\r雨量径流系数参考值：0.08~0.45"_s);
+    EXPECT_EQ(hintAt(paving, RunoffPsi), u"透水铺装\r流量径流系数参考值：0.08~0.45"_s);
+    EXPECT_EQ(hintAt(paving, RunoffArea), QString());
+    EXPECT_EQ(hintAt(paving, RunoffKind), QString());   // the name fits its column
+}
+
+TEST_F(MainWindowTest, DraggingTheBottomEdgeResizesThePanel)
+{
+    TFormCalcArea *z = zone(1);
+    const int before = z->height();
+    const QPoint edge(z->width() / 2, before - 2);
+    QTest::mousePress(z, Qt::LeftButton, {}, edge);
+    QMouseEvent move(QEvent::MouseMove, QPointF(edge + QPoint(0, 60)),
+                     QPointF(z->mapToGlobal(edge + QPoint(0, 60))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(z, &move);
+    QTest::mouseRelease(z, Qt::LeftButton, {}, edge + QPoint(0, 60));
+    EXPECT_EQ(z->height(), before + 60);
+    // A press away from the edge does not size the panel.
+    QTest::mousePress(z, Qt::LeftButton, {}, QPoint(z->width() / 2, before / 2));
+    QApplication::sendEvent(z, &move);
+    QTest::mouseRelease(z, Qt::LeftButton, {}, edge);
+    EXPECT_EQ(z->height(), before + 60);
 }
 
 } // namespace
