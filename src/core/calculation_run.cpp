@@ -3,11 +3,15 @@
 #include "core/calculation.h"
 #include "core/calculation_internal.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 #include <QHash>
 #include <QHashFunctions>
+#include <QVarLengthArray>
 
 #include "core/numbers.h"
 #include "core/pipelist.h"
@@ -57,30 +61,136 @@ double generalSum(double a, double b)
     return rounded;
 }
 
+// The cells of one row. A row without a double quote (or NUL) is what the strict reader cuts
+// at every '|' and nothing else, so its cells are taken as views without copying; other rows
+// go through splitStrict. The views point into the row (or the split copy): keep the row alive
+// while they are used.
+class RowCells {
+public:
+    void read(const QString &row)
+    {
+        views_.clear();
+        plain_ = !row.contains(u'"') && !row.contains(QChar(u'\0'));
+        if (!plain_) {
+            owned_ = splitStrict(row);
+            for (const QString &cell : std::as_const(owned_))
+                views_.append(QStringView(cell));
+            return;
+        }
+        if (row.isEmpty())
+            return;   // an empty text is an empty list
+        const QStringView text(row);
+        qsizetype start = 0;
+        for (;;) {
+            const qsizetype bar = text.indexOf(u'|', start);
+            if (bar < 0) {
+                views_.append(text.mid(start));
+                break;
+            }
+            views_.append(text.mid(start, bar - start));
+            start = bar + 1;   // a '|' at the very end yields a final empty cell
+        }
+    }
+
+    qsizetype size() const { return views_.size(); }
+    QStringView operator[](qsizetype i) const { return i < views_.size() ? views_[i] : QStringView(); }
+    bool plain() const { return plain_; }
+
+    // The cells as texts, padded with empty cells to at least minSize.
+    QStringList toList(qsizetype minSize = 0) const
+    {
+        QStringList cells;
+        cells.reserve(std::max(minSize, views_.size()));
+        for (const QStringView cell : views_)
+            cells.append(cell.toString());
+        while (cells.size() < minSize)
+            cells.append(QString());
+        return cells;
+    }
+
+private:
+    QVarLengthArray<QStringView, 12> views_;
+    QStringList owned_;
+    bool plain_ = true;
+};
+
+// Hash keys made of several cells, looked up by views and stored as texts.
+template <size_t N>
+using KeyViews = std::array<QStringView, N>;
+template <size_t N>
+using KeyTexts = std::array<QString, N>;
+
+struct CellsHash {
+    using is_transparent = void;
+    template <size_t N>
+    size_t operator()(const KeyViews<N> &key) const
+    {
+        size_t h = 0;
+        for (const QStringView cell : key)
+            h ^= qHash(cell, 0) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        return h;
+    }
+    template <size_t N>
+    size_t operator()(const KeyTexts<N> &key) const { return (*this)(views(key)); }
+
+    template <size_t N>
+    static KeyViews<N> views(const KeyTexts<N> &key)
+    {
+        KeyViews<N> v;
+        for (size_t i = 0; i < N; ++i)
+            v[i] = key[i];
+        return v;
+    }
+};
+
+struct CellsEqual {
+    using is_transparent = void;
+    template <size_t N>
+    bool operator()(const KeyViews<N> &a, const KeyViews<N> &b) const { return a == b; }
+    template <size_t N>
+    bool operator()(const KeyTexts<N> &a, const KeyViews<N> &b) const { return CellsHash::views(a) == b; }
+    template <size_t N>
+    bool operator()(const KeyViews<N> &a, const KeyTexts<N> &b) const { return a == CellsHash::views(b); }
+    template <size_t N>
+    bool operator()(const KeyTexts<N> &a, const KeyTexts<N> &b) const { return a == b; }
+};
+
+template <size_t N>
+using RowIndex = std::unordered_map<KeyTexts<N>, int, CellsHash, CellsEqual>;
+
+template <size_t N>
+KeyTexts<N> keyTexts(const KeyViews<N> &key)
+{
+    KeyTexts<N> t;
+    for (size_t i = 0; i < N; ++i)
+        t[i] = key[i].toString();
+    return t;
+}
+
 // Site runoff rows: a zone row adds its area to the row with the same kind, φ and ψ texts;
 // otherwise it goes before the first row of its kind, or at the end for a new kind. The rows
 // of one kind therefore always form one block, newest first, which lets us find rows by hash
 // instead of scanning the site list for every zone row.
 class RunoffMerge {
 public:
-    void add(const QStringList &cells, const RunoffValues &values)
+    void add(const RowCells &cells, const RunoffValues &values)
     {
-        const Key key{cells[RunoffKind], cells[RunoffPhi], cells[RunoffPsi]};
-        const auto found = rowOfKey_.constFind(key);
-        if (found != rowOfKey_.cend()) {
-            Row &row = rows_[size_t(*found)];
+        const KeyViews<3> key{cells[RunoffKind], cells[RunoffPhi], cells[RunoffPsi]};
+        const auto found = rowOfKey_.find(key);
+        if (found != rowOfKey_.end()) {
+            Row &row = rows_[size_t(found->second)];
             row.values.area = generalSum(row.values.area, values.area);
             row.merged = true;
             return;
         }
         const int index = int(rows_.size());
-        rows_.push_back({cells, values, false});
-        rowOfKey_.insert(key, index);
-        const auto block = blockOfKind_.constFind(key.kind);
+        rows_.push_back({cells.toList(), values, false});
+        rowOfKey_.emplace(keyTexts(key), index);
+        const auto block = blockOfKind_.constFind(values.kind);
         if (block != blockOfKind_.cend()) {
             blocks_[size_t(*block)].push_back(index);
         } else {
-            blockOfKind_.insert(key.kind, int(blocks_.size()));
+            blockOfKind_.insert(values.kind, int(blocks_.size()));
             blocks_.push_back({index});
         }
     }
@@ -102,11 +212,6 @@ public:
     }
 
 private:
-    struct Key {
-        QString kind, phi, psi;
-        bool operator==(const Key &) const = default;
-    };
-    friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.kind, k.phi, k.psi); }
     struct Row {
         QStringList cells;
         RunoffValues values;
@@ -116,7 +221,7 @@ private:
     std::vector<Row> rows_;
     std::vector<std::vector<int>> blocks_;   // per kind, rows in the order they were added
     QHash<QString, int> blockOfKind_;
-    QHash<Key, int> rowOfKey_;
+    RowIndex<3> rowOfKey_;
 };
 
 // Site LID rows: a zone row with the same name, depth, porosity, SS rate and safety factor
@@ -124,19 +229,23 @@ private:
 // storage is recomputed from the summed area, as the site's indicators do.
 class LidMerge {
 public:
-    void add(const QStringList &cells, const LidValues &values)
+    // cells: the zone row with its storage already in cell 7 (storage).
+    void add(const RowCells &cells, const QString &storage, const LidValues &values)
     {
-        const Key key{cells[LidName], cells[LidDepth], cells[LidPorosity], cells[LidSsRemoval], cells[LidSafety]};
-        const auto found = rowOfKey_.constFind(key);
-        if (found != rowOfKey_.cend()) {
-            Row &row = rows_[size_t(*found)];
+        const KeyViews<5> key{cells[LidName], cells[LidDepth], cells[LidPorosity], cells[LidSsRemoval],
+                              cells[LidSafety]};
+        const auto found = rowOfKey_.find(key);
+        if (found != rowOfKey_.end()) {
+            Row &row = rows_[size_t(found->second)];
             row.values.catchment = generalSum(row.values.catchment, values.catchment);
             row.values.area = generalSum(row.values.area, values.area);
             row.merged = true;
             return;
         }
-        rowOfKey_.insert(key, int(rows_.size()));
-        rows_.push_back({cells, values, false});
+        rowOfKey_.emplace(keyTexts(key), int(rows_.size()));
+        QStringList texts = cells.toList(LidCellCount);
+        texts[LidStorage] = storage;
+        rows_.push_back({std::move(texts), values, false});
     }
 
     // The site rows, strictly joined, and their numbers. With withStorage false (a stopped
@@ -158,14 +267,6 @@ public:
     }
 
 private:
-    struct Key {
-        QString name, depth, porosity, ss, safety;
-        bool operator==(const Key &) const = default;
-    };
-    friend size_t qHash(const Key &k, size_t seed)
-    {
-        return qHashMulti(seed, k.name, k.depth, k.porosity, k.ss, k.safety);
-    }
     struct Row {
         QStringList cells;
         LidValues values;
@@ -173,8 +274,34 @@ private:
     };
 
     std::vector<Row> rows_;
-    QHash<Key, int> rowOfKey_;
+    RowIndex<5> rowOfKey_;
 };
+
+// A zone LID row joined again with its new storage text. A plain row's cells hold neither '|'
+// nor '"', so the strict join is a plain join; other rows go through joinStrict.
+QString rejoinLidRow(const RowCells &cells, const QString &storage)
+{
+    if (!cells.plain()) {
+        QStringList texts = cells.toList(LidCellCount);
+        texts[LidStorage] = storage;
+        return joinStrict(texts);
+    }
+    const qsizetype count = std::max<qsizetype>(cells.size(), LidCellCount);
+    qsizetype length = count - 1 + storage.size();
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        length += i == LidStorage ? 0 : cells[i].size();
+    QString row;
+    row.reserve(length);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            row.append(u'|');
+        if (i == LidStorage)
+            row.append(storage);
+        else
+            row.append(cells[i]);
+    }
+    return row;
+}
 
 void clearAllResults(ZoneList &zones)
 {
@@ -195,33 +322,32 @@ public:
         zone_ = zone;
 
         for (qsizetype r = 0; r < record.List_RunOffRateData.size(); ++r) {
-            const QStringList cells = splitStrict(record.List_RunOffRateData[r]);
+            const QString row = record.List_RunOffRateData.at(r);   // keeps the viewed text alive
+            cells_.read(row);
             RunoffValues v;
             // The kind name (cell 0) and the delete column are never checked.
-            if (!number(cells, RunoffPhi, v.phi) || !number(cells, RunoffPsi, v.psi)
-                || !number(cells, RunoffArea, v.area))
+            if (!number(RunoffPhi, v.phi) || !number(RunoffPsi, v.psi) || !number(RunoffArea, v.area))
                 return stop(GridTable::Runoff, r, badNumberMessage());
-            v.kind = cells[RunoffKind];
-            runoffMerge_.add(cells, v);
+            v.kind = cells_[RunoffKind].toString();
+            runoffMerge_.add(cells_, v);
             runoff.push_back(std::move(v));
         }
 
         for (qsizetype r = 0; r < record.List_LIDData.size(); ++r) {
-            QStringList cells = splitStrict(record.List_LIDData[r]);
-            if (trimText(cellAt(cells, LidName)).isEmpty()) {
+            const QString row = record.List_LIDData.at(r);
+            cells_.read(row);
+            if (isBlank(cells_[LidName])) {
                 failedColumn_ = LidName;
                 return stop(GridTable::Lid, r, emptyNameMessage());
             }
             LidValues v;
-            if (!number(cells, LidCatchment, v.catchment) || !number(cells, LidArea, v.area)
-                || !number(cells, LidDepth, v.depth) || !number(cells, LidPorosity, v.porosity)
-                || !number(cells, LidSsRemoval, v.ss) || !number(cells, LidSafety, v.safety))
+            if (!number(LidCatchment, v.catchment) || !number(LidArea, v.area) || !number(LidDepth, v.depth)
+                || !number(LidPorosity, v.porosity) || !number(LidSsRemoval, v.ss)
+                || !number(LidSafety, v.safety))
                 return stop(GridTable::Lid, r, badNumberMessage());
-            while (cells.size() < LidCellCount)
-                cells.append(QString());
-            cells[LidStorage] = storageText(storage(v));
-            record.List_LIDData[r] = joinStrict(cells);
-            lidMerge_.add(cells, v);
+            const QString volume = storageText(storage(v));
+            record.List_LIDData[r] = rejoinLidRow(cells_, volume);
+            lidMerge_.add(cells_, volume, v);
             lid.push_back(v);
         }
         return std::nullopt;
@@ -234,9 +360,9 @@ public:
 private:
     // Reads cell c as a number (the test CheckCellValue makes for columns > 0); remembers the
     // column when it is not one.
-    bool number(const QStringList &cells, int c, double &out)
+    bool number(int c, double &out)
     {
-        const std::optional<double> v = parseNumber(cellAt(cells, c));
+        const std::optional<double> v = parseNumber(cells_[c]);
         if (!v) {
             failedColumn_ = c;
             return false;
@@ -250,6 +376,13 @@ private:
         return InvalidCell{zone_, table, int(row) + 1, failedColumn_, message};
     }
 
+    // Blank after trimming blanks and control characters, as CheckCellValue tests a name.
+    static bool isBlank(QStringView text)
+    {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 32; });
+    }
+
+    RowCells cells_;
     RunoffMerge &runoffMerge_;
     LidMerge &lidMerge_;
     qsizetype zone_ = 0;

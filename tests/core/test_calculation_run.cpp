@@ -76,6 +76,9 @@ TEST(RunMerge, RunoffRowsSumByKindAndCoefficientsAndGroupByKind)
         {"grid quoting is replaced by strict joining in the site",
          {{u"\"透水 铺装\"|0.3|0.4|10|"_s}, {u"\"透水 铺装\"|0.3|0.4|5|"_s}},
          {u"透水 铺装|0.3|0.4|15|"_s}},
+        {"a quoted and an unquoted row with equal cells merge",
+         {{u"\"透水 铺装\"|0.3|0.4|10|"_s}, {u"透水 铺装|0.3|0.4|5|"_s}, {u"\"a|b\"|0.3|0.4|1|"_s}},
+         {u"透水 铺装|0.3|0.4|15|"_s, u"\"a|b\"|0.3|0.4|1|"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,6 +125,8 @@ TEST(RunStorage, VolumeIsWrittenIntoCellSevenAndTheRowIsRejoinedStrictly)
         // Quoted only because of the blank: strict joining drops the quotes; the delete cell is
         // never validated.
         {u"\"下沉 绿地\"|10|10|0.1|100|70|100|0|x"_s, u"下沉 绿地|10|10|0.1|100|70|100|1|x"_s},
+        // A name holding '|' stays quoted.
+        {u"\"池|A\"|10|10|1|100|0|100|0|"_s, u"\"池|A\"|10|10|1|100|0|100|10|"_s},
         // A row without its last two cells gets them.
         {u"调蓄池|10|10|1|100|0|100"_s, u"调蓄池|10|10|1|100|0|100|10|"_s},
     };
