@@ -1,0 +1,403 @@
+// The report commands on a real main window: documents written into a private documents
+// folder and read back with python-docx, the template menu, the busy flag and "终止".
+#include <algorithm>
+#include <memory>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include "core/pipelist.h"
+#include "core/textfile.h"
+#include "core/zone_records.h"
+#include "data/project_file.h"
+#include "report/report_commands.h"
+#include "ui/FileDialog.h"
+#include "ui/FormDrellow.h"
+#include "ui/FormProgress.h"
+#include "ui/MessageBox.h"
+#include "ui/ReportCommands.h"
+
+using namespace Qt::StringLiterals;
+
+namespace drellow::ui::test {
+namespace {
+
+bool copyFile(const QString &from, const QString &to)
+{
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    return QFile::copy(from, to);
+}
+
+QString runoffRow(const QString &kind, const QString &phi, const QString &area)
+{
+    return joinLoose({kind, phi, phi, area, QString()});
+}
+
+QString lidRow(const QString &name, const QString &area, const QString &depth)
+{
+    return joinLoose({name, area, area, depth, u"100"_s, u"60"_s, u"100"_s, u"0"_s, QString()});
+}
+
+// Two zones in 湖北-武汉.
+QStringList twoZoneProject()
+{
+    return {u"SIGN="_s + projectSignature(), u"DATA_VERSION=1.00"_s, u"省=湖北"_s, u"市=武汉"_s,
+            u"径流系数配置文件=默认"_s, u"安全系数=100"_s, u"年径流总量控制率=85%"_s,
+            u"汇水分区个数=2"_s,
+            u"1-分区名称=屋面区"_s,
+            u"1-径流系数="_s + joinLoose({runoffRow(u"硬屋面"_s, u"0.9"_s, u"1000"_s)}),
+            u"1-LID设施="_s + joinLoose({lidRow(u"雨水罐"_s, u"10"_s, u"2"_s)}),
+            u"2-分区名称=绿地区"_s,
+            u"2-径流系数="_s + joinLoose({runoffRow(u"绿地"_s, u"0.15"_s, u"2000"_s),
+                                          runoffRow(u"下沉式绿地"_s, u"0.15"_s, u"500"_s)}),
+            u"2-LID设施="_s + joinLoose({lidRow(u"下沉式绿地"_s, u"500"_s, u"0.1"_s)})};
+}
+
+struct DocxText {
+    bool read = false;
+    int tables = 0;
+    QStringList lines;   // every paragraph, split at line breaks
+};
+
+// The document as python-docx sees it.
+DocxText readDocx(const QString &path)
+{
+    static const QString script = uR"(import docx, json, sys
+d = docx.Document(sys.argv[1])
+print(json.dumps({"tables": len(d.tables), "paragraphs": [p.text for p in d.paragraphs]}, ensure_ascii=False)))"_s;
+    const QString python = QFileInfo::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s;
+    QProcess process;
+    process.start(python, {u"-c"_s, script, path});
+    DocxText text;
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "python-docx cannot read " << path.toStdString() << ": "
+                      << process.readAllStandardError().toStdString();
+        return text;
+    }
+    const QJsonObject json = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    text.read = true;
+    text.tables = json.value(u"tables"_s).toInt();
+    for (const QJsonValue &p : json.value(u"paragraphs"_s).toArray())
+        text.lines += p.toString().split(u'\n');
+    return text;
+}
+
+class ReportCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(programDir.isValid() && userDir.isValid() && documentsDir.isValid());
+        const QDir built(QStringLiteral(DRELLOW_PROGRAM_FOLDER));
+        for (const QString &file : {u"LID设施定义.txt"_s, u"汇水面种类和径流系数/默认.txt"_s})
+            ASSERT_TRUE(copyFile(built.filePath(file), QDir(programDir.path()).filePath(file)));
+        MessageBox::setTestMode(true);
+        MessageBox::clearShown();
+        FileDialog::setTestMode(true);
+        ReportCommands::setDocumentsFolder(documentsDir.path());
+        ReportCommands::setOpener([this](const QUrl &url) {
+            opened.append(url.toLocalFile());
+            return true;
+        });
+        window = std::make_unique<TFormDrellow>(StartupFolders{programDir.path(), userDir.path()});
+        ASSERT_FALSE(window->startupFailed());
+        commands = installReportCommands(window.get());
+        ASSERT_NE(commands, nullptr);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+        const QString project = QDir(userDir.path()).filePath(u"工程.txt"_s);
+        ASSERT_TRUE(writeTextFile(project, twoZoneProject()));
+        ASSERT_TRUE(window->OpenProjectFile(project));
+        ASSERT_EQ(window->zoneCount(), 2);
+        MessageBox::clearShown();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ReportCommands::setOpener({});
+        ReportCommands::setDocumentsFolder(QString());
+        MessageBox::setTestMode(false);
+        FileDialog::setTestMode(false);
+    }
+
+    // Every file under "Drellow报告" of the documents folder.
+    QStringList reports() const
+    {
+        QStringList files;
+        QDirIterator it(QDir(documentsDir.path()).filePath(u"Drellow报告"_s), QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        files.sort();
+        return files;
+    }
+
+    QAction *templateItem(const QString &caption) const
+    {
+        for (QAction *action : commands->templateMenu()->actions())
+            if (action->text() == caption)
+                return action;
+        return nullptr;
+    }
+
+    QStringList menuCaptions() const
+    {
+        QStringList captions;
+        for (QAction *action : commands->templateMenu()->actions())
+            captions.append(action->isSeparator() ? u"-"_s : action->text());
+        return captions;
+    }
+
+    // The template menu as the button opens it; closed again before returning.
+    QStringList captionsFromButton()
+    {
+        QTest::mouseClick(window->Button_GenCalcBook, Qt::LeftButton);
+        EXPECT_TRUE(commands->templateMenu()->isVisible());
+        const QStringList captions = menuCaptions();
+        commands->templateMenu()->hide();
+        return captions;
+    }
+
+    QTemporaryDir programDir;
+    QTemporaryDir userDir;
+    QTemporaryDir documentsDir;
+    QStringList opened;
+    std::unique_ptr<TFormDrellow> window;
+    ReportCommands *commands = nullptr;
+};
+
+TEST_F(ReportCommandsTest, TablesOfATwoZoneProjectAreWrittenOpenedAndAnnounced)
+{
+    ASSERT_TRUE(window->Button_GenTables->isEnabled());
+    ASSERT_NE(commands->tablesAction(), nullptr);
+    EXPECT_TRUE(commands->tablesAction()->isEnabled());
+
+    QTest::mouseClick(window->Button_GenTables, Qt::LeftButton);
+    const QStringList files = reports();
+    ASSERT_EQ(files.size(), 1);
+    const QString path = files.constFirst();
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(u"工程-计算表格-"_s)) << path.toStdString();
+    EXPECT_TRUE(path.endsWith(u".docx"_s));
+    EXPECT_EQ(opened, QStringList{path});
+    EXPECT_EQ(commands->lastReportPath(), path);
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown().constFirst().caption, u"信息"_s);
+    EXPECT_TRUE(MessageBox::shown().constFirst().text.contains(QDir::toNativeSeparators(path)));
+    EXPECT_FALSE(window->Bool_IsOuputingResult);
+
+    // Summary (5 tables) and sections 0, 1, 2 of 4 tables each; every marker filled.
+    const DocxText text = readDocx(path);
+    ASSERT_TRUE(text.read);
+    EXPECT_EQ(text.tables, 5 + 3 * 4);
+    for (const QString &heading : {u"**************** 整个地块 *****************"_s,
+                                   u"**************** 屋面区 *****************"_s,
+                                   u"**************** 绿地区 *****************"_s})
+        EXPECT_TRUE(text.lines.contains(heading)) << heading.toStdString();
+    EXPECT_FALSE(text.lines.join(u'\n').contains(u"【*"_s));
+
+    // The menu item runs the same command into a new file.
+    commands->tablesAction()->trigger();
+    EXPECT_EQ(reports().size(), 2);
+    EXPECT_EQ(opened.size(), 2);
+}
+
+TEST_F(ReportCommandsTest, BusyFlagTurnsASecondRequestIntoNothing)
+{
+    // A click that arrives while the first run processes messages during a progress step.
+    bool clickedDuringRun = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        clickedDuringRun = window->Bool_IsOuputingResult;
+        QTest::mouseClick(window->Button_GenTables, Qt::LeftButton);
+        templateItem(builtinTemplateCaption(1))->trigger();
+    });
+    QTest::mouseClick(window->Button_GenTables, Qt::LeftButton);
+    EXPECT_TRUE(clickedDuringRun);
+    EXPECT_EQ(reports().size(), 1);
+    EXPECT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_FALSE(window->Bool_IsOuputingResult);
+
+    // A flag set by someone else is left to them.
+    window->Bool_IsOuputingResult = true;
+    QTest::mouseClick(window->Button_GenTables, Qt::LeftButton);
+    templateItem(builtinTemplateCaption(2))->trigger();
+    EXPECT_EQ(reports().size(), 1);
+    EXPECT_TRUE(window->Bool_IsOuputingResult);
+    // The variable list has no guard.
+    commands->variableListAction()->trigger();
+    EXPECT_EQ(reports().size(), 2);
+}
+
+TEST_F(ReportCommandsTest, StopInTheProgressWindowLeavesNoFile)
+{
+    TFormProgress *progressWindow = window->progress()->window();
+    auto stopSoon = [&] {
+        QTimer::singleShot(0, window.get(), [&] {
+            ASSERT_TRUE(progressWindow->isVisible());
+            QTest::mouseClick(progressWindow->stopButton(), Qt::LeftButton);
+        });
+    };
+
+    stopSoon();
+    QTest::mouseClick(window->Button_GenTables, Qt::LeftButton);
+    EXPECT_TRUE(window->progress()->BoolUserCancle);
+    EXPECT_TRUE(reports().isEmpty());
+
+    stopSoon();
+    templateItem(builtinTemplateCaption(1))->trigger();
+    EXPECT_TRUE(window->progress()->BoolUserCancle);
+    EXPECT_TRUE(reports().isEmpty());
+
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
+    EXPECT_FALSE(window->Bool_IsOuputingResult);
+    EXPECT_FALSE(progressWindow->isVisible());
+}
+
+TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
+{
+    const QDir program(programDir.path());
+    QString error;
+    const auto builtin = extractBuiltinTemplate(1, &error);
+    ASSERT_TRUE(builtin) << error.toStdString();
+    ASSERT_TRUE(copyFile(*builtin, program.filePath(u"甲.docx"_s)));
+    QFile::remove(*builtin);
+    for (const QString &name : {u"模版/乙.doc"_s, u"模版/深/丙.DOTX"_s, u"模版/坏.docx"_s, u"丁.docx.bak"_s,
+                                u"说明.txt"_s}) {
+        QDir().mkpath(QFileInfo(program.filePath(name)).absolutePath());
+        QFile file(program.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a document");
+    }
+
+    const QStringList fixed{u"浏览计算书模版..."_s, u"-"_s, u"模板一[通用、多分区]"_s, u"模板二[湖南长沙、单分区]"_s,
+                            u"模板三[广东深圳、多分区]"_s, u"-"_s};
+    // Patterns in order (*.doc, *.docx, *.dotx), each matched exactly, subfolders included.
+    // The listing order within one pattern is the file system's.
+    auto sortedDocx = [](QStringList captions) {
+        if (captions.size() > 9)
+            std::sort(captions.begin() + 7, captions.begin() + 9);
+        return captions;
+    };
+    const QStringList expected = fixed + QStringList{u"乙.doc"_s, u"坏.docx"_s, u"甲.docx"_s, u"丙.DOTX"_s};
+    EXPECT_EQ(sortedDocx(captionsFromButton()), expected);
+    EXPECT_EQ(sortedDocx(captionsFromButton()), expected);   // listed afresh, not twice
+    EXPECT_EQ(QDir::fromNativeSeparators(templateItem(u"乙.doc"_s)->toolTip()),
+              program.filePath(u"模版/乙.doc"_s));
+
+    // A found template fills a book: the region and the zones' names are in it.
+    templateItem(u"甲.docx"_s)->trigger();
+    ASSERT_EQ(reports().size(), 1);
+    EXPECT_TRUE(QFileInfo(reports().constFirst()).fileName().startsWith(u"工程-计算书-"_s));
+    const DocxText book = readDocx(reports().constFirst());
+    EXPECT_TRUE(book.lines.join(u'\n').contains(u"湖北-武汉"_s));
+    EXPECT_TRUE(book.lines.join(u'\n').contains(u"绿地区"_s));
+
+    // A .docx that is no document: an error naming it, no file, the flag cleared.
+    MessageBox::clearShown();
+    templateItem(u"坏.docx"_s)->trigger();
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown().constFirst().caption, u"错误"_s);
+    EXPECT_TRUE(MessageBox::shown().constFirst().text.contains(u"坏.docx"_s))
+        << MessageBox::shown().constFirst().text.toStdString();
+    EXPECT_EQ(reports().size(), 1);
+    EXPECT_FALSE(window->Bool_IsOuputingResult);
+
+    // A .doc goes through LibreOffice when it is installed (which reads plain text too), and is
+    // refused with the supported formats named when it is not.
+    MessageBox::clearShown();
+    templateItem(u"乙.doc"_s)->trigger();
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    if (officeProgram().isEmpty()) {
+        EXPECT_EQ(MessageBox::shown().constFirst().caption, u"错误"_s);
+        EXPECT_TRUE(MessageBox::shown().constFirst().text.contains(u".docx"_s));
+        EXPECT_EQ(reports().size(), 1);
+    } else {
+        EXPECT_EQ(MessageBox::shown().constFirst().caption, u"信息"_s);
+        ASSERT_EQ(reports().size(), 2);
+        EXPECT_TRUE(readDocx(commands->lastReportPath()).lines.contains(u"not a document"_s));
+    }
+    const qsizetype before = reports().size();
+
+    // The built-in templates, each filled into its own document.
+    for (int book = 1; book <= 3; ++book) {
+        templateItem(builtinTemplateCaption(book))->trigger();
+        ASSERT_EQ(reports().size(), before + book);
+        EXPECT_TRUE(readDocx(commands->lastReportPath()).read);
+    }
+
+    // "浏览计算书模版...": cancelled does nothing; a chosen file is used.
+    MessageBox::clearShown();
+    window->ProjectModified = false;
+    FileDialog::setNextFileName(QString());
+    templateItem(u"浏览计算书模版..."_s)->trigger();
+    EXPECT_EQ(reports().size(), before + 3);
+    EXPECT_FALSE(window->ProjectModified);   // no calculation ran
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
+    FileDialog::setNextFileName(program.filePath(u"甲.docx"_s));
+    templateItem(u"浏览计算书模版..."_s)->trigger();
+    EXPECT_EQ(reports().size(), before + 4);
+}
+
+TEST_F(ReportCommandsTest, VariableListHoldsEveryMarker)
+{
+    ASSERT_NE(commands->variableListAction(), nullptr);
+    EXPECT_TRUE(commands->variableListAction()->isEnabled());
+    commands->variableListAction()->trigger();
+    ASSERT_EQ(reports().size(), 1);
+    EXPECT_TRUE(QFileInfo(reports().constFirst()).fileName().startsWith(u"工程-变量列表-"_s));
+    const DocxText text = readDocx(reports().constFirst());
+    ASSERT_TRUE(text.read);
+    ASSERT_EQ(VariableNames().size(), 37);
+    int site = 0, numbered = 0;
+    for (const QString &name : VariableNames()) {
+        site += int(text.lines.count(u"【*"_s + name + u"*】"_s));
+        numbered += int(text.lines.count(u"【*n-"_s + name + u"*】"_s));
+    }
+    EXPECT_EQ(site, 37);
+    EXPECT_EQ(numbered, 37);
+    EXPECT_TRUE(text.lines.contains(u"【*项目自评表*】"_s));
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(ReportCommandsTest, UnwritableReportFolderGivesAnErrorAndNoFile)
+{
+    // A file where the report folder should be: nothing can be saved below it.
+    QFile blocker(QDir(documentsDir.path()).filePath(u"Drellow报告"_s));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QTest::mouseClick(window->Button_GenTables, Qt::LeftButton);
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown().constFirst().caption, u"错误"_s);
+    EXPECT_TRUE(MessageBox::shown().constFirst().text.startsWith(u"生成报告失败："_s));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(window->Bool_IsOuputingResult);
+    EXPECT_FALSE(window->progress()->window()->isVisible());
+}
+
+TEST_F(ReportCommandsTest, InstallingTwiceKeepsOneSetOfCommands)
+{
+    EXPECT_EQ(installReportCommands(window.get()), commands);
+    QTest::mouseClick(window->Button_GenTables, Qt::LeftButton);
+    EXPECT_EQ(reports().size(), 1);
+    EXPECT_EQ(MessageBox::shown().size(), 1);
+}
+
+} // namespace
+} // namespace drellow::ui::test
