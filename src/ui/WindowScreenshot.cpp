@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QTableWidget>
 #include <QThread>
 
@@ -62,8 +63,9 @@ int TakeWindowScreenshot(TFormDrellow &window, const ScreenshotRequest &request)
         const QPoint offset = window.BalloonHint1->pos() - window.mapToGlobal(QPoint(0, 0));
         painter.drawPixmap(offset, window.BalloonHint1->grab());
     }
-    if (!picture.save(request.outputFile, "PNG"))
-        return failWith(u"cannot write "_s + request.outputFile);
+    QSaveFile file(request.outputFile);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
+        return failWith(u"cannot write "_s + request.outputFile + u": "_s + file.errorString());
     return 0;
 }
 

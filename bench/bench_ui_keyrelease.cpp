@@ -1,0 +1,86 @@
+// A key released in a zone grid of a 50-zone project: the related rows follow, every zone and
+// the site are recomputed, the storage volumes go back into the grids and the results grid is
+// refreshed. This is what the user waits for after each keystroke.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include "ui/FormCalcArea.h"
+#include "ui/FormDrellow.h"
+#include "ui/GridCells.h"
+#include "ui/MessageBox.h"
+
+using namespace Qt::StringLiterals;
+using namespace drellow;
+using namespace drellow::ui;
+
+namespace {
+
+constexpr int ZoneCount = 50;
+
+// The window on the built program folder, with 50 zones of the default surfaces, areas in
+// every row, and a depth in every facility so that each run computes real storage.
+TFormDrellow &largeProjectWindow()
+{
+    static QTemporaryDir userFolder;
+    static TFormDrellow *window = [] {
+        MessageBox::setTestMode(true);
+        auto *w = new TFormDrellow(StartupFolders{QString::fromUtf8(DRELLOW_PROGRAM_FOLDER), userFolder.path()});
+        while (w->zoneCount() < ZoneCount)
+            w->AddNewCalcArea();
+        for (qsizetype z = 1; z <= w->zoneCount(); ++z) {
+            TFormCalcArea *panel = w->zonePanel(z);
+            for (int r = 0; r < panel->StringGrid_RunoffRate->rowCount(); ++r)
+                setCellText(panel->StringGrid_RunoffRate, r, RunoffArea, QString::number(400 + 13 * r + z));
+            for (int r = 0; r < panel->StringGrid_LID->rowCount(); ++r)
+                setCellText(panel->StringGrid_LID, r, LidDepth, u"0.2"_s);
+        }
+        w->show();
+        w->MyCalcFuncA();
+        return w;
+    }();
+    return *window;
+}
+
+void BM_KeyReleaseInRunoffGrid(benchmark::State &state)
+{
+    TFormDrellow &window = largeProjectWindow();
+    QTableWidget *grid = window.zonePanel(ZoneCount / 2)->StringGrid_RunoffRate;
+    int value = 0;
+    for (auto _ : state) {
+        // The key that was typed changes the area of the related surface.
+        setCellText(grid, 1, RunoffArea, QString::number(500 + (++value % 7)));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, u"5"_s);
+        QApplication::sendEvent(grid, &release);
+    }
+    if (window.lastInvalidCell())
+        state.SkipWithError("the calculation stopped at an invalid cell");
+    state.SetLabel(QString::number(window.zoneCount()).toStdString() + " zones");
+}
+BENCHMARK(BM_KeyReleaseInRunoffGrid)->Unit(benchmark::kMillisecond);
+
+void BM_CalculationRunOnly(benchmark::State &state)
+{
+    TFormDrellow &window = largeProjectWindow();
+    for (auto _ : state)
+        window.MyCalcFuncA();
+}
+BENCHMARK(BM_CalculationRunOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
