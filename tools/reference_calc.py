@@ -597,6 +597,9 @@ def choose_table(province, city, program_folder, rates_csv, rates_text=None):
     db = _database_rows(rates_csv)
     provinces = {p for p, _, _ in db}
     cities = {c for p, c, _ in db if p == province}
+    if rates_text is not None and not db:   # the table given by hand stands for the database's
+        provinces.add(province)
+        cities.add(city)
     for fields in custom or []:
         provinces.add(trim(fields[0]))
         if fields[0].strip() == province and len(fields) > 1:

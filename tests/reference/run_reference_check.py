@@ -39,6 +39,18 @@ def check_reference_on_known_values():
     p, e = ref.interpolate_control_rate(table, 600)
     assert p == 100 and e.endswith("因此实际年径流总量控制率=100%")
     assert ref.interpolate_control_rate([("80", "25.2")], 30) == (0.0, "")
+    zone = ref.Record("z")
+    zone.runoff = [["硬屋面", "0.9", "0.85", "1000", ""]]
+    ref.calc_zone(zone, "85%", "33.5", {"建筑屋顶": "硬屋面|"}, "100", table)
+    assert [zone.result(n) for n in ("雨量综合径流系数φ", "流量综合径流系数ψ", "径流量(m3)", "控制容积(m3)",
+                                     "单位面积控制容积(m3/m2)", "实际年径流总量控制率(%)")] == \
+        ["0.9", "0.85", "33.5", "30.15", "0.03015", "10%"]
+    zone.results = [["占地面积(m2)", "1000"], ["LID设施对SS综合去除率(%)", "60%"],
+                    ["实际年径流总量控制率(%)", "85%"], ["雨量综合径流系数φ", "0.6"]]
+    site = ref.Record(ref.SITE_NAME)
+    site.results = [["年径流污染去除率(%)", "0%"]]
+    assert ref.site_pollution(site, [zone]).endswith(
+        "=(1000.00×60.00%×85.00%×0.600)÷(1000.00×0.600)×100%=51%") and site.result("年径流污染去除率(%)") == "51%"
     assert ref.split_pipes('"a b"|c d|', strict=False) == ["a b", "c", "d", ""]
     assert ref.split_pipes('"a b"|c d|', strict=True) == ["a b", "c d", ""]
     assert ref.join_pipes(["a b", "c|d", 'e"', ""], strict=False) == '"a b"|"c|d"|"e"""|'
@@ -86,6 +98,18 @@ def compare(expected, returncode, stdout, stderr):
         for record in actual.get("records", []):
             if record.get("results"):
                 return "record %s keeps results after a stopped run" % record.get("index")
+        # The site is merged up to the failing row; the zones up to the failing one hold their
+        # rows with the storage volumes computed so far. Later zones were never reached by the
+        # run: what they show is the session's business.
+        reached = expected["stopped"]["zone"] + 1
+        records = actual.get("records", [])
+        if len(records) != len(expected["records"]):
+            return "expected %d records, program gave %d" % (len(expected["records"]), len(records))
+        for want, got in zip(expected["records"][:reached], records[:reached]):
+            for key in ("runoff_rows", "lid_rows"):
+                diff = first_difference(want[key], got.get(key), "$.records[%d].%s" % (want["index"], key))
+                if diff:
+                    return diff
         return None
     return first_difference(expected, actual)
 
