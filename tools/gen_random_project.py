@@ -97,6 +97,12 @@ def _custom_table(rng):
         fields.append("%s=%s" % (rate_text, rain_text))
         rate += rng.choice([5, 5, 5, 2.5, 3, 10])
         rain = float(rain_text) + rng.uniform(0.5, 14)
+    if count > 2 and rng.random() < 0.1:
+        # Two rainfalls equal (at four decimals): extrapolating through them divides by zero.
+        i = rng.choice([0, count - 2])
+        rate_text, rain_text = fields[i].split("=")
+        fields[i + 1] = "%s=%s" % (fields[i + 1].split("=")[0], rng.choice([rain_text, rain_text + "00004"
+                                                                             if "." in rain_text else rain_text]))
     return fields
 
 
