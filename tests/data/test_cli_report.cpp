@@ -1,0 +1,201 @@
+// drellow-cli report run as a real process; the documents are read back with python-docx.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "core/pipelist.h"
+#include "data/project_file.h"
+#include "data_test_support.h"
+
+using namespace Qt::StringLiterals;
+using namespace drellow;
+using drellow::testing::encodeLines;
+using drellow::testing::readBytes;
+using drellow::testing::writeBytes;
+
+namespace {
+
+const QString buildFolder = QString::fromUtf8(DRELLOW_PROGRAM_FOLDER) + u'/';
+
+struct ReportRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+struct DocxText {
+    bool read = false;
+    int tables = 0;
+    QStringList lines;   // every paragraph, split at line breaks
+};
+
+DocxText readDocx(const QString &path)
+{
+    static const QString script = uR"(import docx, json, sys
+d = docx.Document(sys.argv[1])
+print(json.dumps({"tables": len(d.tables), "paragraphs": [p.text for p in d.paragraphs]}, ensure_ascii=False)))"_s;
+    const QString python = QFileInfo::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s;
+    QProcess process;
+    process.start(python, {u"-c"_s, script, path});
+    DocxText text;
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "python-docx cannot read " << path.toStdString() << ": "
+                      << process.readAllStandardError().toStdString();
+        return text;
+    }
+    const QJsonObject json = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    text.read = true;
+    text.tables = json.value(u"tables"_s).toInt();
+    for (const QJsonValue &p : json.value(u"paragraphs"_s).toArray())
+        text.lines += p.toString().split(u'\n');
+    return text;
+}
+
+QString runoffRow(const QString &kind, const QString &phi, const QString &area)
+{
+    return joinLoose({kind, phi, phi, area, QString()});
+}
+
+QString lidRow(const QString &name, const QString &area, const QString &depth)
+{
+    return joinLoose({name, area, area, depth, u"100"_s, u"60"_s, u"100"_s, u"0"_s, QString()});
+}
+
+// Two zones in 湖北-武汉, 3500 m² in all.
+QStringList projectLines()
+{
+    return {u"SIGN="_s + projectSignature(), u"DATA_VERSION=1.00"_s, u"省=湖北"_s, u"市=武汉"_s,
+            u"径流系数配置文件=默认"_s, u"安全系数=100"_s, u"年径流总量控制率=85%"_s,
+            u"汇水分区个数=2"_s,
+            u"1-分区名称=屋面区"_s,
+            u"1-径流系数="_s + joinLoose({runoffRow(u"硬屋面"_s, u"0.9"_s, u"1000"_s)}),
+            u"1-LID设施="_s + joinLoose({lidRow(u"雨水罐"_s, u"10"_s, u"2"_s)}),
+            u"2-分区名称=绿地区"_s,
+            u"2-径流系数="_s + joinLoose({runoffRow(u"绿地"_s, u"0.15"_s, u"2000"_s),
+                                          runoffRow(u"下沉式绿地"_s, u"0.15"_s, u"500"_s)}),
+            u"2-LID设施="_s + joinLoose({lidRow(u"下沉式绿地"_s, u"500"_s, u"0.1"_s)})};
+}
+
+class CliReportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.filePath(u"program"_s) + u'/';
+        for (const QString &name : {u"LID设施定义.txt"_s, u"汇水面种类和径流系数/默认.txt"_s})
+            ASSERT_TRUE(writeBytes(folder + name, readBytes(buildFolder + name))) << name.toStdString();
+        project = dir.filePath(u"工程.txt"_s);
+        ASSERT_TRUE(writeBytes(project, encodeLines(projectLines(), "GBK", false)));
+    }
+
+    ReportRun run(QStringList arguments)
+    {
+        arguments.prepend(u"report"_s);
+        arguments << u"--program-folder"_s << folder;
+        QProcess process;
+        process.start(buildFolder + u"drellow-cli"_s, arguments);
+        ReportRun result;
+        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+            return result;
+        result.exitCode = process.exitCode();
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    QString folder;
+    QString project;
+};
+
+TEST_F(CliReportTest, TablesAndVariableList)
+{
+    const QString tables = path(u"表格.docx"_s);
+    ReportRun r = run({project, u"--tables"_s, u"-o"_s, tables});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(u"表格.docx"_s));
+    DocxText text = readDocx(tables);
+    // The summary's 5 tables and 4 in each of the sections 0, 1, 2; every marker filled.
+    EXPECT_EQ(text.tables, 5 + 3 * 4);
+    EXPECT_TRUE(text.lines.contains(u"**************** 绿地区 *****************"_s));
+    EXPECT_FALSE(text.lines.join(u'\n').contains(u"【*"_s));
+
+    const QString variables = path(u"变量.docx"_s);
+    r = run({project, u"--variables"_s, u"--output"_s, variables});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    text = readDocx(variables);
+    EXPECT_TRUE(text.lines.contains(u"【*占地面积(m2)*】"_s));
+    EXPECT_TRUE(text.lines.contains(u"【*n-占地面积(m2)*】"_s));
+    EXPECT_EQ(text.lines.filter(u"【*n-"_s).size(), 37);
+}
+
+TEST_F(CliReportTest, BooksFromBuiltInTemplatesAndFromAFile)
+{
+    for (const QString book : {u"1"_s, u"2"_s, u"3"_s}) {
+        const QString out = path(u"计算书"_s + book + u".docx"_s);
+        const ReportRun r = run({project, u"--book"_s, book, u"-o"_s, out});
+        ASSERT_EQ(r.exitCode, 0) << "book " << book.toStdString() << ": " << r.err.toStdString();
+        const DocxText text = readDocx(out);
+        EXPECT_TRUE(text.read);
+        EXPECT_FALSE(text.lines.join(u'\n').contains(u"【*占地面积(m2)*】"_s)) << book.toStdString();
+    }
+    EXPECT_TRUE(readDocx(path(u"计算书1.docx"_s)).lines.join(u'\n').contains(u"湖北-武汉"_s));
+
+    // The variable list as a template: its whole-site markers receive the site's values, the
+    // lettered ones stay.
+    const QString variables = path(u"变量.docx"_s);
+    ASSERT_EQ(run({project, u"--variables"_s, u"-o"_s, variables}).exitCode, 0);
+    const QString out = path(u"自制.docx"_s);
+    const ReportRun r = run({project, u"--book"_s, variables, u"-o"_s, out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const DocxText text = readDocx(out);
+    EXPECT_FALSE(text.lines.contains(u"【*占地面积(m2)*】"_s));
+    EXPECT_TRUE(text.lines.contains(u"3500"_s));
+    EXPECT_TRUE(text.lines.contains(u"【*n-占地面积(m2)*】"_s));
+}
+
+TEST_F(CliReportTest, UsageAndFailuresLeaveTheOutputAlone)
+{
+    const QString out = path(u"报告.docx"_s);
+    ASSERT_TRUE(writeBytes(out, "earlier report"));
+    const QString badSignature = path(u"坏工程.txt"_s);
+    ASSERT_TRUE(writeBytes(badSignature, encodeLines({u"SIGN=别的"_s, u"汇水分区个数=0"_s}, "GBK", false)));
+    const QString plainText = path(u"模版.txt"_s);
+    ASSERT_TRUE(writeBytes(plainText, "no template"));
+
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QString named;   // the file the message names
+    };
+    const QList<Case> cases{
+        {{project, u"-o"_s, out}, 2, QString()},
+        {{project, u"--tables"_s, u"--variables"_s, u"-o"_s, out}, 2, QString()},
+        {{project, u"--tables"_s}, 2, QString()},
+        {{u"--tables"_s, u"-o"_s, out}, 2, QString()},
+        {{path(u"没有.txt"_s), u"--tables"_s, u"-o"_s, out}, 5, u"没有.txt"_s},
+        {{badSignature, u"--tables"_s, u"-o"_s, out}, 5, u"坏工程.txt"_s},
+        {{project, u"--book"_s, path(u"无此模版.docx"_s), u"-o"_s, out}, 1, u"无此模版.docx"_s},
+        {{project, u"--book"_s, plainText, u"-o"_s, out}, 1, u"模版.txt"_s},
+        {{project, u"--tables"_s, u"-o"_s, path(u"无此文件夹/报告.docx"_s)}, 1, u"无此文件夹"_s},
+    };
+    for (const Case &c : cases) {
+        const ReportRun r = run(c.arguments);
+        const std::string label = c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(r.exitCode, c.exitCode) << label << "\n" << r.err.toStdString();
+        EXPECT_FALSE(r.err.trimmed().isEmpty()) << label;
+        if (!c.named.isEmpty())
+            EXPECT_TRUE(r.err.contains(c.named)) << label << "\n" << r.err.toStdString();
+        EXPECT_EQ(readBytes(out), QByteArray("earlier report")) << label;
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(u"无此文件夹"_s)));
+}
+
+} // namespace
