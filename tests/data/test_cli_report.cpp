@@ -138,7 +138,7 @@ TEST_F(CliReportTest, TablesAndVariableList)
 
 TEST_F(CliReportTest, BooksFromBuiltInTemplatesAndFromAFile)
 {
-    for (const QString book : {u"1"_s, u"2"_s, u"3"_s}) {
+    for (const QString &book : {u"1"_s, u"2"_s, u"3"_s}) {
         const QString out = path(u"计算书"_s + book + u".docx"_s);
         const ReportRun r = run({project, u"--book"_s, book, u"-o"_s, out});
         ASSERT_EQ(r.exitCode, 0) << "book " << book.toStdString() << ": " << r.err.toStdString();
@@ -191,8 +191,9 @@ TEST_F(CliReportTest, UsageAndFailuresLeaveTheOutputAlone)
         const std::string label = c.arguments.join(u' ').toStdString();
         EXPECT_EQ(r.exitCode, c.exitCode) << label << "\n" << r.err.toStdString();
         EXPECT_FALSE(r.err.trimmed().isEmpty()) << label;
-        if (!c.named.isEmpty())
+        if (!c.named.isEmpty()) {
             EXPECT_TRUE(r.err.contains(c.named)) << label << "\n" << r.err.toStdString();
+        }
         EXPECT_EQ(readBytes(out), QByteArray("earlier report")) << label;
     }
     EXPECT_FALSE(QFileInfo::exists(path(u"无此文件夹"_s)));
