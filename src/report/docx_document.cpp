@@ -639,8 +639,10 @@ DocxDocument::BlockOutcome DocxDocument::expandBlock(QStringView startMarker, QS
             for (const char *name : {".//w:bookmarkStart", ".//w:bookmarkEnd"})
                 for (const pugi::xpath_node &x : c.select_nodes(name))
                     x.node().parent().remove_child(x.node());
-            for (const pugi::xpath_node &x : c.select_nodes("descendant-or-self::*[@w14:paraId]"))
+            for (const pugi::xpath_node &x : c.select_nodes("descendant-or-self::*[@w14:paraId or @w14:textId]")) {
                 x.node().remove_attribute("w14:paraId");
+                x.node().remove_attribute("w14:textId");
+            }
         }
         copies.push_back(std::move(copy));
     }

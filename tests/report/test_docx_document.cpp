@@ -71,6 +71,21 @@ TEST(DocxDocument, ReplacesEveryOccurrenceInBodyAndCellsButNotInsideReplacements
     EXPECT_EQ(table(dump, 0)[u"rows"_s].toArray()[0].toArray()[0].toObject()[u"text"_s].toString(), u"格[【*a*】]"_s);
 }
 
+TEST(DocxDocument, ValuesAreWrittenAsTextNotMarkup)
+{
+    QTemporaryDir dir;
+    DocxDocument doc = documentWithBody("<w:p><w:r><w:t>【*v*】</w:t></w:r></w:p>");
+    const QString value = u"<w:t>&amp; \"x\" 'y' </w:p>"_s;
+    EXPECT_EQ(doc.replaceAll(u"【*v*】", value), 1);
+    DocTable t(1, 1);
+    t.setText(1, 1, value);
+    doc.appendText(u"\r【*t*】"_s);
+    doc.replaceWithTable(u"【*t*】", t);
+    const QJsonObject dump = saveAndRead(doc, dir);
+    EXPECT_EQ(paragraphs(dump).value(0), value);
+    EXPECT_EQ(table(dump, 0)[u"rows"_s].toArray()[0].toArray()[0].toObject()[u"text"_s].toString(), value);
+}
+
 TEST(DocxDocument, LineBreaksInTheTextStartParagraphsOfTheMarkersFormat)
 {
     QTemporaryDir dir;
