@@ -11,6 +11,7 @@
 #include <QTextStream>
 
 #include "cli_commands.h"
+#include "report_command.h"
 
 using namespace Qt::StringLiterals;
 using namespace drellow::cli;
@@ -21,6 +22,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(u"drellow-cli"_s);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // The report command has options of its own that the common parser would reject.
+    if (isReportCommand(QCoreApplication::arguments()))
+        return runReportCommand(QCoreApplication::arguments());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(u"海绵城市设计计算（命令行）"_s);
@@ -30,7 +34,7 @@ int main(int argc, char *argv[])
                                           u"DIR"_s);
     parser.addOption(jsonOption);
     parser.addOption(folderOption);
-    parser.addPositionalArgument(u"command"_s, u"calc PROJECT | regions [PROVINCE] | rates PROVINCE CITY"_s);
+    parser.addPositionalArgument(u"command"_s, u"calc PROJECT | regions [PROVINCE] | rates PROVINCE CITY | report PROJECT (--book 1|2|3|PATH | --tables | --variables) -o OUT.docx"_s);
 
     const auto usage = [&](const QString &why) {
         if (!why.isEmpty())
