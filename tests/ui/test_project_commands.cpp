@@ -202,5 +202,13 @@ TEST_F(ProjectCommandsTest, AFailedSaveKeepsTheProjectModified)
     EXPECT_EQ(MessageBox::shown().constLast().caption, u"错误"_s);
 }
 
+TEST_F(ProjectCommandsTest, ClosingThroughTheTitleBarDoesNotAsk)
+{
+    window->AddNewCalcArea();
+    ASSERT_TRUE(window->ProjectModified);
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
+}
+
 } // namespace
 } // namespace drellow::ui::test
