@@ -70,8 +70,12 @@ struct Digits {
 
 Digits significantDigits(double value)
 {
+    // to_chars rounds exactly like printf's "%.14e" and is several times faster; the
+    // calculation formats thousands of values per run.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    const auto written = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value),
+                                       std::chars_format::scientific, 14);
+    *written.ptr = 0;
     Digits r{};
     int k = 0;
     const char *p = buf;

@@ -33,13 +33,19 @@ bool nextTestName(QString &name)
 
 QString FileDialog::qtFilter(const QString &pipeFilter)
 {
+    // "说明|*.a;*.b|..." pairs become Qt's "说明(*.a *.b);;...": Qt separates patterns with
+    // blanks, so a ';'-separated list would match no file at all.
     const QStringList parts = pipeFilter.split(u'|');
     QStringList filters;
     for (qsizetype i = 0; i < parts.size(); i += 2) {
         QString description = parts.at(i);
-        // A description that does not show its pattern gets it appended, as Qt expects.
-        if (i + 1 < parts.size() && !description.contains(u'('))
-            description += u'(' + parts.at(i + 1) + u')';
+        const qsizetype open = description.lastIndexOf(u'(');
+        if (open >= 0 && description.endsWith(u')')) {
+            const QString patterns = description.mid(open + 1, description.size() - open - 2);
+            description = description.left(open + 1) + QString(patterns).replace(u';', u' ') + u')';
+        } else if (i + 1 < parts.size()) {
+            description += u'(' + QString(parts.at(i + 1)).replace(u';', u' ') + u')';
+        }
         filters << description;
     }
     return filters.join(u";;"_s);

@@ -33,6 +33,7 @@
 #include "data/runoff_catalog.h"
 #include "ui/BalloonHint.h"
 #include "ui/FileDialog.h"
+#include "ui/ReportCommands.h"
 #include "ui/FormCalcArea.h"
 #include "ui/FormForgroundEdit.h"
 #include "ui/FormProgress.h"
@@ -122,6 +123,8 @@ TFormDrellow::TFormDrellow(const StartupFolders &folders, QWidget *parent)
     LoadOptions();
     InitResultGrid();
     InitProject();
+    // The report commands connect themselves to the menu items and buttons they serve.
+    installReportCommands(this);
 }
 
 TFormDrellow::~TFormDrellow()
