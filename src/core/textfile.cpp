@@ -52,17 +52,19 @@ TextLines decodeTextLines(const QByteArray &bytes)
     TextLines result;
     QByteArray body = bytes;
     QStringDecoder decoder;
+    // The mark is taken off here; a second U+FEFF after it is text and must not be eaten too.
+    const auto unicodeFlags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
     if (startsWith(bytes, {0xEF, 0xBB, 0xBF})) {
         result.encoding = TextEncoding::Utf8Bom;
-        decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        decoder = QStringDecoder(QStringDecoder::Utf8, unicodeFlags);
         body = bytes.mid(3);
     } else if (startsWith(bytes, {0xFF, 0xFE})) {
         result.encoding = TextEncoding::Utf16LE;
-        decoder = QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
+        decoder = QStringDecoder(QStringDecoder::Utf16LE, unicodeFlags);
         body = bytes.mid(2);
     } else if (startsWith(bytes, {0xFE, 0xFF})) {
         result.encoding = TextEncoding::Utf16BE;
-        decoder = QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
+        decoder = QStringDecoder(QStringDecoder::Utf16BE, unicodeFlags);
         body = bytes.mid(2);
     } else {
         result.encoding = TextEncoding::Gbk;
