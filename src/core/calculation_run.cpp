@@ -70,26 +70,32 @@ public:
     void read(const QString &row)
     {
         views_.clear();
-        plain_ = !row.contains(u'"') && !row.contains(QChar(u'\0'));
-        if (!plain_) {
-            owned_ = splitStrict(row);
-            for (const QString &cell : std::as_const(owned_))
-                views_.append(QStringView(cell));
-            return;
-        }
+        plain_ = true;
         if (row.isEmpty())
             return;   // an empty text is an empty list
+        // One pass cuts the cells at every '|' and notices a quote or NUL on the way.
         const QStringView text(row);
+        const char16_t *data = text.utf16();
+        const qsizetype n = text.size();
         qsizetype start = 0;
-        for (;;) {
-            const qsizetype bar = text.indexOf(u'|', start);
-            if (bar < 0) {
-                views_.append(text.mid(start));
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = data[i];
+            if (c == u'|') {
+                views_.append(text.mid(start, i - start));
+                start = i + 1;   // a '|' at the very end yields a final empty cell
+            } else if (c == u'"' || c == u'\0') {
+                plain_ = false;
                 break;
             }
-            views_.append(text.mid(start, bar - start));
-            start = bar + 1;   // a '|' at the very end yields a final empty cell
         }
+        if (plain_) {
+            views_.append(text.mid(start));
+            return;
+        }
+        views_.clear();
+        owned_ = splitStrict(row);
+        for (const QString &cell : std::as_const(owned_))
+            views_.append(QStringView(cell));
     }
 
     qsizetype size() const { return views_.size(); }

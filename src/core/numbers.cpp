@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <QVarLengthArray>
 
 namespace drellow {
 
@@ -11,8 +12,12 @@ namespace {
 
 bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
+// The ASCII copy of a number: on the stack for any ordinary length, so that reading a cell does
+// not allocate.
+using NumberText = QVarLengthArray<char, 64>;
+
 // Checks the strict grammar and copies the number (without blanks) into out as ASCII.
-bool scanNumber(QStringView text, std::string &out, bool allowFraction)
+bool scanNumber(QStringView text, NumberText &out, bool allowFraction)
 {
     qsizetype b = 0, e = text.size();
     while (b < e && isBlank(text[b]))
@@ -25,7 +30,7 @@ bool scanNumber(QStringView text, std::string &out, bool allowFraction)
     qsizetype i = b;
     if (text[i] == u'+' || text[i] == u'-') {
         if (text[i] == u'-')
-            out += '-';
+            out.append('-');
         ++i;
     }
     int digits = 0;
@@ -33,10 +38,10 @@ bool scanNumber(QStringView text, std::string &out, bool allowFraction)
     for (; i < e; ++i) {
         const QChar c = text[i];
         if (c >= u'0' && c <= u'9') {
-            out += char(c.unicode());
+            out.append(char(c.unicode()));
             ++digits;
         } else if (c == u'.' && !point && allowFraction) {
-            out += '.';
+            out.append('.');
             point = true;
         } else {
             break;
@@ -45,15 +50,15 @@ bool scanNumber(QStringView text, std::string &out, bool allowFraction)
     if (digits == 0)
         return false;
     if (i < e && (text[i] == u'e' || text[i] == u'E') && allowFraction) {
-        out += 'e';
+        out.append('e');
         ++i;
         if (i < e && (text[i] == u'+' || text[i] == u'-')) {
-            out += char(text[i].unicode());
+            out.append(char(text[i].unicode()));
             ++i;
         }
         int expDigits = 0;
         for (; i < e && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-            out += char(text[i].unicode());
+            out.append(char(text[i].unicode()));
             ++expDigits;
         }
         if (expDigits == 0)
@@ -84,7 +89,19 @@ Digits significantDigits(double value)
             r.d[k++] = *p;
     }
     r.d[15] = 0;
-    r.exponent = (*p == 'e') ? std::atoi(p + 1) : 0;
+    // The exponent as to_chars writes it: 'e', a sign, then at least two digits.
+    int exponent = 0;
+    if (*p == 'e') {
+        ++p;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            exponent = exponent * 10 + (*p - '0');
+        if (negative)
+            exponent = -exponent;
+    }
+    r.exponent = exponent;
     return r;
 }
 
@@ -149,7 +166,7 @@ QString formatDecimal(double value, int maxDecimals, int minDecimals)
 
 std::optional<double> parseNumber(QStringView text)
 {
-    std::string ascii;
+    NumberText ascii;
     if (!scanNumber(text, ascii, true))
         return std::nullopt;
     double v = 0;
@@ -173,7 +190,7 @@ double numberOr(QStringView text, double fallback)
 
 std::optional<qint64> parseInteger(QStringView text)
 {
-    std::string ascii;
+    NumberText ascii;
     if (!scanNumber(text, ascii, false))
         return std::nullopt;
     qint64 v = 0;
