@@ -1,5 +1,6 @@
 #include "core/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -143,23 +144,31 @@ QString formatDecimal(double value, int maxDecimals, int minDecimals)
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    std::string n = scaledRounded(value, maxDecimals);
+    const std::string n = scaledRounded(value, maxDecimals);
     const bool zero = (n == "0");
-    if (n.size() < size_t(maxDecimals) + 1)
-        n.insert(0, size_t(maxDecimals) + 1 - n.size(), '0');
-    std::string integer = n.substr(0, n.size() - size_t(maxDecimals));
-    std::string fraction = n.substr(n.size() - size_t(maxDecimals));
-    while (fraction.size() > size_t(minDecimals) && fraction.back() == '0')
-        fraction.pop_back();
-    std::string out;
+    // n holds the value times 10^maxDecimals: its last maxDecimals digits (padded with leading
+    // zeros) are the fraction, the rest (or "0") the integer part.
+    const size_t len = n.size(), md = size_t(maxDecimals);
+    QVarLengthArray<char, 64> out;
     if (value < 0 && !zero)
-        out += '-';
-    out += integer;
-    if (!fraction.empty()) {
-        out += '.';
-        out += fraction;
+        out.append('-');
+    if (len > md)
+        out.append(n.data(), qsizetype(len - md));
+    else
+        out.append('0');
+    const size_t fractionDigits = std::min(len, md);
+    out.append('.');
+    for (size_t i = fractionDigits; i < md; ++i)
+        out.append('0');
+    out.append(n.data() + (len - fractionDigits), qsizetype(fractionDigits));
+    qsizetype fractionSize = qsizetype(md);
+    while (fractionSize > minDecimals && out.back() == '0') {
+        out.removeLast();
+        --fractionSize;
     }
-    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+    if (fractionSize == 0)
+        out.removeLast();   // the point
+    return QString::fromLatin1(out.data(), out.size());
 }
 
 } // namespace
