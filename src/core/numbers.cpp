@@ -119,7 +119,7 @@ std::string scaledRounded(double value, int decimals)
         n.assign(g.d, 15);
         n.append(size_t(keep - 15), '0');
     } else if (keep <= 0) {
-        n = (keep == 0 && g.d[0] >= '5') ? "1" : "0";
+        n.assign(1, (keep == 0 && g.d[0] >= '5') ? '1' : '0');
     } else {
         n.assign(g.d, size_t(keep));
         if (g.d[keep] >= '5') {
