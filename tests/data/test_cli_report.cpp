@@ -10,13 +10,11 @@
 
 #include "core/pipelist.h"
 #include "data/project_file.h"
-#include "data_test_support.h"
+#include "cli_test_support.h"
 
 using namespace Qt::StringLiterals;
 using namespace drellow;
-using drellow::testing::encodeLines;
-using drellow::testing::readBytes;
-using drellow::testing::writeBytes;
+using namespace drellow::testing;
 
 namespace {
 
@@ -56,29 +54,10 @@ print(json.dumps({"tables": len(d.tables), "paragraphs": [p.text for p in d.para
     return text;
 }
 
-QString runoffRow(const QString &kind, const QString &phi, const QString &area)
-{
-    return joinLoose({kind, phi, phi, area, QString()});
-}
-
-QString lidRow(const QString &name, const QString &area, const QString &depth)
-{
-    return joinLoose({name, area, area, depth, u"100"_s, u"60"_s, u"100"_s, u"0"_s, QString()});
-}
-
 // Two zones in 湖北-武汉, 3500 m² in all.
 QStringList projectLines()
 {
-    return {u"SIGN="_s + projectSignature(), u"DATA_VERSION=1.00"_s, u"省=湖北"_s, u"市=武汉"_s,
-            u"径流系数配置文件=默认"_s, u"安全系数=100"_s, u"年径流总量控制率=85%"_s,
-            u"汇水分区个数=2"_s,
-            u"1-分区名称=屋面区"_s,
-            u"1-径流系数="_s + joinLoose({runoffRow(u"硬屋面"_s, u"0.9"_s, u"1000"_s)}),
-            u"1-LID设施="_s + joinLoose({lidRow(u"雨水罐"_s, u"10"_s, u"2"_s)}),
-            u"2-分区名称=绿地区"_s,
-            u"2-径流系数="_s + joinLoose({runoffRow(u"绿地"_s, u"0.15"_s, u"2000"_s),
-                                          runoffRow(u"下沉式绿地"_s, u"0.15"_s, u"500"_s)}),
-            u"2-LID设施="_s + joinLoose({lidRow(u"下沉式绿地"_s, u"500"_s, u"0.1"_s)})};
+    return twoZoneProjectLines(u"85%"_s, u"默认"_s, u"绿地区"_s);
 }
 
 class CliReportTest : public ::testing::Test {
@@ -87,8 +66,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         folder = dir.filePath(u"program"_s) + u'/';
-        for (const QString &name : {u"LID设施定义.txt"_s, u"汇水面种类和径流系数/默认.txt"_s})
-            ASSERT_TRUE(writeBytes(folder + name, readBytes(buildFolder + name))) << name.toStdString();
+        copyCatalogsTo(folder);
         project = dir.filePath(u"工程.txt"_s);
         ASSERT_TRUE(writeBytes(project, encodeLines(projectLines(), "GBK", false)));
     }
