@@ -39,17 +39,17 @@ ProjectModel syntheticProject(int zones, int runoffRows, int lidRows)
     const QString facilities[] = {u"下沉式绿地"_s, u"雨水花园"_s, u"透水铺装"_s, u"绿色屋顶"_s,
                                   u"植草沟"_s, u"蓄水池"_s, u"渗透塘"_s};
     for (int z = 0; z < zones; ++z) {
-        TCalcData &record = p.zones.record(p.zones.addZone());
+        ZoneRecord &record = p.zones.record(p.zones.addZone());
         for (int r = 0; r < runoffRows; ++r) {
             // Kinds repeat with coefficients that sometimes match other zones' rows (merged)
             // and sometimes do not (inserted into the kind's block).
             const QString &phi = phis[size_t((r + z / 7) % 6)];
-            record.List_RunOffRateData.append(joinLoose(
+            record.runoffRows.append(joinLoose(
                 {kinds[size_t(r % 8)], phi, u"0.85"_s, QString::number(100 + 13 * r + z % 50), QString()}));
         }
         for (int l = 0; l < lidRows; ++l) {
             const QString name = l < 7 ? facilities[size_t(l)] : facilities[size_t(l % 7)] + QString::number(l / 7);
-            record.List_LIDData.append(joinStrict({name, QString::number(200 + 10 * l), QString::number(20 + l),
+            record.lidRows.append(joinStrict({name, QString::number(200 + 10 * l), QString::number(20 + l),
                                                    z % 3 == 0 ? u"0.3"_s : u"0.2"_s, u"40"_s, u"70"_s,
                                                    z % 5 == 0 ? u"90"_s : u"100"_s, u"0"_s, QString()}));
         }
@@ -57,29 +57,29 @@ ProjectModel syntheticProject(int zones, int runoffRows, int lidRows)
     return p;
 }
 
-void runCalculation(benchmark::State &state, int zones, int runoffRows, int lidRows)
+void benchmarkCalculation(benchmark::State &state, int zones, int runoffRows, int lidRows)
 {
     ProjectModel p = syntheticProject(zones, runoffRows, lidRows);
-    if (MyCalcFuncA(p).stopped) {
+    if (runCalculation(p).stopped) {
         state.SkipWithError("the synthetic project does not validate");
         return;
     }
     for (auto _ : state) {
-        RunOutcome outcome = MyCalcFuncA(p);
+        RunOutcome outcome = runCalculation(p);
         benchmark::DoNotOptimize(outcome);
-        benchmark::DoNotOptimize(p.zones.site().List_Result.constData());
+        benchmark::DoNotOptimize(p.zones.site().results.constData());
     }
     state.counters["rows"] = double(zones) * (runoffRows + lidRows);
-    state.counters["siteRunoffRows"] = double(p.zones.site().List_RunOffRateData.size());
-    state.counters["siteLidRows"] = double(p.zones.site().List_LIDData.size());
+    state.counters["siteRunoffRows"] = double(p.zones.site().runoffRows.size());
+    state.counters["siteLidRows"] = double(p.zones.site().lidRows.size());
 }
 
-void BM_MyCalcFuncA_200Zones(benchmark::State &state) { runCalculation(state, 200, 15, 10); }
-void BM_MyCalcFuncA_OneZone(benchmark::State &state) { runCalculation(state, 1, 5, 3); }
+void BM_CalculationRun_200Zones(benchmark::State &state) { benchmarkCalculation(state, 200, 15, 10); }
+void BM_CalculationRun_OneZone(benchmark::State &state) { benchmarkCalculation(state, 1, 5, 3); }
 
 } // namespace
 
-BENCHMARK(BM_MyCalcFuncA_200Zones)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MyCalcFuncA_OneZone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CalculationRun_200Zones)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculationRun_OneZone)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -37,9 +37,9 @@ void BM_StartupDatabaseAndProvinces(benchmark::State &state)
             break;
         }
         RegionSelection regions(&db, emptyProgramFolder());
-        regions.LoadProvinces();
-        regions.chooseProvince(regions.ProvinceList().name(0));
-        benchmark::DoNotOptimize(regions.ControlRateTable().size());
+        regions.loadProvinces();
+        regions.chooseProvince(regions.provinces().name(0));
+        benchmark::DoNotOptimize(regions.controlRateTable().size());
         state.PauseTiming();
         closeAndRemove(db);
         state.ResumeTiming();
@@ -69,9 +69,9 @@ void BM_ProvinceListOnOpenDatabase(benchmark::State &state)
     }
     RegionSelection regions(&db, emptyProgramFolder());
     for (auto _ : state) {
-        regions.LoadProvinces();
-        regions.chooseProvince(regions.ProvinceList().name(0));
-        benchmark::DoNotOptimize(regions.ControlRateTable().size());
+        regions.loadProvinces();
+        regions.chooseProvince(regions.provinces().name(0));
+        benchmark::DoNotOptimize(regions.controlRateTable().size());
     }
     closeAndRemove(db);
 }
@@ -82,7 +82,7 @@ void BM_PinyinInitials(benchmark::State &state)
     const QStringList names{u"黑龙江"_s, u"齐齐哈尔"_s, u"内蒙古"_s, u"新疆"_s, u"亳州"_s};
     for (auto _ : state) {
         for (const QString &name : names)
-            benchmark::DoNotOptimize(PinyinInitials(name));
+            benchmark::DoNotOptimize(pinyinInitials(name));
     }
 }
 BENCHMARK(BM_PinyinInitials);

@@ -59,19 +59,19 @@ const LargeProject &largeProject()
 
 void BM_OpenAndCalculate200Zones(benchmark::State &state)
 {
-    if (!OpenRainfallDatabase().ok()) {
+    if (!openRainfallDatabase().ok()) {
         state.SkipWithError("the rainfall database did not open");
         return;
     }
     ProjectSession session(programFolder, &sharedRainfallDatabase());
-    session.InitProject();
+    session.initProject();
     for (auto _ : state) {
-        const OpenResult opened = session.OpenProject(largeProject().path);
+        const OpenResult opened = session.openProject(largeProject().path);
         if (!opened.ok() || opened.outcome.stopped || !opened.regionFound) {
             state.SkipWithError("the project did not open cleanly");
             break;
         }
-        benchmark::DoNotOptimize(session.model().zones.site().List_Result.size());
+        benchmark::DoNotOptimize(session.model().zones.site().results.size());
     }
 }
 BENCHMARK(BM_OpenAndCalculate200Zones)->Unit(benchmark::kMillisecond);
@@ -96,7 +96,7 @@ void BM_Calculate200Zones(benchmark::State &state)
     model.runoffCatalog = catalog.lines;
     applyProjectZones(model, readProjectFile(largeProject().path).data);
     for (auto _ : state) {
-        const RunOutcome outcome = MyCalcFuncA(model);
+        const RunOutcome outcome = runCalculation(model);
         benchmark::DoNotOptimize(outcome.stopped.has_value());
     }
 }

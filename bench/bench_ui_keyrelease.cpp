@@ -39,7 +39,7 @@ TFormDrellow &largeProjectWindow()
                 setCellText(panel->StringGrid_LID, r, LidDepth, u"0.2"_s);
         }
         w->show();
-        w->MyCalcFuncA();
+        w->runCalculation();
         return w;
     }();
     return *window;
@@ -66,7 +66,7 @@ void BM_CalculationRunOnly(benchmark::State &state)
 {
     TFormDrellow &window = largeProjectWindow();
     for (auto _ : state)
-        window.MyCalcFuncA();
+        window.runCalculation();
 }
 BENCHMARK(BM_CalculationRunOnly)->Unit(benchmark::kMillisecond);
 

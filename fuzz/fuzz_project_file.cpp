@@ -61,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     model.targetRateText = read.data.targetRateText;
     model.targetRainText = u"30.2"_s;
     applyProjectZones(model, read.data);
-    const RunOutcome outcome = MyCalcFuncA(model);
+    const RunOutcome outcome = runCalculation(model);
     if (!outcome.stopped)
-        (void)CalcSitePollutionRemoval(model.zones);
+        (void)combineSitePollutionRemoval(model.zones);
 
     // What the program would save reads back with the same zones.
     const QStringList lines = projectFileLines(model);

@@ -35,7 +35,7 @@ void formatEverything(double value)
         FUZZ_CHECK(parseNumber(general).has_value());
     for (int decimals = 0; decimals <= 6; ++decimals) {
         (void)formatFixed(value, decimals);
-        (void)RoundHalfUp(value, decimals);
+        (void)roundHalfUp(value, decimals);
     }
 }
 

@@ -21,7 +21,7 @@ namespace {
 // The rainfall database as the program opens it; false with the reason on err.
 bool openDatabase(Streams io)
 {
-    const RainfallOpenResult opened = OpenRainfallDatabase();
+    const RainfallOpenResult opened = openRainfallDatabase();
     if (opened.ok())
         return true;
     io.err << u"无法打开雨量数据库：%1"_s.arg(opened.message) << Qt::endl;
@@ -34,7 +34,7 @@ QString stoppedText(const InvalidCell &cell, const ZoneList &zones)
 {
     const QString table = cell.table == GridTable::Runoff ? u"汇水面"_s : u"LID设施"_s;
     return u"计算终止：(%1)%2 的%3表第%4行第%5列：%6"_s.arg(cell.zone)
-        .arg(zones.record(cell.zone).CalcAreaName, table)
+        .arg(zones.record(cell.zone).name, table)
         .arg(cell.row)
         .arg(cell.column + 1)
         .arg(cell.message);
@@ -80,13 +80,13 @@ void printJson(const ProjectModel &model, const RunOutcome &outcome, const QStri
     }
     JsonArray records;
     for (qsizetype i = 0; i < model.zones.count(); ++i) {
-        const TCalcData &record = model.zones.record(i);
+        const ZoneRecord &record = model.zones.record(i);
         records.add(JsonObject()
                         .add(u"index"_s, QString::number(i))
-                        .add(u"name"_s, jsonString(record.CalcAreaName))
-                        .add(u"runoff_rows"_s, rowsJson(record.List_RunOffRateData, RunoffCellCount))
-                        .add(u"lid_rows"_s, rowsJson(record.List_LIDData, LidCellCount))
-                        .add(u"results"_s, resultsJson(record.List_Result))
+                        .add(u"name"_s, jsonString(record.name))
+                        .add(u"runoff_rows"_s, rowsJson(record.runoffRows, RunoffCellCount))
+                        .add(u"lid_rows"_s, rowsJson(record.lidRows, LidCellCount))
+                        .add(u"results"_s, resultsJson(record.results))
                         .text());
     }
     root.add(u"records"_s, records.text());
@@ -98,8 +98,8 @@ void printText(const ProjectModel &model, QTextStream &out)
 {
     out << u"项目地区：%1-%2"_s.arg(model.province, model.city) << Qt::endl;
     for (qsizetype i = 0; i < model.zones.count(); ++i) {
-        const TCalcData &record = model.zones.record(i);
-        out << Qt::endl << u"(%1)%2"_s.arg(i).arg(record.CalcAreaName) << Qt::endl;
+        const ZoneRecord &record = model.zones.record(i);
+        out << Qt::endl << u"(%1)%2"_s.arg(i).arg(record.name) << Qt::endl;
         for (const QString &caption : resultGridCaptions())
             out << caption << u'\t' << resultText(record, caption) << Qt::endl;
     }
@@ -119,14 +119,14 @@ int runCalc(const QString &programFolder, const QString &projectPath, bool json,
         return ExitFailure;
 
     ProjectSession session(programFolder, &sharedRainfallDatabase());
-    const InitResult init = session.InitProject();
+    const InitResult init = session.initProject();
     if (!init.ok()) {
         io.err << init.message << Qt::endl;
         return ExitFailure;
     }
 
     const QString shownPath = QDir::toNativeSeparators(projectPath);
-    const OpenResult opened = session.OpenProject(projectPath);
+    const OpenResult opened = session.openProject(projectPath);
     if (!opened.ok()) {
         io.err << u"工程文件“%1”：%2"_s.arg(shownPath, opened.message) << Qt::endl;
         return ExitNotAProject;
@@ -143,7 +143,7 @@ int runCalc(const QString &programFolder, const QString &projectPath, bool json,
 
     QString pollutionText;
     if (!opened.outcome.stopped)
-        pollutionText = CalcSitePollutionRemoval(session.model().zones);
+        pollutionText = combineSitePollutionRemoval(session.model().zones);
 
     if (json)
         printJson(model, opened.outcome, pollutionText, io.out);
@@ -164,16 +164,16 @@ int runRegions(const QString &programFolder, const QString &province, Streams io
         return ExitFailure;
     RegionSelection regions(&sharedRainfallDatabase(), programFolder);
     QString error;
-    if (!regions.LoadProvinces(&error))
+    if (!regions.loadProvinces(&error))
         io.err << error << Qt::endl;
-    const RegionList *list = &regions.ProvinceList();
+    const RegionList *list = &regions.provinces();
     if (!province.isEmpty()) {
-        if (!regions.ProvinceList().containsName(province)) {
+        if (!regions.provinces().containsName(province)) {
             io.err << u"没有找到省/直辖市“%1”。"_s.arg(province) << Qt::endl;
             return ExitNotFound;
         }
-        regions.LoadCities(province);
-        list = &regions.CityList();
+        regions.loadCities(province);
+        list = &regions.cities();
     }
     for (qsizetype i = 0; i < list->count(); ++i)
         io.out << list->initials(i) << u'\t' << list->name(i) << Qt::endl;
@@ -185,15 +185,15 @@ int runRates(const QString &programFolder, const QString &province, const QStrin
     if (!openDatabase(io))
         return ExitFailure;
     RegionSelection regions(&sharedRainfallDatabase(), programFolder);
-    if (!regions.ReloadRegions(province, city)) {
+    if (!regions.reloadRegions(province, city)) {
         io.err << u"没有找到地区“%1-%2”。"_s.arg(province, city) << Qt::endl;
         return ExitNotFound;
     }
-    if (regions.ControlRateTable().isEmpty()) {
+    if (regions.controlRateTable().isEmpty()) {
         io.err << u"地区“%1-%2”没有年径流总量控制率数据。"_s.arg(province, city) << Qt::endl;
         return ExitNotFound;
     }
-    const ControlRateGridTexts grid = controlRateGridTexts(regions.ControlRateTable());
+    const ControlRateGridTexts grid = controlRateGridTexts(regions.controlRateTable());
     io.out << grid.rateHeader << u'\t' << grid.rates.join(u'\t') << Qt::endl;
     io.out << grid.rainfallHeader << u'\t' << grid.rainfalls.join(u'\t') << Qt::endl;
     return ExitDone;

@@ -33,7 +33,7 @@ int checkProgramFolder(const QString &programFolder, QTextStream &err)
         err << u"没有发现配置文件，请把程序压缩包完整解压到一个文件夹。（%1）"_s.arg(shown(lidPath)) << Qt::endl;
         return ExitFailure;
     }
-    const RainfallOpenResult database = OpenRainfallDatabase();
+    const RainfallOpenResult database = openRainfallDatabase();
     if (!database.ok()) {
         err << u"无法打开雨量数据库：%1"_s.arg(database.message) << Qt::endl;
         return ExitFailure;
@@ -44,12 +44,12 @@ int checkProgramFolder(const QString &programFolder, QTextStream &err)
 // The project opened as "打开工程..." opens it, and calculated.
 int openProject(ProjectSession &session, const QString &projectPath, QTextStream &err)
 {
-    const InitResult init = session.InitProject();
+    const InitResult init = session.initProject();
     if (!init.ok()) {
         err << init.message << Qt::endl;
         return ExitFailure;
     }
-    const OpenResult opened = session.OpenProject(projectPath);
+    const OpenResult opened = session.openProject(projectPath);
     if (!opened.ok()) {
         err << u"工程文件“%1”：%2"_s.arg(shown(projectPath), opened.message) << Qt::endl;
         return ExitNotAProject;

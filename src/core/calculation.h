@@ -25,34 +25,34 @@ QString badNumberMessage();   // "出错：数值有误，计算终止，请检�
 
 // The validation of one cell: the message when it is invalid, nothing when it is fine.
 // Column 0 must not be blank; every other column must be a number.
-std::optional<QString> CheckCellValue(const QString &text, int column);
+std::optional<QString> validateCell(const QString &text, int column);
 
 // Called per zone at the start of its turn in a run, so a window can copy its grids into the
 // record's row lists first (the command-line program's rows are already there).
-using RowSource = std::function<void(qsizetype zone, TCalcData &record)>;
+using RowSource = std::function<void(qsizetype zone, ZoneRecord &record)>;
 
 struct RunOutcome {
     std::optional<InvalidCell> stopped;   // set when the run ended at an invalid cell
 };
 
-// One complete pass over all zones and the site. On an invalid cell every List_Result is
+// One complete pass over all zones and the site. On an invalid cell every results is
 // emptied and the outcome names the cell (the site keeps the rows merged up to then).
-// Sets project.ProjectModified.
-RunOutcome MyCalcFuncA(ProjectModel &project, const RowSource &rows = {});
+// Sets project.modified.
+RunOutcome runCalculation(ProjectModel &project, const RowSource &rows = {});
 
-// The indicators of one record (zone or site) into its List_Result; rewrites LID cell 7.
+// The indicators of one record (zone or site) into its results; rewrites LID cell 7.
 // Returns P (the actual control rate, percent; 0 when not computed).
-double CalcZone(TCalcData &record, const ProjectModel &project);
+double computeZoneIndicators(ZoneRecord &record, const ProjectModel &project);
 
 struct Interpolation {
     double rate = 0;      // P, percent
     QString explanation;  // E
 };
-Interpolation InterpolateControlRate(double rainfall, const QStringList &controlRateTable);
+Interpolation interpolateControlRate(double rainfall, const QStringList &controlRateTable);
 
 // Replaces the site's "年径流污染去除率(%)" by the area- and φ-weighted combination of the
 // zones and returns the explanation text. Missing or unreadable zone values count as 0 (after a
 // stopped run); a site without that entry gets none.
-QString CalcSitePollutionRemoval(ZoneList &zones);
+QString combineSitePollutionRemoval(ZoneList &zones);
 
 } // namespace drellow

@@ -26,7 +26,7 @@ using RateTable = std::vector<RatePair>;
 RateTable parseRateTable(const QStringList &controlRateTable);
 Interpolation interpolate(double rainfall, const RateTable &table);
 
-// What CalcZone reads from the project, prepared once per run instead of once per record.
+// What computeZoneIndicators reads from the project, prepared once per run instead of once per record.
 struct IndicatorInputs {
     QString targetRateText;
     QString targetRainText;
@@ -65,7 +65,7 @@ double calcZoneValues(QStringList &result, const std::vector<RunoffValues> &runo
 // Entries 26 to 28 of a record from its LID rows and its control rate P (percent).
 void appendPollutionEntries(QStringList &result, const std::vector<LidValues> &lid, double P);
 
-// CalcSitePollutionRemoval; without explain only the site's rate is set (the run discards the
+// combineSitePollutionRemoval; without explain only the site's rate is set (the run discards the
 // text, so it does not pay for building it).
 QString sitePollutionRemoval(ZoneList &zones, bool explain);
 

@@ -1,4 +1,4 @@
-// MyCalcFuncA: one complete calculation pass: validation, storage volumes, the merge of all
+// runCalculation: one complete calculation pass: validation, storage volumes, the merge of all
 // zones' rows into the site record, the indicators and the site's pollution removal.
 #include "core/calculation.h"
 #include "core/calculation_internal.h"
@@ -31,7 +31,7 @@ QString badNumberMessage()
     return u"出错：数值有误，计算终止，请检查！"_s;
 }
 
-std::optional<QString> CheckCellValue(const QString &text, int column)
+std::optional<QString> validateCell(const QString &text, int column)
 {
     if (column == 0)
         return trimText(text).isEmpty() ? std::optional<QString>(emptyNameMessage()) : std::nullopt;
@@ -312,7 +312,7 @@ QString rejoinLidRow(const RowCells &cells, const QString &storage)
 void clearAllResults(ZoneList &zones)
 {
     for (qsizetype i = 0; i < zones.count(); ++i)
-        zones.record(i).List_Result.clear();
+        zones.record(i).results.clear();
 }
 
 // One zone's turn: validate and read each row, write each LID row's storage, merge the rows
@@ -321,14 +321,14 @@ class ZoneMerger {
 public:
     ZoneMerger(RunoffMerge &runoff, LidMerge &lid) : runoffMerge_(runoff), lidMerge_(lid) {}
 
-    std::optional<InvalidCell> merge(qsizetype zone, TCalcData &record)
+    std::optional<InvalidCell> merge(qsizetype zone, ZoneRecord &record)
     {
         runoff.clear();
         lid.clear();
         zone_ = zone;
 
-        for (qsizetype r = 0; r < record.List_RunOffRateData.size(); ++r) {
-            const QString row = record.List_RunOffRateData.at(r);   // keeps the viewed text alive
+        for (qsizetype r = 0; r < record.runoffRows.size(); ++r) {
+            const QString row = record.runoffRows.at(r);   // keeps the viewed text alive
             cells_.read(row);
             RunoffValues v;
             // The kind name (cell 0) and the delete column are never checked.
@@ -339,8 +339,8 @@ public:
             runoff.push_back(std::move(v));
         }
 
-        for (qsizetype r = 0; r < record.List_LIDData.size(); ++r) {
-            const QString row = record.List_LIDData.at(r);
+        for (qsizetype r = 0; r < record.lidRows.size(); ++r) {
+            const QString row = record.lidRows.at(r);
             cells_.read(row);
             if (isBlank(cells_[LidName])) {
                 failedColumn_ = LidName;
@@ -352,7 +352,7 @@ public:
                 || !number(LidSafety, v.safety))
                 return stop(GridTable::Lid, r, badNumberMessage());
             const QString volume = storageText(storage(v));
-            record.List_LIDData[r] = rejoinLidRow(cells_, volume);
+            record.lidRows[r] = rejoinLidRow(cells_, volume);
             lidMerge_.add(cells_, volume, v);
             lid.push_back(v);
         }
@@ -364,7 +364,7 @@ public:
     std::vector<LidValues> lid;
 
 private:
-    // Reads cell c as a number (the test CheckCellValue makes for columns > 0); remembers the
+    // Reads cell c as a number (the test validateCell makes for columns > 0); remembers the
     // column when it is not one.
     bool number(int c, double &out)
     {
@@ -382,7 +382,7 @@ private:
         return InvalidCell{zone_, table, int(row) + 1, failedColumn_, message};
     }
 
-    // Blank after trimming blanks and control characters, as CheckCellValue tests a name.
+    // Blank after trimming blanks and control characters, as validateCell tests a name.
     static bool isBlank(QStringView text)
     {
         return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 32; });
@@ -397,14 +397,14 @@ private:
 
 } // namespace
 
-RunOutcome MyCalcFuncA(ProjectModel &project, const RowSource &rows)
+RunOutcome runCalculation(ProjectModel &project, const RowSource &rows)
 {
-    project.ProjectModified = true;
+    project.modified = true;
     ZoneList &zones = project.zones;
-    TCalcData &site = zones.site();
-    site.List_RunOffRateData.clear();
-    site.List_LIDData.clear();
-    site.List_Result.clear();
+    ZoneRecord &site = zones.site();
+    site.runoffRows.clear();
+    site.lidRows.clear();
+    site.results.clear();
 
     const IndicatorInputs inputs = indicatorInputs(project);
     RunOutcome outcome;
@@ -412,7 +412,7 @@ RunOutcome MyCalcFuncA(ProjectModel &project, const RowSource &rows)
     LidMerge lidMerge;
     ZoneMerger merger(runoffMerge, lidMerge);
     for (qsizetype z = 1; z < zones.count(); ++z) {
-        TCalcData &record = zones.record(z);
+        ZoneRecord &record = zones.record(z);
         if (rows)
             rows(z, record);
         outcome.stopped = merger.merge(z, record);
@@ -420,20 +420,20 @@ RunOutcome MyCalcFuncA(ProjectModel &project, const RowSource &rows)
             break;
         // A zone's indicators depend on nothing but its own rows, so they are computed while
         // its numbers are at hand; a later invalid cell clears them again.
-        calcZoneValues(record.List_Result, merger.runoff, merger.lid, inputs);
+        calcZoneValues(record.results, merger.runoff, merger.lid, inputs);
     }
 
     // Also after a stop the site keeps the rows merged so far; the next run rebuilds them.
     std::vector<RunoffValues> siteRunoff;
     std::vector<LidValues> siteLid;
-    runoffMerge.finish(site.List_RunOffRateData, siteRunoff);
-    lidMerge.finish(site.List_LIDData, siteLid, !outcome.stopped);
+    runoffMerge.finish(site.runoffRows, siteRunoff);
+    lidMerge.finish(site.lidRows, siteLid, !outcome.stopped);
     if (outcome.stopped) {
         clearAllResults(zones);
         return outcome;
     }
 
-    calcZoneValues(site.List_Result, siteRunoff, siteLid, inputs);
+    calcZoneValues(site.results, siteRunoff, siteLid, inputs);
     sitePollutionRemoval(zones, false);
     return outcome;
 }

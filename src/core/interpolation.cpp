@@ -1,4 +1,4 @@
-// InterpolateControlRate: the achieved annual runoff volume control rate from the city's table
+// interpolateControlRate: the achieved annual runoff volume control rate from the city's table
 // of rate = rainfall pairs, by direct lookup or linear inter-/extrapolation.
 #include "core/calculation.h"
 #include "core/calculation_internal.h"
@@ -152,7 +152,7 @@ Interpolation interpolate(double rainfall, const RateTable &table)
 
 } // namespace detail
 
-Interpolation InterpolateControlRate(double rainfall, const QStringList &controlRateTable)
+Interpolation interpolateControlRate(double rainfall, const QStringList &controlRateTable)
 {
     return detail::interpolate(rainfall, detail::parseRateTable(controlRateTable));
 }

@@ -209,7 +209,7 @@ std::optional<qint64> parseInteger(QStringView text)
     return v;
 }
 
-double RoundHalfUp(double x, int digits)
+double roundHalfUp(double x, int digits)
 {
     const double p = std::pow(10.0, digits);
     const volatile double y = x * p;   // rounded to double before the fraction is tested

@@ -16,8 +16,8 @@ double numberOr(QStringView text, double fallback);
 std::optional<qint64> parseInteger(QStringView text);
 
 // p = 10^digits; y = x * p rounded to double; t = trunc(y); t += 1 when frac(y) >= 0.5; t / p.
-// Negative values therefore truncate toward zero (RoundHalfUp(-1.25, 1) = -1.2).
-double RoundHalfUp(double x, int digits);
+// Negative values therefore truncate toward zero (roundHalfUp(-1.25, 1) = -1.2).
+double roundHalfUp(double x, int digits);
 
 // Format patterns: "###0.##", "###0.###", "###0.#####", "###0.##%" (literal percent, value not
 // scaled), "0.00", "0.000", "###.##". The value is first written with 15 significant digits,

@@ -1,4 +1,4 @@
-// Pollution (SS) removal: per record inside CalcZone, and the whole-site combination of the zones.
+// Pollution (SS) removal: per record inside computeZoneIndicators, and the whole-site combination of the zones.
 #include "core/calculation.h"
 #include "core/calculation_internal.h"
 
@@ -59,7 +59,7 @@ QString sitePollutionRemoval(ZoneList &zones, bool explain)
     QString A = u"整个地块年径流污染去除率\r\n=("_s;
     QString B = u")÷("_s;
     for (qsizetype z = 1; z < zones.count(); ++z) {
-        const QStringList &result = zones.record(z).List_Result;
+        const QStringList &result = zones.record(z).results;
         const double F = shownNumber(result, u"占地面积(m2)");
         const double SS = shownPercent(result, u"LID设施对SS综合去除率(%)");
         const double P = shownPercent(result, u"实际年径流总量控制率(%)");
@@ -75,7 +75,7 @@ QString sitePollutionRemoval(ZoneList &zones, bool explain)
     const double C = D != 0 ? N / D : 0;
     const QString rate = formatFloat(u"###0.##%", C);
     // The entry keeps its place; a site without results (a stopped run) is left without one.
-    QStringList &site = zones.site().List_Result;
+    QStringList &site = zones.site().results;
     const qsizetype at = keyIndex(site, u"年径流污染去除率(%)");
     if (at >= 0)
         site[at] = u"年径流污染去除率(%)="_s + rate;
@@ -90,7 +90,7 @@ QString sitePollutionRemoval(ZoneList &zones, bool explain)
 
 } // namespace detail
 
-QString CalcSitePollutionRemoval(ZoneList &zones)
+QString combineSitePollutionRemoval(ZoneList &zones)
 {
     return detail::sitePollutionRemoval(zones, true);
 }

@@ -28,7 +28,7 @@ struct ProjectModel {
     QString runoffConfigName;   // the selected runoff configuration ("默认" etc.)
 
     // Set by every calculation run; cleared by project initialisation and by saving.
-    bool ProjectModified = false;
+    bool modified = false;
 };
 
 } // namespace drellow

@@ -9,7 +9,7 @@ namespace drellow {
 QString resultGridNameHeader();    // "指标"
 QString resultGridValueHeader();   // "值"
 
-// The 18 captions of grid rows 1..18; each is also the List_Result name whose value it shows.
+// The 18 captions of grid rows 1..18; each is also the results name whose value it shows.
 const QStringList &resultGridCaptions();
 
 } // namespace drellow

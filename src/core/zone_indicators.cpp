@@ -1,4 +1,4 @@
-// CalcZone: the design indicators of one zone or of the whole site, written as name=value texts.
+// computeZoneIndicators: the design indicators of one zone or of the whole site, written as name=value texts.
 #include "core/calculation.h"
 #include "core/calculation_internal.h"
 
@@ -110,11 +110,11 @@ double calcZoneValues(QStringList &res, const std::vector<RunoffValues> &runoff,
         appendEntry(res, u"流量综合径流系数ψ"_s, zero());
     }
 
-    const double phi3 = RoundHalfUp(phi, 3);
+    const double phi3 = roundHalfUp(phi, 3);
     const double V = phi3 * (F * H / 1000);
     appendEntry(res, u"控制容积(m3)"_s, formatFloat(Area2, V));
     // Below 0.005 m² the area rounds to 0: the per-area volumes read "0" instead of dividing.
-    const double F2 = RoundHalfUp(F, 2);
+    const double F2 = roundHalfUp(F, 2);
     appendEntry(res, u"单位面积控制容积(m3/m2)"_s, F2 == 0 ? zero() : formatFloat(Area5, V / F2));
 
     // LID storage without and with each row's safety factor.
@@ -158,31 +158,31 @@ double calcZoneValues(QStringList &res, const std::vector<RunoffValues> &runoff,
 
     // A safety field of "0" would divide by zero: the shortfall then reads "0".
     appendEntry(res, u"达到目标还需调蓄容积(m3)"_s,
-                k == 0 ? zero() : formatFloat(Area2, (RoundHalfUp(V, 2) - RoundHalfUp(U, 2)) / k));
+                k == 0 ? zero() : formatFloat(Area2, (roundHalfUp(V, 2) - roundHalfUp(U, 2)) / k));
 
     appendPollutionEntries(res, lid, P);
 
     appendEntry(res, u"单位硬化面积调蓄容积(m3/m2)"_s,
-                hard <= 0 ? zero() : formatFloat(Area2, RoundHalfUp(U, 2) * k / hard));
+                hard <= 0 ? zero() : formatFloat(Area2, roundHalfUp(U, 2) * k / hard));
     return P;
 }
 
 } // namespace detail
 
-double CalcZone(TCalcData &record, const ProjectModel &project)
+double computeZoneIndicators(ZoneRecord &record, const ProjectModel &project)
 {
     using namespace detail;
     std::vector<RunoffValues> runoff;
-    runoff.reserve(size_t(record.List_RunOffRateData.size()));
-    for (const QString &row : std::as_const(record.List_RunOffRateData)) {
+    runoff.reserve(size_t(record.runoffRows.size()));
+    for (const QString &row : std::as_const(record.runoffRows)) {
         const QStringList cells = splitStrict(row);
         runoff.push_back({cellAt(cells, RunoffKind), numberOr(cellAt(cells, RunoffPhi), 0),
                           numberOr(cellAt(cells, RunoffPsi), 0), numberOr(cellAt(cells, RunoffArea), 0)});
     }
     // Each LID row gets its storage in cell 7 and is stored back strictly joined.
     std::vector<LidValues> lid;
-    lid.reserve(size_t(record.List_LIDData.size()));
-    for (QString &row : record.List_LIDData) {
+    lid.reserve(size_t(record.lidRows.size()));
+    for (QString &row : record.lidRows) {
         QStringList cells = splitStrict(row);
         const auto number = [&](int c) { return numberOr(cellAt(cells, c), 0); };
         lid.push_back({number(LidCatchment), number(LidArea), number(LidDepth), number(LidPorosity),
@@ -192,7 +192,7 @@ double CalcZone(TCalcData &record, const ProjectModel &project)
         cells[LidStorage] = storageText(storage(lid.back()));
         row = joinStrict(cells);
     }
-    return calcZoneValues(record.List_Result, runoff, lid, indicatorInputs(project));
+    return calcZoneValues(record.results, runoff, lid, indicatorInputs(project));
 }
 
 } // namespace drellow

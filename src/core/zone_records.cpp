@@ -43,7 +43,7 @@ const std::vector<int> &lidColumnWidths()
     return widths;
 }
 
-const QStringList &VariableNames()
+const QStringList &variableNames()
 {
     static const QStringList names{
         // Table and process titles.
@@ -89,9 +89,9 @@ const QStringList &VariableNames()
     return names;
 }
 
-QString resultText(const TCalcData &record, QStringView name)
+QString resultText(const ZoneRecord &record, QStringView name)
 {
-    const QString value = trimText(keyValue(record.List_Result, name));
+    const QString value = trimText(keyValue(record.results, name));
     return value.isEmpty() ? u"-"_s : value;
 }
 
@@ -99,7 +99,7 @@ ZoneList::ZoneList()
 {
     Entry site;
     site.key = siteName();
-    site.record.CalcAreaName = site.key;
+    site.record.name = site.key;
     entries_.push_back(std::move(site));
 }
 
@@ -119,7 +119,7 @@ qsizetype ZoneList::addZone()
 {
     Entry zone;
     zone.key = nextGeneratedName();
-    zone.record.CalcAreaName = zone.key;
+    zone.record.name = zone.key;
     entries_.push_back(std::move(zone));
     return count() - 1;
 }
@@ -134,10 +134,10 @@ void ZoneList::removeZone(qsizetype index)
 void ZoneList::clearZones()
 {
     entries_.resize(1);
-    TCalcData &s = entries_[0].record;
-    s.List_RunOffRateData.clear();
-    s.List_LIDData.clear();
-    s.List_Result.clear();
+    ZoneRecord &s = entries_[0].record;
+    s.runoffRows.clear();
+    s.lidRows.clear();
+    s.results.clear();
 }
 
 } // namespace drellow

@@ -7,11 +7,11 @@
 namespace drellow {
 
 // One catchment zone, or the whole site ("整个地块").
-struct TCalcData {
-    QString CalcAreaName;
-    QStringList List_RunOffRateData; // runoff rows: kind|φ|ψ|area|(empty)
-    QStringList List_LIDData;        // LID rows: name|catchment|area|depth|porosity|SS|safety|storage|(empty)
-    QStringList List_Result;         // name=value, in the order the calculation writes them
+struct ZoneRecord {
+    QString name;
+    QStringList runoffRows; // runoff rows: kind|φ|ψ|area|(empty)
+    QStringList lidRows;        // LID rows: name|catchment|area|depth|porosity|SS|safety|storage|(empty)
+    QStringList results;         // name=value, in the order the calculation writes them
 };
 
 inline constexpr int RunoffCellCount = 5;
@@ -33,13 +33,13 @@ const std::vector<int> &runoffColumnWidths();
 const std::vector<int> &lidColumnWidths();
 
 // The 37 names of the marker vocabulary, in their fixed order.
-const QStringList &VariableNames();
+const QStringList &variableNames();
 
 // A result value by name: trimmed, or "-" when absent or blank.
-QString resultText(const TCalcData &record, QStringView name);
+QString resultText(const ZoneRecord &record, QStringView name);
 
 // Entry 0 is the site, entries 1..n the zones; the entry index is the zone number.
-// The key is the generated name a zone was created with; renames change only CalcAreaName,
+// The key is the generated name a zone was created with; renames change only name,
 // so a generated name is never freed by a rename.
 class ZoneList {
 public:
@@ -48,10 +48,10 @@ public:
     qsizetype count() const { return qsizetype(entries_.size()); }   // site + zones
     qsizetype zoneCount() const { return count() - 1; }
 
-    TCalcData &site() { return entries_[0].record; }
-    const TCalcData &site() const { return entries_[0].record; }
-    TCalcData &record(qsizetype index) { return entries_[size_t(index)].record; }
-    const TCalcData &record(qsizetype index) const { return entries_[size_t(index)].record; }
+    ZoneRecord &site() { return entries_[0].record; }
+    const ZoneRecord &site() const { return entries_[0].record; }
+    ZoneRecord &record(qsizetype index) { return entries_[size_t(index)].record; }
+    const ZoneRecord &record(qsizetype index) const { return entries_[size_t(index)].record; }
     const QString &key(qsizetype index) const { return entries_[size_t(index)].key; }
 
     // The first "第%d汇水分区" (k = 1, 2, ...) that is not a key of the list.
@@ -64,7 +64,7 @@ public:
 private:
     struct Entry {
         QString key;
-        TCalcData record;
+        ZoneRecord record;
     };
     std::vector<Entry> entries_;
 };

@@ -30,7 +30,7 @@ QString withoutTrailingPercent(const QString &text)
 
 } // namespace
 
-QList<RatePair> SortControlRatePairs(const QList<RatePair> &columns)
+QList<RatePair> sortControlRatePairs(const QList<RatePair> &columns)
 {
     QList<RatePair> pairs;
     for (const RatePair &column : columns) {
@@ -73,7 +73,7 @@ bool readCustomControlRates(const QString &programFolder, TextLines &out, QStrin
     return readTextFile(path, out, error);
 }
 
-bool SaveCustomControlRate(const QString &programFolder, const QString &province,
+bool saveCustomControlRate(const QString &programFolder, const QString &province,
                            const QString &city, const QList<RatePair> &pairs, QString *error)
 {
     const QString p = trimText(province);
@@ -86,7 +86,7 @@ bool SaveCustomControlRate(const QString &programFolder, const QString &province
         if (customLineMatches(file.lines[i], p, c))
             file.lines.removeAt(i);
     }
-    file.lines.append(customRateLine(p, c, SortControlRatePairs(pairs)));
+    file.lines.append(customRateLine(p, c, sortControlRatePairs(pairs)));
     return writeTextFile(customControlRateFilePath(programFolder), file.lines, file.encoding, error);
 }
 
@@ -97,7 +97,7 @@ bool customRegionExists(const QStringList &customLines, const QString &province,
     });
 }
 
-bool RegionExists(const QStringList &customLines, const RainfallDatabase *db,
+bool regionExists(const QStringList &customLines, const RainfallDatabase *db,
                   const QString &provinceName, const QString &cityName)
 {
     const QString province = trimText(provinceName);
@@ -115,12 +115,12 @@ bool RegionExists(const QStringList &customLines, const RainfallDatabase *db,
     return false;
 }
 
-bool RegionExists(const QString &programFolder, const RainfallDatabase *db,
+bool regionExists(const QString &programFolder, const RainfallDatabase *db,
                   const QString &province, const QString &city)
 {
     TextLines file;
     readCustomControlRates(programFolder, file);   // unreadable: only the database is asked
-    return RegionExists(file.lines, db, province, city);
+    return regionExists(file.lines, db, province, city);
 }
 
 QString regionExistsQuestion(const QString &province, const QString &city)

@@ -23,7 +23,7 @@ struct RatePair {
 // The sort of the editor: trims both cells, drops pairs with a blank cell, removes one trailing
 // "%" from each cell, orders by the integer value of the rate (not an integer: 0). Pairs with
 // equal keys keep their order.
-QList<RatePair> SortControlRatePairs(const QList<RatePair> &columns);
+QList<RatePair> sortControlRatePairs(const QList<RatePair> &columns);
 
 // The file line of one region: province, city, then "rate=rain" for each pair with both cells
 // non-blank (after trimming), joined by "|" with quoting.
@@ -36,10 +36,10 @@ bool customLineMatches(const QString &line, const QString &province, const QStri
 // the GBK encoding; false with the reason when it exists but cannot be read.
 bool readCustomControlRates(const QString &programFolder, TextLines &out, QString *error = nullptr);
 
-// The save of the editor: names trimmed, pairs sorted (SortControlRatePairs), every line of the
+// The save of the editor: names trimmed, pairs sorted (sortControlRatePairs), every line of the
 // same province and city removed, the new line appended, the file written back in the encoding it was read with
 // (GBK when new) through QSaveFile. False with the reason; the old file is then unchanged.
-bool SaveCustomControlRate(const QString &programFolder, const QString &province,
+bool saveCustomControlRate(const QString &programFolder, const QString &province,
                            const QString &city, const QList<RatePair> &pairs,
                            QString *error = nullptr);
 
@@ -48,10 +48,10 @@ bool SaveCustomControlRate(const QString &programFolder, const QString &province
 // named province.
 bool customRegionExists(const QStringList &customLines, const QString &province,
                         const QString &city);
-bool RegionExists(const QStringList &customLines, const RainfallDatabase *db,
+bool regionExists(const QStringList &customLines, const RainfallDatabase *db,
                   const QString &province, const QString &city);
 // The same, reading the custom file of the program folder.
-bool RegionExists(const QString &programFolder, const RainfallDatabase *db,
+bool regionExists(const QString &programFolder, const RainfallDatabase *db,
                   const QString &province, const QString &city);
 
 // The question asked when the region exists.

@@ -93,7 +93,7 @@ std::optional<QString> estimateFor(qint64 x, const QStringList &list)
 
 } // namespace
 
-EstimateOutcome EstimateRainfall(const QString &rateText, const QStringList &List_Percent,
+EstimateOutcome estimateRainfall(const QString &rateText, const QStringList &rateTable,
                                  bool autoInterpolate)
 {
     EstimateOutcome outcome;
@@ -113,7 +113,7 @@ EstimateOutcome EstimateRainfall(const QString &rateText, const QStringList &Lis
     }
     if (!autoInterpolate)
         return outcome;
-    outcome.rainfallText = estimateFor(*x, List_Percent);
+    outcome.rainfallText = estimateFor(*x, rateTable);
     return outcome;
 }
 

@@ -14,10 +14,10 @@ struct EstimateOutcome {
     std::optional<QString> rainfallText;
 };
 
-// The estimate for the text of the rate field (Edit1Change). List_Percent holds "rate=rain"
+// The estimate for the text of the rate field (Edit1Change). rateTable holds "rate=rain"
 // entries in ascending order of rate. Numbers are fixed-point with four decimals; the result is
 // shown with "###.##", or "0" when negative. Bad input gives no estimate.
-EstimateOutcome EstimateRainfall(const QString &rateText, const QStringList &List_Percent,
+EstimateOutcome estimateRainfall(const QString &rateText, const QStringList &rateTable,
                                  bool autoInterpolate = true);
 
 } // namespace drellow

@@ -48,7 +48,7 @@ char level1Letter(unsigned code)
 
 } // namespace
 
-std::optional<QChar> GbkInitial(unsigned char lead, unsigned char trail)
+std::optional<QChar> gbkInitial(unsigned char lead, unsigned char trail)
 {
     const bool realTrail = trail >= 0xA1 && trail <= 0xFE;
     if (lead >= 0xB0 && lead <= 0xD7) {
@@ -71,7 +71,7 @@ std::optional<QChar> GbkInitial(unsigned char lead, unsigned char trail)
     return std::nullopt;
 }
 
-QString PinyinInitials(const QString &text)
+QString pinyinInitials(const QString &text)
 {
     if (text == u"重庆"_s)   // 重 is filed under zhòng; the city reads chóng
         return u"CQ"_s;
@@ -85,7 +85,7 @@ QString PinyinInitials(const QString &text)
     while (i < n - 1) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b >= 0xA0) {
-            if (const auto letter = GbkInitial(b, static_cast<unsigned char>(bytes[i + 1])))
+            if (const auto letter = gbkInitial(b, static_cast<unsigned char>(bytes[i + 1])))
                 result.append(char(letter->unicode()));
             i += 2;
         } else {

@@ -4,6 +4,6 @@
 
 namespace drellow {
 
-inline QString ProgramVersion() { return QStringLiteral("2.19"); }
+inline QString programVersion() { return QStringLiteral("2.19"); }
 
 } // namespace drellow

@@ -168,10 +168,10 @@ QStringList projectFileLines(const ProjectModel &model)
     line(keyTargetRate(), model.targetRateText);
     line(keyZoneCount(), QString::number(zones.zoneCount()));
     for (qsizetype i = 1; i <= zones.zoneCount(); ++i) {
-        const TCalcData &record = zones.record(i);
-        line(zoneNameKey(i), record.CalcAreaName);
-        line(zoneRunoffKey(i), joinRows(record.List_RunOffRateData));
-        line(zoneLidKey(i), joinRows(record.List_LIDData));
+        const ZoneRecord &record = zones.record(i);
+        line(zoneNameKey(i), record.name);
+        line(zoneRunoffKey(i), joinRows(record.runoffRows));
+        line(zoneLidKey(i), joinRows(record.lidRows));
     }
     return lines;
 }
@@ -198,12 +198,12 @@ void applyProjectZones(ProjectModel &model, const ProjectFileData &data)
     ZoneList &zones = model.zones;
     zones.clearZones();
     for (const ProjectZoneData &zone : data.zones) {
-        TCalcData &record = zones.record(zones.addZone());
-        record.CalcAreaName = zone.name;
+        ZoneRecord &record = zones.record(zones.addZone());
+        record.name = zone.name;
         for (const QStringList &cells : zone.runoffRows)
-            record.List_RunOffRateData.append(joinLoose(cells));
+            record.runoffRows.append(joinLoose(cells));
         for (const QStringList &cells : zone.lidRows)
-            record.List_LIDData.append(joinStrict(cells));
+            record.lidRows.append(joinStrict(cells));
     }
 }
 

@@ -56,10 +56,10 @@ void ProjectSession::syncRegionIntoModel()
 {
     model_.province = regions_.chosenProvinceItem();
     model_.city = regions_.chosenCityItem();
-    model_.controlRateTable = regions_.ControlRateTable();
+    model_.controlRateTable = regions_.controlRateTable();
 }
 
-InitResult ProjectSession::InitProject()
+InitResult ProjectSession::initProject()
 {
     InitResult result;
     const QString lidPath = lidCatalogPath(programFolder_);
@@ -81,23 +81,23 @@ InitResult ProjectSession::InitProject()
     loadLidCatalog(lidPath, model_.lidCatalog);
 
     // The first province and its first city, which brings that city's table.
-    regions_.LoadProvinces();
-    if (!regions_.ProvinceList().isEmpty())
-        regions_.chooseProvince(regions_.ProvinceList().name(0));
+    regions_.loadProvinces();
+    if (!regions_.provinces().isEmpty())
+        regions_.chooseProvince(regions_.provinces().name(0));
     else
         regions_.clearSelection();
     syncRegionIntoModel();
     setTargetColumn(0);
 
     model_.safeRateText = u"100"_s;
-    AddDefaultZone(model_, autoRelateAddLid);
+    addDefaultZone(model_, autoRelateAddLid);
     result.outcome = calculate();
-    model_.ProjectModified = false;
+    model_.modified = false;
     ProjectFileName.clear();
     return result;
 }
 
-OpenResult ProjectSession::OpenProject(const QString &path)
+OpenResult ProjectSession::openProject(const QString &path)
 {
     OpenResult result;
     const ProjectFileReadResult read = readProjectFile(path);
@@ -113,7 +113,7 @@ OpenResult ProjectSession::OpenProject(const QString &path)
 
     result.storedProvince = data.province;
     result.storedCity = data.city;
-    result.regionFound = regions_.ReloadRegions(data.province, data.city);
+    result.regionFound = regions_.reloadRegions(data.province, data.city);
     syncRegionIntoModel();
 
     // The stored configuration is selected and, when its file exists, applied, so the zones
@@ -143,19 +143,19 @@ OpenResult ProjectSession::OpenProject(const QString &path)
     return result;
 }
 
-bool ProjectSession::SaveProject(const QString &path, QString *error)
+bool ProjectSession::saveProject(const QString &path, QString *error)
 {
     calculate();
     if (!writeProjectFile(path, model_, error))
         return false;
     ProjectFileName = QFileInfo(path).absoluteFilePath();
-    model_.ProjectModified = false;
+    model_.modified = false;
     return true;
 }
 
 RunOutcome ProjectSession::calculate()
 {
-    return MyCalcFuncA(model_);
+    return runCalculation(model_);
 }
 
 } // namespace drellow

@@ -77,23 +77,23 @@ public:
 
     QString ProjectFileName;
 
-    // InitProject without windows, after the rainfall database step: catalogs, configuration
+    // initProject without windows, after the rainfall database step: catalogs, configuration
     // list, the first province and city, safety factor "100", one zone with the default
-    // surfaces, a calculation; ProjectModified and ProjectFileName cleared.
-    InitResult InitProject();
+    // surfaces, a calculation; modified and ProjectFileName cleared.
+    InitResult initProject();
 
     // "打开工程..." after the unsaved-work question and the file dialog. A file that cannot be
     // read, lacks the signature or has a bad zone count changes nothing. Otherwise: regions
-    // through ReloadRegions, the stored configuration selected (and applied when its file
+    // through reloadRegions, the stored configuration selected (and applied when its file
     // exists), the safety factor, the target column (the stored rate, else the first), the zones,
     // a calculation, and ProjectFileName.
-    OpenResult OpenProject(const QString &path);
+    OpenResult openProject(const QString &path);
 
     // "保存工程": a calculation (so the LID storage volumes are current), then the file.
-    // ProjectModified is cleared only when the file was written.
-    bool SaveProject(const QString &path, QString *error = nullptr);
+    // modified is cleared only when the file was written.
+    bool saveProject(const QString &path, QString *error = nullptr);
 
-    // MyCalcFuncA over the model, with the region's table and target as they stand.
+    // runCalculation over the model, with the region's table and target as they stand.
     RunOutcome calculate();
 
 private:

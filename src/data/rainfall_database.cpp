@@ -82,15 +82,15 @@ RainfallOpenResult RainfallDatabase::check()
         return {RainfallOpenStatus::WrongVersion, u"雨量数据库没有数据版本"_s};
     }
     const QString version = q1.text(u"value"_s);
-    if (version != ProgramVersion())
+    if (version != programVersion())
         return {RainfallOpenStatus::WrongVersion,
-                u"雨量数据库的数据版本为“%1”，程序需要“%2”"_s.arg(version, ProgramVersion())};
+                u"雨量数据库的数据版本为“%1”，程序需要“%2”"_s.arg(version, programVersion())};
 
     cityCount_ = countCities();
     provinceCount_ = countProvinces();
     RainfallOpenResult result;
-    result.CityCount = cityCount_;
-    result.ProvinceCount = provinceCount_;
+    result.cityCount = cityCount_;
+    result.provinceCount = provinceCount_;
     return result;
 }
 
@@ -234,7 +234,7 @@ RainfallDatabase &sharedRainfallDatabase()
     return shared.db;
 }
 
-RainfallOpenResult OpenRainfallDatabase()
+RainfallOpenResult openRainfallDatabase()
 {
     RainfallDatabase &db = sharedRainfallDatabase();
     if (db.isOpen())

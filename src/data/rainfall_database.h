@@ -14,7 +14,7 @@ enum class RainfallOpenStatus {
     Ok,
     CopyMissing,    // the temporary copy could not be written: the program ends without a message
     OpenFailed,     // wrong password, damaged file: message "错误：%S"
-    WrongVersion,   // data version is not ProgramVersion(): the program ends without a message
+    WrongVersion,   // data version is not programVersion(): the program ends without a message
 };
 
 struct RainfallOpenResult {
@@ -22,8 +22,8 @@ struct RainfallOpenResult {
     // For OpenFailed the text to show in the "错误" box ("错误：" + the failure's message);
     // for the silent failures a short diagnostic (for the command line), never shown by the GUI.
     QString message;
-    int CityCount = 0;
-    int ProvinceCount = 0;
+    int cityCount = 0;
+    int provinceCount = 0;
     bool ok() const { return status == RainfallOpenStatus::Ok; }
 };
 
@@ -61,8 +61,8 @@ public:
     // Q2 / Q3.
     int countCities() const;
     int countProvinces() const;
-    int CityCount() const { return cityCount_; }
-    int ProvinceCount() const { return provinceCount_; }
+    int cityCount() const { return cityCount_; }
+    int provinceCount() const { return provinceCount_; }
 
     // Q4: names of the shown top-level regions ordered by Sort (untrimmed, as stored).
     QStringList provinceNames() const;
@@ -98,7 +98,7 @@ QByteArray embeddedRainfallData();
 RainfallDatabase &sharedRainfallDatabase();
 
 // The database step of project initialisation: the first call writes RAINDATA to a temporary
-// copy and opens it; every call checks the data version and refreshes CityCount/ProvinceCount.
-RainfallOpenResult OpenRainfallDatabase();
+// copy and opens it; every call checks the data version and refreshes cityCount/provinceCount.
+RainfallOpenResult openRainfallDatabase();
 
 } // namespace drellow

@@ -32,7 +32,7 @@ const QCollator &entryCollator()
 
 QString RegionList::entryFor(const QString &name)
 {
-    return PinyinInitials(name) + u'=' + name;
+    return pinyinInitials(name) + u'=' + name;
 }
 
 bool RegionList::add(const QString &name)
@@ -94,7 +94,7 @@ QStringList RegionList::filterNames(const QString &typed) const
     const QString trimmed = trimText(typed);
     if (trimmed.isEmpty())
         return names();
-    const QString key = PinyinInitials(trimmed.toUpper());
+    const QString key = pinyinInitials(trimmed.toUpper());
     QStringList out;
     for (const QString &entry : entries_) {
         if (lineKey(entry).left(key.size()) == key)
@@ -108,7 +108,7 @@ QStringList customLineFields(const QString &line)
     return splitStrict(line);
 }
 
-QStringList ControlRateTableFromText(QStringView text)
+QStringList controlRateTableFromText(QStringView text)
 {
     return splitLoose(text);
 }
@@ -135,7 +135,7 @@ RegionSelection::RegionSelection(const RainfallDatabase *db, QString programFold
 {
 }
 
-bool RegionSelection::LoadProvinces(QString *error)
+bool RegionSelection::loadProvinces(QString *error)
 {
     provinceList_.clear();
     cityList_.clear();
@@ -167,7 +167,7 @@ bool RegionSelection::LoadProvinces(QString *error)
     return ok;
 }
 
-void RegionSelection::LoadCities(const QString &province)
+void RegionSelection::loadCities(const QString &province)
 {
     cityList_.clear();
     if (db_ && db_->isOpen()) {
@@ -195,7 +195,7 @@ std::optional<ControlRateSelection> RegionSelection::findControlRateTable(const 
         if (fields.size() < 2 || trimText(fields[0]) != province || trimText(fields[1]) != city)
             continue;
         fields.remove(0, 2);
-        found.table = ControlRateTableFromText(fields.join(u'|'));   // a later line wins
+        found.table = controlRateTableFromText(fields.join(u'|'));   // a later line wins
         found.source = customControlRateSource();
         found.fromCustomFile = true;
     }
@@ -210,7 +210,7 @@ std::optional<ControlRateSelection> RegionSelection::findControlRateTable(const 
     const auto record = db_->controlRateData(*cityId);
     if (!record)
         return std::nullopt;
-    return ControlRateSelection{ControlRateTableFromText(record->data1), record->source, false};
+    return ControlRateSelection{controlRateTableFromText(record->data1), record->source, false};
 }
 
 void RegionSelection::clearSelection()
@@ -228,7 +228,7 @@ std::optional<QString> RegionSelection::chooseProvince(const QString &provinceIt
     chosenProvince_ = name;
     if (provinceList_.containsName(name))
         selectedProvince_ = name;
-    LoadCities(name);
+    loadCities(name);
     if (cityList_.isEmpty())
         return std::nullopt;   // the city box stays empty; the table is left as it was
     const QString first = cityList_.name(0);
@@ -253,9 +253,9 @@ bool RegionSelection::chooseCity(const QString &provinceItem, const QString &cit
     return true;
 }
 
-bool RegionSelection::ReloadRegions(const QString &province, const QString &city)
+bool RegionSelection::reloadRegions(const QString &province, const QString &city)
 {
-    LoadProvinces();
+    loadProvinces();
     const bool provinceFound = provinceList_.lastIndexOfName(province) >= 0;
     if (!provinceFound) {
         // Nothing chosen in the province box: its change empties the selection only.

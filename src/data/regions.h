@@ -9,11 +9,11 @@ namespace drellow {
 
 class RainfallDatabase;
 
-// ProvinceList / CityList: entries "initials=name", kept sorted by the whole entry compared
+// provinces / cities: entries "initials=name", kept sorted by the whole entry compared
 // case-insensitively; adding an entry equal to an existing one is ignored.
 class RegionList {
 public:
-    // "PinyinInitials(name)=name".
+    // "pinyinInitials(name)=name".
     static QString entryFor(const QString &name);
 
     void clear() { entries_.clear(); }
@@ -44,9 +44,9 @@ private:
 // Lines are split on "|" with double-quote quoting.
 QStringList customLineFields(const QString &line);
 
-// Fills ControlRateTable from a "rate=rain|..." text: "|", blanks and control characters all
+// Fills controlRateTable from a "rate=rain|..." text: "|", blanks and control characters all
 // separate items; a quoted item keeps its blanks.
-QStringList ControlRateTableFromText(QStringView text);
+QStringList controlRateTableFromText(QStringView text);
 
 // The Source text shown for a table taken from the custom file.
 QString customControlRateSource();   // "自定义年径流总量控制率"
@@ -62,7 +62,7 @@ ControlRateGridTexts controlRateGridTexts(const QStringList &controlRateTable);
 
 // A control-rate table and where it came from.
 struct ControlRateSelection {
-    QStringList table;     // ControlRateTable: "rate=rain" items
+    QStringList table;     // controlRateTable: "rate=rain" items
     QString source;        // database Source column, or customControlRateSource()
     bool fromCustomFile = false;
 };
@@ -73,40 +73,40 @@ public:
     // db may be closed or null: the lists then come from the custom file alone.
     RegionSelection(const RainfallDatabase *db, QString programFolder);
 
-    // Rebuilds ProvinceList from the database (Q4) and the custom file, reloads CustomRateLines
-    // and empties CityList. False (reason in *error) when the custom file exists but cannot be
+    // Rebuilds provinces from the database (Q4) and the custom file, reloads customRateLines
+    // and empties cities. False (reason in *error) when the custom file exists but cannot be
     // read; the database's provinces are loaded all the same.
-    bool LoadProvinces(QString *error = nullptr);
-    // Rebuilds CityList for that province (Q5, Q6, then custom lines, last to first).
-    void LoadCities(const QString &province);
+    bool loadProvinces(QString *error = nullptr);
+    // Rebuilds cities for that province (Q5, Q6, then custom lines, last to first).
+    void loadCities(const QString &province);
 
     // The table for a province and city: the last matching custom line, else the database
     // (Q7, Q8). Nothing when neither has a row (an existing line without pairs falls back too).
     std::optional<ControlRateSelection> findControlRateTable(const QString &province,
                                                              const QString &city) const;
 
-    // A province item chosen: SelectedProvince is set when the list holds it, its cities are
+    // A province item chosen: selectedProvince is set when the list holds it, its cities are
     // loaded and the first one is chosen (as chooseCity). Returns the chosen city, if any.
     std::optional<QString> chooseProvince(const QString &provinceItem);
-    // A city item chosen under the chosen province item (empty when none): SelectedCity is set
-    // when the list holds it; ControlRateTable is emptied and loaded. True when a table was
+    // A city item chosen under the chosen province item (empty when none): selectedCity is set
+    // when the list holds it; controlRateTable is emptied and loaded. True when a table was
     // found (the grid and the results are refreshed); false leaves them as they were, with an
-    // empty ControlRateTable.
+    // empty controlRateTable.
     bool chooseCity(const QString &provinceItem, const QString &cityItem);
     // No item chosen in the province box (typing): both selections are emptied.
     void clearSelection();
 
     // Rebuilds the lists and chooses the given province and city (the last equal entries).
     // True when both were found. A missing city keeps the table of the province's first city.
-    bool ReloadRegions(const QString &province, const QString &city);
+    bool reloadRegions(const QString &province, const QString &city);
 
-    const RegionList &ProvinceList() const { return provinceList_; }
-    const RegionList &CityList() const { return cityList_; }
-    const QStringList &CustomRateLines() const { return customRateLines_; }
-    const QStringList &ControlRateTable() const { return controlRateTable_; }
-    QString ControlRateSource() const { return controlRateSource_; }
-    QString SelectedProvince() const { return selectedProvince_; }
-    QString SelectedCity() const { return selectedCity_; }
+    const RegionList &provinces() const { return provinceList_; }
+    const RegionList &cities() const { return cityList_; }
+    const QStringList &customRateLines() const { return customRateLines_; }
+    const QStringList &controlRateTable() const { return controlRateTable_; }
+    QString controlRateSource() const { return controlRateSource_; }
+    QString selectedProvince() const { return selectedProvince_; }
+    QString selectedCity() const { return selectedCity_; }
     // The items chosen in the two boxes (empty when none).
     QString chosenProvinceItem() const { return chosenProvince_; }
     QString chosenCityItem() const { return chosenCity_; }

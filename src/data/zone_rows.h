@@ -13,30 +13,30 @@ inline constexpr int RunoffTagOffset = 101;
 
 // The five cells of a new runoff row for kind number kindIndex (from 0) of the catalog:
 // kind, φ default, ψ default, "0", empty. Missing defaults are empty texts.
-QStringList NewRunoffRowCells(const QStringList &runoffCatalog, qsizetype kindIndex);
+QStringList newRunoffRowCells(const QStringList &runoffCatalog, qsizetype kindIndex);
 
 // The facility name made unique among the names in use: the name itself, else the name
 // followed by 1, 2, ... up to 1000, and 1001 when all of those are taken.
-QString UniqueLidName(const QString &name, const QStringList &namesInUse);
+QString uniqueLidName(const QString &name, const QStringList &namesInUse);
 
 // The nine cells of a new LID row: unique name, "0", "0", "0", porosity, removal, the
 // safety-factor text, "0", empty.
-QStringList NewLidRowCells(const QString &uniqueName, const QString &porosity,
+QStringList newLidRowCells(const QString &uniqueName, const QString &porosity,
                            const QString &ssRemoval, const QString &safeRateText);
 
 // Cell 0 of each row of a zone table.
 QStringList rowNames(const QStringList &rows);
 
-// AddRunOff on a record: appends the row of that kind; with automatic pairing, also the
+// addRunoffRow on a record: appends the row of that kind; with automatic pairing, also the
 // catalog facility of the same name unless the LID table already has a row of that name.
-void AddRunOff(TCalcData &record, const ProjectModel &project, qsizetype kindIndex, bool autoRelate);
+void addRunoffRow(ZoneRecord &record, const ProjectModel &project, qsizetype kindIndex, bool autoRelate);
 
-// AddLID on a record for a menu tag (99 the default facility, 1 nothing, else line tag - 100);
+// addLidRow on a record for a menu tag (99 the default facility, 1 nothing, else line tag - 100);
 // with automatic pairing, also the runoff kind of the same name unless already present.
-void AddLID(TCalcData &record, const ProjectModel &project, int tag, bool autoRelate);
+void addLidRow(ZoneRecord &record, const ProjectModel &project, int tag, bool autoRelate);
 
 // AddNewCalcArea without its window: a zone under the next generated name, holding the
 // configuration's default kinds in kind order. Returns its index.
-qsizetype AddDefaultZone(ProjectModel &project, bool autoRelate);
+qsizetype addDefaultZone(ProjectModel &project, bool autoRelate);
 
 } // namespace drellow

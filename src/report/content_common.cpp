@@ -22,9 +22,9 @@ double toNumber(const QString &text)
     throw ReportConversionError(text);
 }
 
-QString storedValue(const TCalcData &record, QStringView name)
+QString storedValue(const ZoneRecord &record, QStringView name)
 {
-    return keyValue(record.List_Result, name);
+    return keyValue(record.results, name);
 }
 
 DocTable newTable(int rows, std::initializer_list<double> widths, const QStringList &headers,

@@ -15,7 +15,7 @@ QStringList rowCells(const QString &row, int count);
 double toNumber(const QString &text);
 
 // A result value exactly as stored (untrimmed); empty when the name is absent.
-QString storedValue(const TCalcData &record, QStringView name);
+QString storedValue(const ZoneRecord &record, QStringView name);
 
 // A table with its column widths and header texts in row 1; the header row shaded when asked.
 DocTable newTable(int rows, std::initializer_list<double> widths, const QStringList &headers,

@@ -150,7 +150,7 @@ void WritePollutionProcess(DocxDocument &document, ZoneList &zones)
     const QString pollution = u"年径流污染去除率计算过程"_s;
     auto replaceIfPresent = [&](const QString &marker, const std::function<QString()> &build) {
         if (document.contains(marker))
-            ReplaceMarkerWithText(document, marker, build());
+            replaceMarkerWithText(document, marker, build());
     };
     auto sitePass = [&] {
         for (const QString &marker : {markerText(ss), markerText(ss, 0)})
@@ -167,12 +167,12 @@ void WritePollutionProcess(DocxDocument &document, ZoneList &zones)
 }
 
 // Record k's zone name and variable values, keyed by marker (k < 0: the plain markers).
-QHash<QString, QString> recordValues(const TCalcData &record, int k)
+QHash<QString, QString> recordValues(const ZoneRecord &record, int k)
 {
     QHash<QString, QString> values;
     if (k >= 0)
-        values.insert(markerText(u"分区名称"_s, k), blankAsSpace(record.CalcAreaName));
-    for (const QString &name : VariableNames())
+        values.insert(markerText(u"分区名称"_s, k), blankAsSpace(record.name));
+    for (const QString &name : variableNames())
         values.insert(markerText(name, k), blankAsSpace(resultText(record, name)));
     return values;
 }
@@ -186,12 +186,12 @@ QString markerText(const QString &name, int record)
     return u"【*"_s + QString::number(record) + u'-' + name + u"*】"_s;
 }
 
-void ReplaceMarkerWithText(DocxDocument &document, QStringView marker, const QString &text)
+void replaceMarkerWithText(DocxDocument &document, QStringView marker, const QString &text)
 {
     document.replaceAll(marker, blankAsSpace(text));
 }
 
-DocxDocument::BlockOutcome ExpandZoneRepeatBlocks(DocxDocument &document, const ZoneList &zones)
+DocxDocument::BlockOutcome expandZoneRepeatBlocks(DocxDocument &document, const ZoneList &zones)
 {
     QStringList prefixes;
     if (zones.count() != 2)
@@ -200,7 +200,7 @@ DocxDocument::BlockOutcome ExpandZoneRepeatBlocks(DocxDocument &document, const 
     return document.expandBlock(u"【*分区重复--开始*】", u"【*分区重复--结束*】", prefixes);
 }
 
-FillOutcome FillMarkers(DocxDocument &document, ProjectModel &project, ReportProgress *progress)
+FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportProgress *progress)
 {
     ZoneList &zones = project.zones;
     using Writer = void (*)(DocxDocument &, ZoneList &);
@@ -222,11 +222,11 @@ FillOutcome FillMarkers(DocxDocument &document, ProjectModel &project, ReportPro
     };
     const FillOutcome cancelled{FillStatus::Cancelled, QString()};
     try {
-        ExpandZoneRepeatBlocks(document, zones);
+        expandZoneRepeatBlocks(document, zones);
 
         if (stopRequested(progress))
             return cancelled;
-        ReplaceMarkerWithText(document, u"【*项目所在地区*】", project.province + u'-' + project.city);
+        replaceMarkerWithText(document, u"【*项目所在地区*】", project.province + u'-' + project.city);
         step(progress);
 
         for (const WriterStep &writer : writers) {
@@ -236,8 +236,8 @@ FillOutcome FillMarkers(DocxDocument &document, ProjectModel &project, ReportPro
             step(progress);
         }
 
-        ReplaceMarkerWithText(document, u"【*分区名称*】",
-                              zones.count() == 2 ? u"汇水分区"_s : zones.site().CalcAreaName);
+        replaceMarkerWithText(document, u"【*分区名称*】",
+                              zones.count() == 2 ? u"汇水分区"_s : zones.site().name);
 
         // The variables of a record go in one pass over the document; the cancel question
         // is asked before each record's pass.

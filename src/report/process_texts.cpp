@@ -23,11 +23,11 @@ QString twoDecimals(const QString &cell)
 }
 
 // T1 and T2: the area-weighted mean of one coefficient column over the surfaces with area.
-QString coefficientProcess(const TCalcData &record, int coefficientCell, const QString &name)
+QString coefficientProcess(const ZoneRecord &record, int coefficientCell, const QString &name)
 {
     QStringList products;
     QStringList areas;
-    for (const QString &row : record.List_RunOffRateData) {
+    for (const QString &row : record.runoffRows) {
         const QStringList cells = rowCells(row, RunoffCellCount);
         const QString area = twoDecimals(cells[RunoffArea]);
         if (area == u"0.00")
@@ -41,20 +41,20 @@ QString coefficientProcess(const TCalcData &record, int coefficientCell, const Q
 
 } // namespace
 
-QString buildRainfallCoefficientProcess(const TCalcData &record)
+QString buildRainfallCoefficientProcess(const ZoneRecord &record)
 {
     return coefficientProcess(record, RunoffPhi, u"雨量综合径流系数φ"_s);
 }
 
-QString buildFlowCoefficientProcess(const TCalcData &record)
+QString buildFlowCoefficientProcess(const ZoneRecord &record)
 {
     return coefficientProcess(record, RunoffPsi, u"流量综合径流系数ψ"_s);
 }
 
-QString buildSiteAreaProcess(const TCalcData &record)
+QString buildSiteAreaProcess(const ZoneRecord &record)
 {
     QStringList areas;
-    for (const QString &row : record.List_RunOffRateData) {
+    for (const QString &row : record.runoffRows) {
         const QString area = twoDecimals(rowCells(row, RunoffCellCount)[RunoffArea]);
         if (area != u"0.00")
             areas << area;
@@ -63,11 +63,11 @@ QString buildSiteAreaProcess(const TCalcData &record)
            + storedValue(record, u"占地面积(m2)");
 }
 
-QString buildActualVolumeProcess(const TCalcData &record)
+QString buildActualVolumeProcess(const ZoneRecord &record)
 {
     // Cells as the user typed them; full porosity and a full safety factor are not written.
     QStringList terms;
-    for (const QString &row : record.List_LIDData) {
+    for (const QString &row : record.lidRows) {
         const QStringList cells = rowCells(row, LidCellCount);
         const double porosity = toNumber(cells[LidPorosity]);
         const double safety = toNumber(cells[LidSafety]);
@@ -85,7 +85,7 @@ QString buildActualVolumeProcess(const TCalcData &record)
            + storedValue(record, u"实际控制容积(m3)");
 }
 
-QString buildHardAreaStorageProcess(const TCalcData &record)
+QString buildHardAreaStorageProcess(const ZoneRecord &record)
 {
     return u"单位硬化面积调蓄容积="_s + storedValue(record, u"实际控制容积(m3)") + u'÷'
            + storedValue(record, u"硬化地面总面积(m2)") + u'='
@@ -94,23 +94,23 @@ QString buildHardAreaStorageProcess(const TCalcData &record)
 
 namespace {
 
-double catchmentTotal(const TCalcData &record)
+double catchmentTotal(const ZoneRecord &record)
 {
     double total = 0;
-    for (const QString &row : record.List_LIDData)
+    for (const QString &row : record.lidRows)
         total += toNumber(rowCells(row, LidCellCount)[LidCatchment]);
     return total;
 }
 
 } // namespace
 
-QString buildSsRemovalProcess(const TCalcData &record)
+QString buildSsRemovalProcess(const ZoneRecord &record)
 {
     if (!(catchmentTotal(record) > 0))
         return u"LID设施对SS综合去除率=0.00%"_s;
     QStringList products;
     QStringList areas;
-    for (const QString &row : record.List_LIDData) {
+    for (const QString &row : record.lidRows) {
         const QStringList cells = rowCells(row, LidCellCount);
         const QString area = twoDecimals(cells[LidCatchment]);
         products << area + u'×' + twoDecimals(cells[LidSsRemoval]) + u'%';
@@ -121,7 +121,7 @@ QString buildSsRemovalProcess(const TCalcData &record)
            + u")×100%="_s + storedValue(record, u"LID设施对SS综合去除率(%)");
 }
 
-QString buildPollutionRemovalProcess(const TCalcData &zone)
+QString buildPollutionRemovalProcess(const ZoneRecord &zone)
 {
     if (!(catchmentTotal(zone) > 0))
         return u"年径流污染去除率=0.00%"_s;
@@ -133,7 +133,7 @@ QString buildPollutionRemovalProcess(const TCalcData &zone)
 
 QString buildSitePollutionRemovalProcess(ZoneList &zones)
 {
-    return CalcSitePollutionRemoval(zones);
+    return combineSitePollutionRemoval(zones);
 }
 
 } // namespace drellow

@@ -90,7 +90,7 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
             // The titles and markers written so far stay; nothing is filled.
             return saveFilled(document, outPath, {FillStatus::Cancelled, QString()});
         }
-        const QString name = project.zones.record(k).CalcAreaName;
+        const QString name = project.zones.record(k).name;
         document.appendText(u"**************** "_s + name + u" *****************"_s + u"\r"_s + u"\r"_s);
         for (const auto &[title, body] : items) {
             document.appendText(QString::fromUtf16(title));
@@ -99,7 +99,7 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
     }
     if (progress)
         progress->step();
-    const FillOutcome fill = FillMarkers(document, project, progress);
+    const FillOutcome fill = fillMarkers(document, project, progress);
     return saveFilled(document, outPath, fill);
 }
 
@@ -121,7 +121,7 @@ ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, 
         outcome.error = error;
         return outcome;
     }
-    const FillOutcome fill = FillMarkers(*document, project, progress);
+    const FillOutcome fill = fillMarkers(*document, project, progress);
     return saveFilled(*document, outPath, fill);
 }
 
@@ -142,12 +142,12 @@ QStringList variableListLines()
         u"【*项目自评表*】"_s,
         QString(),
     };
-    for (const QString &name : VariableNames())
+    for (const QString &name : variableNames())
         lines.append(u"【*"_s + name + u"*】"_s);
     lines.append(QString());
     lines.append(QString());
     lines.append(u"************第n个汇水分区替换标记************"_s);
-    for (const QString &name : VariableNames())
+    for (const QString &name : variableNames())
         lines.append(u"【*n-"_s + name + u"*】"_s);
     return lines;
 }

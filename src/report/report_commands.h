@@ -20,12 +20,12 @@ struct ReportOutcome {
 };
 
 // "计算表格": titles and markers for the summary and for every record's section, then
-// FillMarkers. The caller runs the calculation (MyCalcFuncA) just before, as the command does.
-// progress gets 19 steps (the section list, the sections, then FillMarkers' 17).
+// fillMarkers. The caller runs the calculation (runCalculation) just before, as the command does.
+// progress gets 19 steps (the section list, the sections, then fillMarkers' 17).
 ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, ReportProgress *progress);
 
 // "计算书": a new document based on templatePath (.docx/.dotx, or .doc/.dot/.wps/.wpt through
-// LibreOffice), filled with FillMarkers. The caller runs the calculation just before.
+// LibreOffice), filled with fillMarkers. The caller runs the calculation just before.
 ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, const QString &outPath,
                             ReportProgress *progress);
 

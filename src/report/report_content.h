@@ -47,31 +47,31 @@ DocTable buildSelfAssessmentTable(const ZoneList &zones);
 // X = "下垫面组成及径流系数一览表" (WriteSurfaceTable). Deletes the record's runoff rows whose
 // area is exactly 0 first, so call it once per marker occurrence found, with the record itself
 // (later writers of the same report see the shortened list until the next calculation).
-DocTable buildSurfaceTable(TCalcData &record);
+DocTable buildSurfaceTable(ZoneRecord &record);
 // X = "LID设施控制规模计算表" (WriteLidScaleTable)
-DocTable buildLidScaleTable(const TCalcData &record);
+DocTable buildLidScaleTable(const ZoneRecord &record);
 // X = "计算结果表" (WriteResultTable); one row per results-grid caption.
-DocTable buildResultTable(const TCalcData &record);
+DocTable buildResultTable(const ZoneRecord &record);
 // X = "年径流污染去除率计算表" (WritePollutionTable)
-DocTable buildPollutionTable(const TCalcData &record);
+DocTable buildPollutionTable(const ZoneRecord &record);
 
 // ---- Calculation process texts: 【*k-X*】 with record k, and 【*X*】 with the site ---------
 // Texts go in as they are (any length); line breaks are "\r\n" (one "\r" in the SS text).
 
 // X = "雨量综合径流系数计算过程" (WriteCoefficientProcess)
-QString buildRainfallCoefficientProcess(const TCalcData &record);
+QString buildRainfallCoefficientProcess(const ZoneRecord &record);
 // X = "流量综合径流系数计算过程" (WriteCoefficientProcess)
-QString buildFlowCoefficientProcess(const TCalcData &record);
+QString buildFlowCoefficientProcess(const ZoneRecord &record);
 // X = "项目占地面积计算过程" (WriteSiteAreaProcess)
-QString buildSiteAreaProcess(const TCalcData &record);
+QString buildSiteAreaProcess(const ZoneRecord &record);
 // X = "实际控制容积计算过程" (WriteActualVolumeProcess)
-QString buildActualVolumeProcess(const TCalcData &record);
+QString buildActualVolumeProcess(const ZoneRecord &record);
 // X = "单位硬化面积调蓄容积计算过程" (WriteHardAreaStorageProcess)
-QString buildHardAreaStorageProcess(const TCalcData &record);
+QString buildHardAreaStorageProcess(const ZoneRecord &record);
 // X = "LID设施对SS综合去除率计算过程" (WritePollutionProcess), site and zones alike.
-QString buildSsRemovalProcess(const TCalcData &record);
+QString buildSsRemovalProcess(const ZoneRecord &record);
 // X = "年径流污染去除率计算过程" (WritePollutionProcess) for a zone (k = 1..n) ...
-QString buildPollutionRemovalProcess(const TCalcData &zone);
+QString buildPollutionRemovalProcess(const ZoneRecord &zone);
 // ... and for the site (k = 0 and the plain marker): the zones' weighted combination. It also
 // rewrites the site's "年径流污染去除率(%)" (to the value a calculation run already gave it).
 QString buildSitePollutionRemovalProcess(ZoneList &zones);

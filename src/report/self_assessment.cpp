@@ -38,7 +38,7 @@ void put(DocTable &table, int row, int column, const QString &text, int centring
 
 void writeHead(DocTable &table, const ZoneList &zones)
 {
-    const TCalcData &site = zones.site();
+    const ZoneRecord &site = zones.site();
     put(table, 1, 1, 1, 4, u"年径流总量控制率目标（%）"_s, Across);
     put(table, 1, 5, storedValue(site, u"目标年径流总量控制率(%)"), Across);
     put(table, 2, 1, 2, 4, u"年径流总量控制率目标对应设计降雨量（mm）"_s, Across);
@@ -52,17 +52,17 @@ void writeHead(DocTable &table, const ZoneList &zones)
     put(table, 5, 3, 5, 4, QString(), Across);
 }
 
-void writeZoneBlock(DocTable &table, const TCalcData &zone, int r)
+void writeZoneBlock(DocTable &table, const ZoneRecord &zone, int r)
 {
     const auto value = [&](QStringView name) { return storedValue(zone, name); };
     const QString totalArea = u"总面积（m2）"_s;
 
-    put(table, r, 1, r, 5, zone.CalcAreaName, Across);
+    put(table, r, 1, r, 5, zone.name, Across);
 
     put(table, r + 1, 1, r + 12, 1, u"下垫面解析"_s, Both);
     put(table, r + 1, 2, r + 2, 2, u"汇水区"_s, UpDown);
     put(table, r + 1, 3, u"汇水区名称"_s);
-    put(table, r + 1, 4, r + 1, 5, zone.CalcAreaName);
+    put(table, r + 1, 4, r + 1, 5, zone.name);
     put(table, r + 2, 3, u"汇水区面积（m2）"_s);
     put(table, r + 3, 2, r + 3, 3, u"汇水区项目用地面积（m2）"_s);
     put(table, r + 3, 4, value(u"占地面积(m2)"));
@@ -107,7 +107,7 @@ void writeZoneBlock(DocTable &table, const TCalcData &zone, int r)
     put(table, r + 19, 4, u"0.3"_s);
 }
 
-void writeAssessment(DocTable &table, const TCalcData &site, int f)
+void writeAssessment(DocTable &table, const ZoneRecord &site, int f)
 {
     const auto value = [&](QStringView name) { return storedValue(site, name); };
     const QString percent = u"%"_s;

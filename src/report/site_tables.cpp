@@ -26,9 +26,9 @@ void fillZoneRows(DocTable &table, const ZoneList &zones, const QStringList &ind
     const int first = table.rowCount() - n;   // the first zone's row
     for (int k = 1; k <= n + 1; ++k) {
         const bool total = k == n + 1;
-        const TCalcData &record = total ? zones.site() : zones.record(k);
+        const ZoneRecord &record = total ? zones.site() : zones.record(k);
         const int row = first + k - 1;
-        table.setText(row, 1, total ? totalCaption() : record.CalcAreaName);
+        table.setText(row, 1, total ? totalCaption() : record.name);
         for (int i = 0; i < indicators.size(); ++i)
             table.setText(row, i + 2, storedValue(record, indicators[i]));
     }
@@ -43,7 +43,7 @@ void centreAll(DocTable &table)
 
 // The rows one zone contributes to a grouped table (surfaces or facilities).
 struct ZoneGroup {
-    const TCalcData *zone = nullptr;
+    const ZoneRecord *zone = nullptr;
     std::vector<QStringList> rows;
 };
 
@@ -55,7 +55,7 @@ DocTable buildCompositeCoefficientTable(const ZoneList &zones)
     int surfaceRows = 0;
     for (qsizetype k = 1; k <= zones.zoneCount(); ++k) {
         ZoneGroup group{&zones.record(k), {}};
-        for (const QString &row : zones.record(k).List_RunOffRateData) {
+        for (const QString &row : zones.record(k).runoffRows) {
             QStringList cells = rowCells(row, RunoffCellCount);
             if (toNumber(cells[RunoffArea]) > 0)
                 group.rows.push_back(std::move(cells));
@@ -75,7 +75,7 @@ DocTable buildCompositeCoefficientTable(const ZoneList &zones)
         if (group.rows.empty())
             continue;
         const int first = row;
-        table.setText(first, 1, group.zone->CalcAreaName);
+        table.setText(first, 1, group.zone->name);
         table.setText(first, 6, storedValue(*group.zone, u"雨量综合径流系数φ"));
         for (const QStringList &cells : group.rows) {
             table.setText(row, 2, cells[RunoffKind]);
@@ -135,7 +135,7 @@ DocTable buildLidSummaryTable(const ZoneList &zones)
     int facilityRows = 0;
     for (qsizetype k = 1; k <= zones.zoneCount(); ++k) {
         ZoneGroup group{&zones.record(k), {}};
-        for (const QString &row : zones.record(k).List_LIDData) {
+        for (const QString &row : zones.record(k).lidRows) {
             QStringList cells = rowCells(row, LidCellCount);
             if (toNumber(cells[LidSafety]) > 0)
                 group.rows.push_back(std::move(cells));
@@ -155,7 +155,7 @@ DocTable buildLidSummaryTable(const ZoneList &zones)
         if (group.rows.empty())
             continue;
         const int first = row;
-        table.setText(first, 1, group.zone->CalcAreaName);
+        table.setText(first, 1, group.zone->name);
         for (const QStringList &cells : group.rows) {
             table.setText(row, 2, cells[LidName]);
             table.setText(row, 3, QString::number(row - 1));
@@ -188,11 +188,11 @@ DocTable buildZoneControlTable(const ZoneList &zones)
                   u"实际控制容积(m3)"_s});
     // The surplus (or, negative, the shortfall) of storage against the requirement.
     for (int k = 1; k <= n + 1; ++k) {
-        const TCalcData &record = k == n + 1 ? zones.site() : zones.record(k);
+        const ZoneRecord &record = k == n + 1 ? zones.site() : zones.record(k);
         const double actual = toNumber(storedValue(record, u"实际控制容积(m3)"));
         const double required = toNumber(storedValue(record, u"控制容积(m3)"));
         table.setText(k + 1, 6,
-                      formatFloat(u"###0.##", RoundHalfUp(actual, 2) - RoundHalfUp(required, 2)));
+                      formatFloat(u"###0.##", roundHalfUp(actual, 2) - roundHalfUp(required, 2)));
     }
     centreAll(table);
     return table;

@@ -25,11 +25,11 @@ void setRunningNumber(DocTable &table, int row)
 
 } // namespace
 
-DocTable buildSurfaceTable(TCalcData &record)
+DocTable buildSurfaceTable(ZoneRecord &record)
 {
     // Surfaces without area say nothing about the record; they leave its data for good (until
     // the next calculation rebuilds the lists), so later tables of the report skip them too.
-    QStringList &rows = record.List_RunOffRateData;
+    QStringList &rows = record.runoffRows;
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
         if (toNumber(rowCells(rows[i], RunoffCellCount)[RunoffArea]) == 0)
             rows.removeAt(i);
@@ -68,11 +68,11 @@ DocTable buildSurfaceTable(TCalcData &record)
     return table;
 }
 
-DocTable buildLidScaleTable(const TCalcData &record)
+DocTable buildLidScaleTable(const ZoneRecord &record)
 {
     // Facilities without depth store nothing and are left out.
     std::vector<QStringList> listed;
-    for (const QString &row : record.List_LIDData) {
+    for (const QString &row : record.lidRows) {
         QStringList cells = rowCells(row, LidCellCount);
         if (toNumber(cells[LidDepth]) != 0)
             listed.push_back(std::move(cells));
@@ -106,7 +106,7 @@ DocTable buildLidScaleTable(const TCalcData &record)
     return table;
 }
 
-DocTable buildResultTable(const TCalcData &record)
+DocTable buildResultTable(const ZoneRecord &record)
 {
     const QStringList &names = resultGridCaptions();
     const auto rows = int(names.size()) + 1;   // the grid's header row and its indicator rows
@@ -130,11 +130,11 @@ DocTable buildResultTable(const TCalcData &record)
     return table;
 }
 
-DocTable buildPollutionTable(const TCalcData &record)
+DocTable buildPollutionTable(const ZoneRecord &record)
 {
     double catchmentTotal = 0;
     std::vector<QStringList> listed;
-    for (const QString &row : record.List_LIDData) {
+    for (const QString &row : record.lidRows) {
         QStringList cells = rowCells(row, LidCellCount);
         const double catchment = toNumber(cells[LidCatchment]);
         catchmentTotal += catchment;

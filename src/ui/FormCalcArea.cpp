@@ -250,7 +250,7 @@ void TFormCalcArea::setupGrids(bool showPsi)
         StringGrid_LID->setColumnWidth(c, lidWidths.at(size_t(c)));
 }
 
-TCalcData &TFormCalcArea::CalcData()
+ZoneRecord &TFormCalcArea::CalcData()
 {
     return main_->project().zones.record(zoneIndex());
 }
@@ -263,7 +263,7 @@ qsizetype TFormCalcArea::zoneIndex() const
 void TFormCalcArea::updateTitle()
 {
     Label_CalcAreaName->setText(
-        formatMessage(u"(%d)%s", {MessageArg(int(zoneIndex())), CalcData().CalcAreaName}));
+        formatMessage(u"(%d)%s", {MessageArg(int(zoneIndex())), CalcData().name}));
     Label_CalcAreaName->setVisible(true);
 }
 
@@ -284,7 +284,7 @@ void TFormCalcArea::rebuildRunoffMenu()
         const int tag = int(i) + 101;
         QAction *action = PopupMenu_Runoff->addAction(kinds.at(i));
         action->setData(tag);
-        connect(action, &QAction::triggered, this, [this, tag] { AddRunOff(tag); });
+        connect(action, &QAction::triggered, this, [this, tag] { addRunoffRow(tag); });
     }
 }
 
@@ -300,7 +300,7 @@ void TFormCalcArea::addDefaultSurfaces()
     const QStringList defaults = catalogList(catalog, u"默认汇水面种类"_s);
     for (qsizetype i = 0; i < kinds.size(); ++i)
         if (defaults.contains(kinds.at(i)))
-            AddRunOff(int(i) + 101);
+            addRunoffRow(int(i) + 101);
 }
 
 void TFormCalcArea::buildLidMenu()
@@ -311,7 +311,7 @@ void TFormCalcArea::buildLidMenu()
     QFont bold = generic->font();
     bold.setBold(true);
     generic->setFont(bold);
-    connect(generic, &QAction::triggered, this, [this] { AddLID(99); });
+    connect(generic, &QAction::triggered, this, [this] { addLidRow(99); });
     QAction *separator = PopupMenuLID->addSeparator();
     separator->setData(1);
 
@@ -329,11 +329,11 @@ void TFormCalcArea::buildLidMenu()
         action->setToolTip(formatMessage(
             u"名称：%s\r\n默认孔隙率%%：%s%%\r\n默认污染物去除率%%（以SS计）：%s%%\r\n污染物去除率取值参考范围：%s",
             {name, porosity, removal, range}));
-        connect(action, &QAction::triggered, this, [this, tag] { AddLID(tag); });
+        connect(action, &QAction::triggered, this, [this, tag] { addLidRow(tag); });
     }
 }
 
-void TFormCalcArea::AddRunOff(int id)
+void TFormCalcArea::addRunoffRow(int id)
 {
     const QStringList &catalog = main_->project().runoffCatalog;
     const qsizetype i = id - 101;
@@ -351,13 +351,13 @@ void TFormCalcArea::AddRunOff(int id)
             continue;
         if (trimText(lids.at(k).split(u'|').constFirst()) == kind) {
             if (findRowByName(StringGrid_LID, kind) < 0)
-                AddLID(int(k) + 100);
+                addLidRow(int(k) + 100);
             break;
         }
     }
 }
 
-void TFormCalcArea::AddLID(int id)
+void TFormCalcArea::addLidRow(int id)
 {
     if (id == 1)
         return;
@@ -388,38 +388,38 @@ void TFormCalcArea::AddLID(int id)
     const QStringList kinds = catalogList(main_->project().runoffCatalog, u"汇水面种类"_s);
     const qsizetype kind = kinds.indexOf(name);
     if (kind >= 0 && findRowByName(StringGrid_RunoffRate, name) < 0)
-        AddRunOff(int(kind) + 101);
+        addRunoffRow(int(kind) + 101);
 }
 
 void TFormCalcArea::SetCalcAreaName(const QString &name)
 {
-    CalcData().CalcAreaName = name;
+    CalcData().name = name;
     Label_CalcAreaName->setVisible(true);
     main_->RefreshZoneNames();
 }
 
 void TFormCalcArea::MyCalcFuncB()
 {
-    main_->MyCalcFuncA();
+    main_->runCalculation();
 }
 
 // ---------------------------------------------------------------- run support
 
-void TFormCalcArea::copyGridsInto(TCalcData &record) const
+void TFormCalcArea::copyGridsInto(ZoneRecord &record) const
 {
-    record.List_RunOffRateData.clear();
+    record.runoffRows.clear();
     for (int r = 0; r < StringGrid_RunoffRate->rowCount(); ++r)
-        record.List_RunOffRateData << joinLoose(rowCells(StringGrid_RunoffRate, r));
-    record.List_LIDData.clear();
+        record.runoffRows << joinLoose(rowCells(StringGrid_RunoffRate, r));
+    record.lidRows.clear();
     for (int r = 0; r < StringGrid_LID->rowCount(); ++r)
-        record.List_LIDData << joinLoose(rowCells(StringGrid_LID, r));
+        record.lidRows << joinLoose(rowCells(StringGrid_LID, r));
 }
 
-void TFormCalcArea::writeStorageVolumes(const TCalcData &record)
+void TFormCalcArea::writeStorageVolumes(const ZoneRecord &record)
 {
-    const int rows = std::min<int>(StringGrid_LID->rowCount(), int(record.List_LIDData.size()));
+    const int rows = std::min<int>(StringGrid_LID->rowCount(), int(record.lidRows.size()));
     for (int r = 0; r < rows; ++r) {
-        const QStringList cells = splitStrict(record.List_LIDData.at(r));
+        const QStringList cells = splitStrict(record.lidRows.at(r));
         if (cells.size() > LidStorage)
             setCellText(StringGrid_LID, r, LidStorage, cells.at(LidStorage));
     }
@@ -489,7 +489,7 @@ void TFormCalcArea::Panel_CalcAreaTitleClick()
 void TFormCalcArea::Label_CalcAreaNameClick()
 {
     TFormForgroundEdit *editor = main_->NameEditor();
-    editor->EditFor(this, Label_CalcAreaName->mapToGlobal(QPoint(0, 0)), CalcData().CalcAreaName);
+    editor->EditFor(this, Label_CalcAreaName->mapToGlobal(QPoint(0, 0)), CalcData().name);
 }
 
 void TFormCalcArea::MenuItem_DeleteCalcAreaClick()
@@ -498,7 +498,7 @@ void TFormCalcArea::MenuItem_DeleteCalcAreaClick()
                              + u"”的汇水分区"_s + u"\r\n"_s + u"确认吗？"_s;
     if (MessageBox::confirm(main_, question, QMessageBox::Warning) == QMessageBox::Ok)
         main_->DeleteCalcArea(this);   // the panel goes once this handler has returned
-    main_->MyCalcFuncA();
+    main_->runCalculation();
 }
 
 void TFormCalcArea::button_AddRunoffClick()
@@ -540,7 +540,7 @@ void TFormCalcArea::StringGrid_RunoffRateKeyUp()
     if (!main_->autoRelate())
         return;
     copyRelatedAreas(GridTable::Runoff);
-    main_->MyCalcFuncA();
+    main_->runCalculation();
 }
 
 void TFormCalcArea::StringGrid_LIDKeyUp()
@@ -548,7 +548,7 @@ void TFormCalcArea::StringGrid_LIDKeyUp()
     if (!main_->autoRelate())
         return;
     copyRelatedAreas(GridTable::Lid);
-    main_->MyCalcFuncA();
+    main_->runCalculation();
 }
 
 void TFormCalcArea::gridCurrentCellChanged(GridTable table, int row, int column)
@@ -597,7 +597,7 @@ void TFormCalcArea::askDeleteRow(GridTable table, int dataRow)
     // Leave the delete column, so that the next row moving up does not ask at once.
     g->setCurrentCell(-1, -1);
     deletingRow_ = false;
-    main_->MyCalcFuncA();
+    main_->runCalculation();
 }
 
 QString TFormCalcArea::runoffHint(int row, int column) const

@@ -33,11 +33,11 @@ public:
     TFormCalcArea(TFormDrellow *main, QWidget *parent);
 
     // The zone's record in the project's zone list.
-    TCalcData &CalcData();
+    ZoneRecord &CalcData();
     qsizetype zoneIndex() const;
 
-    void AddRunOff(int id);
-    void AddLID(int id);
+    void addRunoffRow(int id);
+    void addLidRow(int id);
     void SetCalcAreaName(const QString &name);
     void MyCalcFuncB();
     // Rebuilds the add-surface menu of every zone from the active runoff catalog.
@@ -55,8 +55,8 @@ public:
 
     // The run's row source: the grids' data rows into the record (cells joined with the
     // grid's quoting), and afterwards the computed storage volumes back into the LID grid.
-    void copyGridsInto(TCalcData &record) const;
-    void writeStorageVolumes(const TCalcData &record);
+    void copyGridsInto(ZoneRecord &record) const;
+    void writeStorageVolumes(const ZoneRecord &record);
     void setRunoffRows(const QStringList &cells);   // each item is a row text (loose cells)
     void setLidRows(const QStringList &cells);
 

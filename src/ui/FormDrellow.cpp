@@ -114,7 +114,7 @@ TFormDrellow::TFormDrellow(const StartupFolders &folders, QWidget *parent)
 
     // Start-up, in order: the vocabulary, the user folder and options, the results grid, the
     // project.
-    (void)VariableNames();
+    (void)variableNames();
     AppliedConfigIndex = 0;
     const QString userFolder =
         folders_.userFolder.isEmpty() ? userFolderPath() : withTrailingSeparator(folders_.userFolder);
@@ -122,7 +122,7 @@ TFormDrellow::TFormDrellow(const StartupFolders &folders, QWidget *parent)
     OptionsFile = optionsFilePath(userFolder);
     LoadOptions();
     InitResultGrid();
-    InitProject();
+    initProject();
     // The report commands connect themselves to the menu items and buttons they serve.
     installReportCommands(this);
 }
@@ -154,10 +154,10 @@ void TFormDrellow::buildMenus()
 
     QMenu *file = bar->addMenu(u"文件(&F)"_s);
     Menu_New = file->addAction(u"新建工程"_s, this, &TFormDrellow::Menu_NewClick);
-    Menu_Open = file->addAction(u"打开工程..."_s, this, &TFormDrellow::OpenProject);
-    Menu_Save = file->addAction(u"保存工程"_s, this, [this] { SaveProject(ProjectFileName); });
+    Menu_Open = file->addAction(u"打开工程..."_s, this, &TFormDrellow::openProject);
+    Menu_Save = file->addAction(u"保存工程"_s, this, [this] { saveProject(ProjectFileName); });
     Menu_Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    Menu_SaveAs = file->addAction(u"工程另存为..."_s, this, [this] { SaveProject(QString()); });
+    Menu_SaveAs = file->addAction(u"工程另存为..."_s, this, [this] { saveProject(QString()); });
     file->addSeparator();
     Menu_Exit = file->addAction(u"退出"_s, this, &TFormDrellow::Menu_ExitClick);
 
@@ -385,7 +385,7 @@ QWidget *TFormDrellow::buildRightPanel()
     for (QPushButton *b : {Button_CheckUpdate, Button_GenTables, Button_Save, Button_GenCalcBook})
         bottomLayout->addWidget(b);
     layout->addWidget(bottom);
-    connect(Button_Save, &QPushButton::clicked, this, [this] { SaveProject(ProjectFileName); });
+    connect(Button_Save, &QPushButton::clicked, this, [this] { saveProject(ProjectFileName); });
     connect(Combobox_Result, &QComboBox::currentIndexChanged, this, &TFormDrellow::Combobox_ResultChange);
     return Panel_Right;
 }
@@ -452,7 +452,7 @@ void TFormDrellow::ListRunoffConfigs()
 
 bool TFormDrellow::openDatabase()
 {
-    const RainfallOpenResult result = OpenRainfallDatabase();
+    const RainfallOpenResult result = openRainfallDatabase();
     if (result.ok())
         return true;
     if (result.status == RainfallOpenStatus::OpenFailed)
@@ -460,7 +460,7 @@ bool TFormDrellow::openDatabase()
     return false;
 }
 
-void TFormDrellow::InitProject()
+void TFormDrellow::initProject()
 {
     ProgramFolder = withTrailingSeparator(folders_.programFolder.isEmpty()
                                               ? QCoreApplication::applicationDirPath()
@@ -473,11 +473,11 @@ void TFormDrellow::InitProject()
 
     removeAllZones();
     project_.zones.clearZones();
-    TCalcData &site = project_.zones.site();
-    site.List_RunOffRateData.clear();
-    site.List_LIDData.clear();
-    site.List_Result.clear();
-    site.CalcAreaName = siteName();
+    ZoneRecord &site = project_.zones.site();
+    site.runoffRows.clear();
+    site.lidRows.clear();
+    site.results.clear();
+    site.name = siteName();
     refillResultSelector();
     project_.controlRateTable.clear();
     FlowCoefficientRanges.clear();
@@ -498,11 +498,11 @@ void TFormDrellow::InitProject()
     if (!regions_ || regions_->programFolder() != ProgramFolder)
         regions_ = std::make_unique<RegionSelection>(&sharedRainfallDatabase(), ProgramFolder);
     QString error;
-    if (!regions_->LoadProvinces(&error) && !error.isEmpty())
+    if (!regions_->loadProvinces(&error) && !error.isEmpty())
         MessageBox::error(this, error);
-    ComboBox_Province->replaceItems(regions_->ProvinceList().isEmpty()
+    ComboBox_Province->replaceItems(regions_->provinces().isEmpty()
                                         ? QStringList()
-                                        : QStringList{regions_->ProvinceList().name(0)});
+                                        : QStringList{regions_->provinces().name(0)});
     ComboBox_City->replaceItems({});
     {
         const QSignalBlocker blocker(ComboBox_Province);
@@ -515,8 +515,8 @@ void TFormDrellow::InitProject()
     Edit_SafeRate->setText(u"100"_s);
 
     AddNewCalcArea();
-    MyCalcFuncA();
-    ProjectModified = false;
+    runCalculation();
+    modified = false;
     ProjectFileName.clear();
 }
 
@@ -526,7 +526,7 @@ void TFormDrellow::AddNewCalcArea()
 {
     auto *panel = new TFormCalcArea(this, ScrollBox1->widget());
     const qsizetype index = project_.zones.addZone();
-    project_.zones.record(index).CalcAreaName = project_.zones.key(index);
+    project_.zones.record(index).name = project_.zones.key(index);
     panels_.push_back(panel);
     refillResultSelector();
     zoneLayout_->insertWidget(zoneLayout_->count() - 1, panel);
@@ -536,7 +536,7 @@ void TFormDrellow::AddNewCalcArea()
     panel->addDefaultSurfaces();
     rebuildCoefficientRanges();
     panel->buildLidMenu();
-    MyCalcFuncA();
+    runCalculation();
     ScrollBox1->widget()->adjustSize();
     ScrollBox1->ensureWidgetVisible(panel, 0, 0);
 }
@@ -593,7 +593,7 @@ void TFormDrellow::refillResultSelector()
     const int selected = Combobox_Result->currentIndex();
     Combobox_Result->clear();
     for (qsizetype i = 0; i < project_.zones.count(); ++i)
-        Combobox_Result->addItem(project_.zones.record(i).CalcAreaName);
+        Combobox_Result->addItem(project_.zones.record(i).name);
     Combobox_Result->setCurrentIndex(selected < 0 || selected >= Combobox_Result->count() ? 0 : selected);
 }
 
@@ -601,7 +601,7 @@ void TFormDrellow::RefreshZoneNames()
 {
     const QSignalBlocker blocker(Combobox_Result);
     for (qsizetype i = 1; i < project_.zones.count() && i < Combobox_Result->count(); ++i)
-        Combobox_Result->setItemText(int(i), project_.zones.record(i).CalcAreaName);
+        Combobox_Result->setItemText(int(i), project_.zones.record(i).name);
     for (TFormCalcArea *panel : panels_)
         panel->updateTitle();
 }
@@ -645,31 +645,31 @@ TFormForgroundEdit *TFormDrellow::NameEditor()
 
 void TFormDrellow::syncModelFromWidgets()
 {
-    project_.controlRateTable = regions_ ? regions_->ControlRateTable() : QStringList();
+    project_.controlRateTable = regions_ ? regions_->controlRateTable() : QStringList();
     const int column = StringGrid_ControlRate->currentColumn() > 0
                            ? StringGrid_ControlRate->currentColumn()
                            : controlRateColumn_;
     project_.targetRateText = cellText(StringGrid_ControlRate, 0, column);
     project_.targetRainText = cellText(StringGrid_ControlRate, 1, column);
     project_.safeRateText = Edit_SafeRate->text();
-    project_.province = regions_ ? regions_->SelectedProvince() : QString();
-    project_.city = regions_ ? regions_->SelectedCity() : QString();
+    project_.province = regions_ ? regions_->selectedProvince() : QString();
+    project_.city = regions_ ? regions_->selectedCity() : QString();
     project_.runoffConfigName = ComboBox_RunoffRateDefine->currentText();
 }
 
-void TFormDrellow::MyCalcFuncA()
+void TFormDrellow::runCalculation()
 {
     // The only events a run lets through come from showing an invalid cell; a second run
     // started from one of them would find the first half done.
     if (calculating_ || startupFailed_)
         return;
     calculating_ = true;
-    ProjectModified = true;
+    modified = true;
     syncModelFromWidgets();
     for (TFormCalcArea *panel : panels_)
         panel->clearInvalidMark();
 
-    const RunOutcome outcome = drellow::MyCalcFuncA(project_, [this](qsizetype zone, TCalcData &record) {
+    const RunOutcome outcome = drellow::runCalculation(project_, [this](qsizetype zone, ZoneRecord &record) {
         if (TFormCalcArea *panel = zonePanel(zone))
             panel->copyGridsInto(record);
     });
@@ -721,12 +721,12 @@ void TFormDrellow::showInvalidCell(const InvalidCell &cell)
 void TFormDrellow::Combobox_ResultChange()
 {
     const int selected = Combobox_Result->currentIndex();
-    const TCalcData &record = selected <= 0 || selected >= project_.zones.count()
+    const ZoneRecord &record = selected <= 0 || selected >= project_.zones.count()
                                   ? project_.zones.site()
                                   : project_.zones.record(selected);
     const QStringList &captions = resultGridCaptions();
     for (int r = 0; r < captions.size() && r < StringGrid_Result->rowCount(); ++r) {
-        const QString value = keyValue(record.List_Result, captions.at(r));
+        const QString value = keyValue(record.results, captions.at(r));
         setCellText(StringGrid_Result, r, 1, trimText(value).isEmpty() ? u"-"_s : value);
     }
 }
@@ -734,14 +734,14 @@ void TFormDrellow::Combobox_ResultChange()
 void TFormDrellow::clearAllResults()
 {
     for (qsizetype i = 0; i < project_.zones.count(); ++i)
-        project_.zones.record(i).List_Result.clear();
+        project_.zones.record(i).results.clear();
     Combobox_ResultChange();
 }
 
 void TFormDrellow::Edit_SafeRateChange()
 {
     if (isNumber(Edit_SafeRate->text())) {
-        MyCalcFuncA();
+        runCalculation();
         return;
     }
     MessageBox::error(this, u"错误：输入有误，请检查~"_s);
@@ -791,11 +791,11 @@ void TFormDrellow::ComboBox_ProvinceChange()
         return;
     regions_->clearSelection();
     if (!ComboBox_Province->hasChosenItem()) {
-        filterRegionBox(ComboBox_Province, regions_->ProvinceList());
+        filterRegionBox(ComboBox_Province, regions_->provinces());
         return;
     }
     regions_->chooseProvince(trimText(ComboBox_Province->currentText()));
-    ComboBox_City->replaceItems(regions_->CityList().names());
+    ComboBox_City->replaceItems(regions_->cities().names());
     {
         const QSignalBlocker blocker(ComboBox_City);
         ComboBox_City->setCurrentIndex(ComboBox_City->count() > 0 ? 0 : -1);
@@ -808,9 +808,9 @@ void TFormDrellow::ComboBox_CityChange()
     if (!regions_)
         return;
     if (!ComboBox_City->hasChosenItem()) {
-        filterRegionBox(ComboBox_City, regions_->CityList());
+        filterRegionBox(ComboBox_City, regions_->cities());
         // Typing leaves the table as it is; a table still there is shown and used again.
-        if (trimText(ComboBox_City->currentText()).isEmpty() || regions_->ControlRateTable().isEmpty())
+        if (trimText(ComboBox_City->currentText()).isEmpty() || regions_->controlRateTable().isEmpty())
             return;
         afterControlRateLoaded();
         return;
@@ -826,7 +826,7 @@ void TFormDrellow::afterControlRateLoaded()
 {
     fillControlRateGrid();
     if (regions_->hasLocation()) {
-        MyCalcFuncA();
+        runCalculation();
         return;
     }
     Label_Location->setText(u"项目地区：---"_s);
@@ -835,7 +835,7 @@ void TFormDrellow::afterControlRateLoaded()
 
 void TFormDrellow::fillControlRateGrid()
 {
-    const ControlRateGridTexts texts = controlRateGridTexts(regions_->ControlRateTable());
+    const ControlRateGridTexts texts = controlRateGridTexts(regions_->controlRateTable());
     QTableWidget *grid = StringGrid_ControlRate;
     const QSignalBlocker blocker(grid);
     grid->clear();
@@ -857,7 +857,7 @@ void TFormDrellow::fillControlRateGrid()
         grid->setItem(1, i + 1, new QTableWidgetItem(alignedItem(texts.rainfalls, i)));
     }
     fillControlRateWidths();
-    grid->setToolTip(regions_->ControlRateSource());
+    grid->setToolTip(regions_->controlRateSource());
     controlRateColumn_ = 1;
     if (grid->columnCount() > 1)
         grid->setCurrentCell(1, 1);
@@ -895,7 +895,7 @@ void TFormDrellow::ComboBox_ProvinceDropDown()
 {
     if (regions_ && ComboBox_Province->hasChosenItem()) {
         const QString chosen = ComboBox_Province->currentText();
-        ComboBox_Province->replaceItems(regions_->ProvinceList().names());
+        ComboBox_Province->replaceItems(regions_->provinces().names());
         const QSignalBlocker blocker(ComboBox_Province);
         ComboBox_Province->setCurrentIndex(ComboBox_Province->findText(chosen));
     }
@@ -905,33 +905,33 @@ void TFormDrellow::ComboBox_CityDropDown()
 {
     if (regions_ && ComboBox_City->hasChosenItem()) {
         const QString chosen = ComboBox_City->currentText();
-        ComboBox_City->replaceItems(regions_->CityList().names());
+        ComboBox_City->replaceItems(regions_->cities().names());
         const QSignalBlocker blocker(ComboBox_City);
         ComboBox_City->setCurrentIndex(ComboBox_City->findText(chosen));
     }
 }
 
-bool TFormDrellow::ReloadRegions(const QString &province, const QString &city)
+bool TFormDrellow::reloadRegions(const QString &province, const QString &city)
 {
     QString error;
-    regions_->LoadProvinces(&error);
-    ComboBox_Province->replaceItems(regions_->ProvinceList().names());
+    regions_->loadProvinces(&error);
+    ComboBox_Province->replaceItems(regions_->provinces().names());
     {
         const QSignalBlocker blocker(ComboBox_Province);
-        ComboBox_Province->setCurrentIndex(int(regions_->ProvinceList().lastIndexOfName(province)));
+        ComboBox_Province->setCurrentIndex(int(regions_->provinces().lastIndexOfName(province)));
         if (ComboBox_Province->currentIndex() < 0)
             ComboBox_Province->setEditText(QString());
     }
     ComboBox_ProvinceChange();
     {
         const QSignalBlocker blocker(ComboBox_City);
-        ComboBox_City->setCurrentIndex(int(regions_->CityList().lastIndexOfName(city)));
+        ComboBox_City->setCurrentIndex(int(regions_->cities().lastIndexOfName(city)));
         if (ComboBox_City->currentIndex() < 0)
             ComboBox_City->setEditText(QString());
     }
     ComboBox_CityChange();
-    return regions_->ProvinceList().lastIndexOfName(province) >= 0
-           && regions_->CityList().lastIndexOfName(city) >= 0;
+    return regions_->provinces().lastIndexOfName(province) >= 0
+           && regions_->cities().lastIndexOfName(city) >= 0;
 }
 
 void TFormDrellow::Panel_LeftResize()
@@ -951,7 +951,7 @@ void TFormDrellow::ComboBox_RunoffRateDefineChange()
     const int selected = ComboBox_RunoffRateDefine->currentIndex();
     if (selected == AppliedConfigIndex)
         return;
-    if (ProjectModified) {
+    if (modified) {
         const QString path = runoffConfigPath(ProgramFolder, ComboBox_RunoffRateDefine->currentText());
         if (!QFileInfo::exists(path)) {
             MessageBox::error(this, u"错误：没有发现对应的汇水面种类和径流系数配置文件！"_s);
@@ -961,7 +961,7 @@ void TFormDrellow::ComboBox_RunoffRateDefineChange()
         ReBuild_Runoff_Menu();
         MessageBox::information(this, u"注意：已输入的数据不会改变！"_s);
     } else {
-        InitProject();
+        initProject();
     }
     AppliedConfigIndex = selected;
 }
@@ -970,11 +970,11 @@ void TFormDrellow::ComboBox_RunoffRateDefineChange()
 
 bool TFormDrellow::AskToSaveChanges()
 {
-    if (!ProjectModified)
+    if (!modified)
         return true;
     switch (MessageBox::ask(this, u"工程还未保存，是否需要保存？"_s)) {
     case QMessageBox::Yes:
-        return SaveProject(ProjectFileName);
+        return saveProject(ProjectFileName);
     case QMessageBox::No:
         return true;
     default:
@@ -982,7 +982,7 @@ bool TFormDrellow::AskToSaveChanges()
     }
 }
 
-bool TFormDrellow::SaveProject(const QString &fileName)
+bool TFormDrellow::saveProject(const QString &fileName)
 {
     QString path = fileName;
     if (trimText(path).isEmpty()) {
@@ -993,7 +993,7 @@ bool TFormDrellow::SaveProject(const QString &fileName)
         path = info.dir().filePath(info.completeBaseName() + u".txt"_s);
         ProjectFileName = path;
     }
-    MyCalcFuncA();
+    runCalculation();
 
     // The rows are the grids as they stand, also in zones after a cell the run rejected.
     ProjectModel model = project_;
@@ -1009,11 +1009,11 @@ bool TFormDrellow::SaveProject(const QString &fileName)
         MessageBox::error(this, error);
         return false;
     }
-    ProjectModified = false;
+    modified = false;
     return true;
 }
 
-void TFormDrellow::OpenProject()
+void TFormDrellow::openProject()
 {
     if (!AskToSaveChanges())
         return;
@@ -1041,7 +1041,7 @@ bool TFormDrellow::OpenProjectFile(const QString &path)
     project_.zones.clearZones();
     refillResultSelector();
 
-    ReloadRegions(data.province, data.city);
+    reloadRegions(data.province, data.city);
 
     {
         const QSignalBlocker blocker(ComboBox_RunoffRateDefine);
@@ -1066,7 +1066,7 @@ bool TFormDrellow::OpenProjectFile(const QString &path)
         AddNewCalcArea();
         TFormCalcArea *panel = panels_.back();
         const ProjectZoneData &zone = data.zones.at(i);
-        panel->CalcData().CalcAreaName = zone.name;
+        panel->CalcData().name = zone.name;
         panel->updateTitle();
         {
             const QSignalBlocker blocker(Combobox_Result);
@@ -1079,7 +1079,7 @@ bool TFormDrellow::OpenProjectFile(const QString &path)
             lidRows << joinLoose(cells);
         panel->setRunoffRows(runoffRows);
         panel->setLidRows(lidRows);
-        MyCalcFuncA();
+        runCalculation();
     }
     ProjectFileName = path;
     return true;
@@ -1088,7 +1088,7 @@ bool TFormDrellow::OpenProjectFile(const QString &path)
 void TFormDrellow::Menu_NewClick()
 {
     if (AskToSaveChanges())
-        InitProject();
+        initProject();
 }
 
 void TFormDrellow::Menu_ExitClick()
@@ -1103,7 +1103,7 @@ bool TFormDrellow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == StringGrid_ControlRate->viewport() && event->type() == QEvent::MouseButtonRelease) {
         // The release ends the click that moved the target column: run once the view is done.
-        QMetaObject::invokeMethod(this, &TFormDrellow::MyCalcFuncA, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TFormDrellow::runCalculation, Qt::QueuedConnection);
     } else if (watched == StringGrid_ControlRate
                && (event->type() == QEvent::FontChange || event->type() == QEvent::Show)) {
         // Column widths follow the text width in the grid's font.

@@ -49,8 +49,8 @@ public:
 
     // --- state shared with the other windows ---
     ProjectModel &project() { return project_; }
-    TCalcData &CalcData() { return project_.zones.site(); }
-    bool ProjectModified = false;
+    ZoneRecord &CalcData() { return project_.zones.site(); }
+    bool modified = false;
     QString ProjectFileName;
     bool Bool_IsOuputingResult = false;
     int AppliedConfigIndex = 0;
@@ -77,16 +77,16 @@ public:
     TFormForgroundEdit *NameEditor();
 
     // --- the calculation and the results ---
-    void MyCalcFuncA();
+    void runCalculation();
     void Combobox_ResultChange();
     void Edit_SafeRateChange();
     // The last invalid cell a run stopped at (none after a complete run).
     const std::optional<InvalidCell> &lastInvalidCell() const { return lastInvalid_; }
 
     // --- start-up and project ---
-    void InitProject();
-    bool SaveProject(const QString &fileName);
-    void OpenProject();
+    void initProject();
+    bool saveProject(const QString &fileName);
+    void openProject();
     // The part of opening after the file has been chosen; false when nothing was opened.
     bool OpenProjectFile(const QString &path);
     void Menu_NewClick();
@@ -99,7 +99,7 @@ public:
     void ComboBox_CityChange();
     void ComboBox_ProvinceDropDown();
     void ComboBox_CityDropDown();
-    bool ReloadRegions(const QString &province, const QString &city);
+    bool reloadRegions(const QString &province, const QString &city);
     void ComboBox_RunoffRateDefineChange();
     void Panel_LeftResize();
 

@@ -203,7 +203,7 @@ void ReportCommands::GenerateCalcBook(QAction *item)
         templatePath = builtinCopy = *copy;
     }
 
-    window_->MyCalcFuncA();
+    window_->runCalculation();
     // A run that stopped at an invalid cell has cleared the results and pointed at the cell;
     // a report of those cleared results would only mislead.
     if (window_->lastInvalidCell()) {
@@ -229,7 +229,7 @@ void ReportCommands::Button_GenTablesClick()
     const BusyFlag busy(window_->Bool_IsOuputingResult);
     TMyProgress *progress = window_->progress();
     progress->InitProcess(ProgressSteps);
-    window_->MyCalcFuncA();
+    window_->runCalculation();
     if (window_->lastInvalidCell()) {
         progress->CloseProgress();
         return;

@@ -52,7 +52,7 @@ int TakeWindowScreenshot(TFormDrellow &window, const ScreenshotRequest &request)
         if (!zone || zone->StringGrid_RunoffRate->rowCount() == 0)
             return failWith(u"the first zone has no runoff row to spoil"_s);
         setCellText(zone->StringGrid_RunoffRate, 0, 3, u"12a"_s);
-        window.MyCalcFuncA();
+        window.runCalculation();
     }
     settle();
 

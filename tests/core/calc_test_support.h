@@ -69,15 +69,15 @@ inline QString lidRow(const QString &name, const QString &catchment, const QStri
     return joinStrict({name, catchment, area, depth, porosity, ss, safety, u"0"_s, QString()});
 }
 
-inline QString result(const TCalcData &record, const QString &name)
+inline QString result(const ZoneRecord &record, const QString &name)
 {
-    return keyValue(record.List_Result, name);
+    return keyValue(record.results, name);
 }
 
-inline QStringList resultNames(const TCalcData &record)
+inline QStringList resultNames(const ZoneRecord &record)
 {
     QStringList names;
-    for (const QString &line : record.List_Result)
+    for (const QString &line : record.results)
         names.append(lineKey(line));
     return names;
 }

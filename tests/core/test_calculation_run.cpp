@@ -9,7 +9,7 @@ using namespace drellow;
 using namespace drellow::testing;
 using namespace Qt::StringLiterals;
 
-TEST(CheckCellValue, NamesMustNotBeBlankAndNumbersMustParse)
+TEST(validateCell, NamesMustNotBeBlankAndNumbersMustParse)
 {
     struct Case {
         QString text;
@@ -31,7 +31,7 @@ TEST(CheckCellValue, NamesMustNotBeBlankAndNumbersMustParse)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString() + " column " + std::to_string(c.column));
-        EXPECT_EQ(CheckCellValue(c.text, c.column), c.message);
+        EXPECT_EQ(validateCell(c.text, c.column), c.message);
     }
     EXPECT_EQ(emptyNameMessage(), u"出错：名称不能为空，计算终止，请检查！"_s);
     EXPECT_EQ(badNumberMessage(), u"出错：数值有误，计算终止，请检查！"_s);
@@ -84,29 +84,29 @@ TEST(RunMerge, RunoffRowsSumByKindAndCoefficientsAndGroupByKind)
         SCOPED_TRACE(c.name);
         ProjectModel p = makeProject(int(c.zones.size()));
         for (size_t z = 0; z < c.zones.size(); ++z)
-            p.zones.record(qsizetype(z) + 1).List_RunOffRateData = c.zones[z];
-        const RunOutcome outcome = MyCalcFuncA(p);
+            p.zones.record(qsizetype(z) + 1).runoffRows = c.zones[z];
+        const RunOutcome outcome = runCalculation(p);
         EXPECT_FALSE(outcome.stopped.has_value());
-        EXPECT_EQ(p.zones.site().List_RunOffRateData, c.site);
+        EXPECT_EQ(p.zones.site().runoffRows, c.site);
     }
 }
 
 TEST(RunMerge, LidRowsSumByNameDepthPorositySsAndSafety)
 {
     ProjectModel p = makeProject(3);
-    p.zones.record(1).List_LIDData = {lidRow(u"雨水花园"_s, u"300"_s, u"20"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s)};
-    p.zones.record(2).List_LIDData = {
+    p.zones.record(1).lidRows = {lidRow(u"雨水花园"_s, u"300"_s, u"20"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s)};
+    p.zones.record(2).lidRows = {
         lidRow(u"雨水花园"_s, u"200"_s, u"10.5"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s),
         lidRow(u"雨水花园"_s, u"100"_s, u"10"_s, u"0.5"_s, u"40"_s, u"80"_s, u"100"_s),   // other depth
     };
-    p.zones.record(3).List_LIDData = {
+    p.zones.record(3).lidRows = {
         lidRow(u"雨水花园"_s, u"50"_s, u"5"_s, u"0.3"_s, u"40"_s, u"80"_s, u"90"_s),      // other safety
         lidRow(u"雨水花园"_s, u"0.1"_s, u"0.2"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s),
     };
-    ASSERT_FALSE(MyCalcFuncA(p).stopped);
+    ASSERT_FALSE(runCalculation(p).stopped);
     // The merged row's storage is recomputed by the site's indicators from the summed area:
     // 30.7 × 0.3 × 40 % = 3.684.
-    EXPECT_EQ(p.zones.site().List_LIDData,
+    EXPECT_EQ(p.zones.site().lidRows,
               (QStringList{u"雨水花园|500.1|30.7|0.3|40|80|100|3.68|"_s, u"雨水花园|100|10|0.5|40|80|100|2|"_s,
                            u"雨水花园|50|5|0.3|40|80|90|0.54|"_s}));
 }
@@ -133,9 +133,9 @@ TEST(RunStorage, VolumeIsWrittenIntoCellSevenAndTheRowIsRejoinedStrictly)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.row.toStdString());
         ProjectModel p = makeProject(1);
-        p.zones.record(1).List_LIDData = {c.row};
-        ASSERT_FALSE(MyCalcFuncA(p).stopped);
-        EXPECT_EQ(p.zones.record(1).List_LIDData, QStringList{c.stored});
+        p.zones.record(1).lidRows = {c.row};
+        ASSERT_FALSE(runCalculation(p).stopped);
+        EXPECT_EQ(p.zones.record(1).lidRows, QStringList{c.stored});
     }
 }
 
@@ -173,15 +173,15 @@ TEST(RunValidation, FirstInvalidCellStopsTheRunAndClearsEveryResult)
         SCOPED_TRACE(c.name);
         ProjectModel p = makeProject(3);
         for (qsizetype z = 1; z <= 3; ++z) {
-            p.zones.record(z).List_RunOffRateData = {goodRunoff};
-            p.zones.record(z).List_LIDData = {goodLid};
+            p.zones.record(z).runoffRows = {goodRunoff};
+            p.zones.record(z).lidRows = {goodLid};
         }
-        ASSERT_FALSE(MyCalcFuncA(p).stopped);   // results present before
-        ASSERT_FALSE(p.zones.record(3).List_Result.isEmpty());
+        ASSERT_FALSE(runCalculation(p).stopped);   // results present before
+        ASSERT_FALSE(p.zones.record(3).results.isEmpty());
 
-        p.zones.record(2).List_RunOffRateData = c.runoff2;
-        p.zones.record(2).List_LIDData = c.lid2;
-        const RunOutcome outcome = MyCalcFuncA(p);
+        p.zones.record(2).runoffRows = c.runoff2;
+        p.zones.record(2).lidRows = c.lid2;
+        const RunOutcome outcome = runCalculation(p);
         ASSERT_TRUE(outcome.stopped.has_value());
         EXPECT_EQ(outcome.stopped->zone, c.expected.zone);
         EXPECT_EQ(outcome.stopped->table, c.expected.table);
@@ -190,47 +190,47 @@ TEST(RunValidation, FirstInvalidCellStopsTheRunAndClearsEveryResult)
         EXPECT_EQ(outcome.stopped->message, c.expected.message);
         for (qsizetype z = 0; z < p.zones.count(); ++z) {
             SCOPED_TRACE(z);
-            EXPECT_TRUE(p.zones.record(z).List_Result.isEmpty());
+            EXPECT_TRUE(p.zones.record(z).results.isEmpty());
             EXPECT_EQ(resultText(p.zones.record(z), u"占地面积(m2)"), u"-"_s);
         }
         // The site keeps what was merged before the stop: zone 1's rows at least.
-        EXPECT_FALSE(p.zones.site().List_RunOffRateData.isEmpty());
+        EXPECT_FALSE(p.zones.site().runoffRows.isEmpty());
     }
 }
 
 TEST(RunValidation, BlanksAroundNumbersAndTheDeleteColumnsAreAccepted)
 {
     ProjectModel p = makeProject(1);
-    p.zones.record(1).List_RunOffRateData = {u"绿地| 0.15 |0.2 | 100 |删除"_s};
-    p.zones.record(1).List_LIDData = {u"雨水花园|100| 10|0.3|40|80|100|旧值|删除"_s};
-    ASSERT_FALSE(MyCalcFuncA(p).stopped);
+    p.zones.record(1).runoffRows = {u"绿地| 0.15 |0.2 | 100 |删除"_s};
+    p.zones.record(1).lidRows = {u"雨水花园|100| 10|0.3|40|80|100|旧值|删除"_s};
+    ASSERT_FALSE(runCalculation(p).stopped);
     EXPECT_EQ(result(p.zones.record(1), u"占地面积(m2)"_s), u"100"_s);
-    EXPECT_EQ(p.zones.record(1).List_LIDData, QStringList{u"雨水花园|100| 10|0.3|40|80|100|1.2|删除"_s});
+    EXPECT_EQ(p.zones.record(1).lidRows, QStringList{u"雨水花园|100| 10|0.3|40|80|100|1.2|删除"_s});
 }
 
 TEST(Run, RowSourceFillsEachZoneInOrderBeforeItIsChecked)
 {
     ProjectModel p = makeProject(2);
     std::vector<qsizetype> seen;
-    const RowSource grids = [&](qsizetype zone, TCalcData &record) {
+    const RowSource grids = [&](qsizetype zone, ZoneRecord &record) {
         seen.push_back(zone);
-        record.List_RunOffRateData = {runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, QString::number(zone * 100))};
-        record.List_LIDData.clear();
+        record.runoffRows = {runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, QString::number(zone * 100))};
+        record.lidRows.clear();
     };
-    ASSERT_FALSE(MyCalcFuncA(p, grids).stopped);
+    ASSERT_FALSE(runCalculation(p, grids).stopped);
     EXPECT_EQ(seen, (std::vector<qsizetype>{1, 2}));
-    EXPECT_EQ(p.zones.site().List_RunOffRateData, QStringList{u"绿地|0.15|0.2|300|"_s});
-    EXPECT_TRUE(p.ProjectModified);
+    EXPECT_EQ(p.zones.site().runoffRows, QStringList{u"绿地|0.15|0.2|300|"_s});
+    EXPECT_TRUE(p.modified);
 }
 
 TEST(Run, ZeroZonesGiveTheSiteAnAllZeroResult)
 {
     ProjectModel p = makeProject(0);
-    p.zones.site().List_RunOffRateData = {u"stale|1|1|1|"_s};
-    ASSERT_FALSE(MyCalcFuncA(p).stopped);
-    const TCalcData &site = p.zones.site();
-    EXPECT_TRUE(site.List_RunOffRateData.isEmpty());
-    EXPECT_EQ(site.List_Result.size(), 28);   // no LID catchment total
+    p.zones.site().runoffRows = {u"stale|1|1|1|"_s};
+    ASSERT_FALSE(runCalculation(p).stopped);
+    const ZoneRecord &site = p.zones.site();
+    EXPECT_TRUE(site.runoffRows.isEmpty());
+    EXPECT_EQ(site.results.size(), 28);   // no LID catchment total
     const QStringList zeros{u"占地面积(m2)"_s, u"雨量综合径流系数φ"_s, u"控制容积(m3)"_s,
                             u"实际控制容积(m3)"_s, u"达到目标还需调蓄容积(m3)"_s, u"实际设计降雨量(mm)"_s};
     for (const QString &name : zeros)

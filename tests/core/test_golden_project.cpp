@@ -21,31 +21,31 @@ ProjectModel threeZoneProject()
     p.targetRateText = u"80%"_s;
     p.targetRainText = u"29.2"_s;
     p.safeRateText = u"95"_s;
-    TCalcData &z1 = p.zones.record(1);
-    z1.List_RunOffRateData = {
+    ZoneRecord &z1 = p.zones.record(1);
+    z1.runoffRows = {
         runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"1200"_s),
         runoffRow(u"下沉式绿地"_s, u"0.15"_s, u"0.2"_s, u"300"_s),
         runoffRow(u"硬化路面"_s, u"0.9"_s, u"0.85"_s, u"2500"_s),
         runoffRow(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"1500"_s),
     };
-    z1.List_LIDData = {
+    z1.lidRows = {
         lidRow(u"下沉式绿地"_s, u"1800"_s, u"300"_s, u"0.2"_s, u"100"_s, u"70"_s, u"100"_s),
         lidRow(u"雨水花园"_s, u"800"_s, u"100"_s, u"0.3"_s, u"40"_s, u"80"_s, u"95"_s),
     };
-    TCalcData &z2 = p.zones.record(2);
-    z2.List_RunOffRateData = {
+    ZoneRecord &z2 = p.zones.record(2);
+    z2.runoffRows = {
         runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"800"_s),
         runoffRow(u"透水铺装"_s, u"0.3"_s, u"0.4"_s, u"600"_s),
         runoffRow(u"硬化路面"_s, u"0.85"_s, u"0.85"_s, u"1000"_s),
         runoffRow(u"绿色屋顶"_s, u"0.4"_s, u"0.4"_s, u"400"_s),
         runoffRow(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"700"_s),
     };
-    z2.List_LIDData = {
+    z2.lidRows = {
         lidRow(u"下沉式绿地"_s, u"1000"_s, u"150"_s, u"0.2"_s, u"100"_s, u"70"_s, u"100"_s),
         lidRow(u"透水铺装"_s, u"600"_s, u"600"_s, u"0.3"_s, u"30"_s, u"85"_s, u"95"_s),
     };
-    TCalcData &z3 = p.zones.record(3);
-    z3.List_RunOffRateData = {
+    ZoneRecord &z3 = p.zones.record(3);
+    z3.runoffRows = {
         runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"500"_s),
         runoffRow(u"硬化路面"_s, u"0.9"_s, u"0.85"_s, u"1500"_s),
     };
@@ -177,12 +177,12 @@ const Expected zone3[] = {
 };
 const QString expectedSitePollutionText = u"整个地块年径流污染去除率\r\n=(5500.00×73.08%×68.31%×0.695+3500.00×75.63%×88.46%×0.554+2000.00×0.00%×28.75%×0.713)÷(5500.00×0.695+3500.00×0.554+2000.00×0.713)×100%=44.6%"_s;
 
-void expectResults(const TCalcData &record, const Expected *expected, size_t count)
+void expectResults(const ZoneRecord &record, const Expected *expected, size_t count)
 {
-    ASSERT_EQ(size_t(record.List_Result.size()), count);
+    ASSERT_EQ(size_t(record.results.size()), count);
     for (size_t i = 0; i < count; ++i) {
         SCOPED_TRACE(expected[i].name.toStdString());
-        EXPECT_EQ(record.List_Result[qsizetype(i)], expected[i].name + u'=' + expected[i].value);
+        EXPECT_EQ(record.results[qsizetype(i)], expected[i].name + u'=' + expected[i].value);
     }
 }
 
@@ -191,7 +191,7 @@ void expectResults(const TCalcData &record, const Expected *expected, size_t cou
 TEST(GoldenProject, EveryResultOfThreeZonesAndTheSite)
 {
     ProjectModel p = threeZoneProject();
-    ASSERT_FALSE(MyCalcFuncA(p).stopped);
+    ASSERT_FALSE(runCalculation(p).stopped);
     {
         SCOPED_TRACE("site");
         expectResults(p.zones.site(), site, std::size(site));
@@ -202,26 +202,26 @@ TEST(GoldenProject, EveryResultOfThreeZonesAndTheSite)
         SCOPED_TRACE(z);
         expectResults(p.zones.record(z), zones[z - 1].first, zones[z - 1].second);
     }
-    EXPECT_EQ(CalcSitePollutionRemoval(p.zones), expectedSitePollutionText);
+    EXPECT_EQ(combineSitePollutionRemoval(p.zones), expectedSitePollutionText);
 }
 
 TEST(GoldenProject, MergedSiteRowsAndStorageCells)
 {
     ProjectModel p = threeZoneProject();
-    ASSERT_FALSE(MyCalcFuncA(p).stopped);
+    ASSERT_FALSE(runCalculation(p).stopped);
     // Zone 2's 硬化路面 with φ 0.85 goes before zone 1's 0.9 row; new kinds go to the end.
-    EXPECT_EQ(p.zones.site().List_RunOffRateData,
+    EXPECT_EQ(p.zones.site().runoffRows,
               (QStringList{u"绿地|0.15|0.2|2500|"_s, u"下沉式绿地|0.15|0.2|300|"_s, u"硬化路面|0.85|0.85|1000|"_s,
                            u"硬化路面|0.9|0.85|4000|"_s, u"屋面|0.9|0.85|2200|"_s, u"透水铺装|0.3|0.4|600|"_s,
                            u"绿色屋顶|0.4|0.4|400|"_s}));
-    EXPECT_EQ(p.zones.site().List_LIDData,
+    EXPECT_EQ(p.zones.site().lidRows,
               (QStringList{u"下沉式绿地|2800|450|0.2|100|70|100|90|"_s, u"雨水花园|800|100|0.3|40|80|95|11.4|"_s,
                            u"透水铺装|600|600|0.3|30|85|95|51.3|"_s}));
-    EXPECT_EQ(p.zones.record(1).List_LIDData,
+    EXPECT_EQ(p.zones.record(1).lidRows,
               (QStringList{u"下沉式绿地|1800|300|0.2|100|70|100|60|"_s, u"雨水花园|800|100|0.3|40|80|95|11.4|"_s}));
 
     // A second run over its own output gives the same texts: nothing accumulates.
-    const QStringList first = p.zones.site().List_Result;
-    ASSERT_FALSE(MyCalcFuncA(p).stopped);
-    EXPECT_EQ(p.zones.site().List_Result, first);
+    const QStringList first = p.zones.site().results;
+    ASSERT_FALSE(runCalculation(p).stopped);
+    EXPECT_EQ(p.zones.site().results, first);
 }

@@ -1,4 +1,4 @@
-// InterpolateControlRate: direct lookup, inter- and extrapolation, clamping and swallowed failures.
+// interpolateControlRate: direct lookup, inter- and extrapolation, clamping and swallowed failures.
 #include "calc_test_support.h"
 
 #include <cmath>
@@ -21,7 +21,7 @@ struct Case {
 void check(const Case &c)
 {
     SCOPED_TRACE(c.name);
-    const Interpolation r = InterpolateControlRate(c.x, c.table);
+    const Interpolation r = interpolateControlRate(c.x, c.table);
     EXPECT_NEAR(r.rate, c.rate, 1e-6);
     EXPECT_EQ(r.explanation, c.explanation);
 }
@@ -30,7 +30,7 @@ const QString direct85 = u"直接查控制率和设计降雨量对应列表，\r
 
 } // namespace
 
-TEST(InterpolateControlRate, LookupAndInterpolationTexts)
+TEST(interpolateControlRate, LookupAndInterpolationTexts)
 {
     const QStringList t = exampleControlRateTable();   // (80, 25.2), (85, 33.5), (90, 45.0)
     const Case cases[] = {
@@ -59,7 +59,7 @@ TEST(InterpolateControlRate, LookupAndInterpolationTexts)
         check(c);
 }
 
-TEST(InterpolateControlRate, ClampedToZeroAndHundredButNeverADirectHit)
+TEST(interpolateControlRate, ClampedToZeroAndHundredButNeverADirectHit)
 {
     const Case cases[] = {
         {"below 0", {u"50=10"_s, u"90=12"_s}, 1, 0,
@@ -77,7 +77,7 @@ TEST(InterpolateControlRate, ClampedToZeroAndHundredButNeverADirectHit)
         check(c);
 }
 
-TEST(InterpolateControlRate, FailuresAreSwallowedWithZeroAndNoText)
+TEST(interpolateControlRate, FailuresAreSwallowedWithZeroAndNoText)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {

@@ -1,4 +1,4 @@
-// CalcSitePollutionRemoval: the site's pollution removal rate from the zones' shown results.
+// combineSitePollutionRemoval: the site's pollution removal rate from the zones' shown results.
 #include "calc_test_support.h"
 
 using namespace drellow;
@@ -15,7 +15,7 @@ QStringList zoneResult(const QString &area, const QString &phi, const QString &s
 
 } // namespace
 
-TEST(CalcSitePollutionRemoval, CombinesZonesByAreaAndPhi)
+TEST(combineSitePollutionRemoval, CombinesZonesByAreaAndPhi)
 {
     struct Case {
         const char *name;
@@ -42,42 +42,42 @@ TEST(CalcSitePollutionRemoval, CombinesZonesByAreaAndPhi)
         SCOPED_TRACE(c.name);
         ZoneList zones;
         for (const QStringList &r : c.zones)
-            zones.record(zones.addZone()).List_Result = r;
-        zones.site().List_Result = {u"占地面积(m2)=1"_s, u"年径流污染去除率(%)=99%"_s, u"单位硬化面积调蓄容积(m3/m2)=0"_s};
-        EXPECT_EQ(CalcSitePollutionRemoval(zones), c.explanation);
+            zones.record(zones.addZone()).results = r;
+        zones.site().results = {u"占地面积(m2)=1"_s, u"年径流污染去除率(%)=99%"_s, u"单位硬化面积调蓄容积(m3/m2)=0"_s};
+        EXPECT_EQ(combineSitePollutionRemoval(zones), c.explanation);
         // Only the value changes; the entry keeps its place.
-        EXPECT_EQ(zones.site().List_Result,
+        EXPECT_EQ(zones.site().results,
                   (QStringList{u"占地面积(m2)=1"_s, u"年径流污染去除率(%)="_s + c.rate, u"单位硬化面积调蓄容积(m3/m2)=0"_s}));
     }
 }
 
-TEST(CalcSitePollutionRemoval, MissingZoneResultsCountAsZero)
+TEST(combineSitePollutionRemoval, MissingZoneResultsCountAsZero)
 {
     // After a run that stopped at an invalid cell every result list is empty: no crash, zeros,
     // and the site gets no entry it did not have.
     ZoneList zones;
     zones.addZone();
-    zones.record(zones.addZone()).List_Result = {u"占地面积(m2)=abc"_s, u"雨量综合径流系数φ="_s,
+    zones.record(zones.addZone()).results = {u"占地面积(m2)=abc"_s, u"雨量综合径流系数φ="_s,
                                                  u"LID设施对SS综合去除率(%)=%"_s};
-    EXPECT_EQ(CalcSitePollutionRemoval(zones),
+    EXPECT_EQ(combineSitePollutionRemoval(zones),
               u"整个地块年径流污染去除率\r\n=(0.00×0.00%×0.00%×0.000+0.00×0.00%×0.00%×0.000)"
               u"÷(0.00×0.000+0.00×0.000)×100%=0%"_s);
-    EXPECT_TRUE(zones.site().List_Result.isEmpty());
+    EXPECT_TRUE(zones.site().results.isEmpty());
 }
 
-TEST(CalcSitePollutionRemoval, ReplacesOnlyTheSiteRateAfterARun)
+TEST(combineSitePollutionRemoval, ReplacesOnlyTheSiteRateAfterARun)
 {
     // Two zones with different φ: the site's own SS (from merged rows) stays, its rate is the
     // zones' combination, not SS × P of the merged site.
     ProjectModel p = makeProject(2);
-    p.zones.record(1).List_RunOffRateData = {runoffRow(u"硬化路面"_s, u"0.9"_s, u"0.85"_s, u"1000"_s)};
-    p.zones.record(1).List_LIDData = {lidRow(u"雨水花园"_s, u"1000"_s, u"100"_s, u"0.3"_s, u"100"_s, u"60"_s, u"100"_s)};
-    p.zones.record(2).List_RunOffRateData = {runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"1000"_s)};
-    ASSERT_FALSE(MyCalcFuncA(p).stopped);
+    p.zones.record(1).runoffRows = {runoffRow(u"硬化路面"_s, u"0.9"_s, u"0.85"_s, u"1000"_s)};
+    p.zones.record(1).lidRows = {lidRow(u"雨水花园"_s, u"1000"_s, u"100"_s, u"0.3"_s, u"100"_s, u"60"_s, u"100"_s)};
+    p.zones.record(2).runoffRows = {runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"1000"_s)};
+    ASSERT_FALSE(runCalculation(p).stopped);
     // Zone 1: 60 % × 84.9 %; zone 2: no facilities, P = 85 % from φ.
     EXPECT_EQ(result(p.zones.record(1), u"年径流污染去除率(%)"_s), u"50.94%"_s);
     EXPECT_EQ(result(p.zones.record(2), u"实际年径流总量控制率(%)"_s), u"85%"_s);
-    const TCalcData &site = p.zones.site();
+    const ZoneRecord &site = p.zones.site();
     EXPECT_EQ(result(site, u"LID设施对SS综合去除率(%)"_s), u"60%"_s);
     // (1000 × 60 × 84.9 × 0.9 + 0) ÷ 100 ÷ (1000 × 0.9 + 1000 × 0.15) = 43.66…
     EXPECT_EQ(result(site, u"年径流污染去除率(%)"_s), u"43.66%"_s);

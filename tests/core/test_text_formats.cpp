@@ -196,12 +196,12 @@ TEST(Numbers, StrictParsing)
 
 TEST(Numbers, RoundHalfUpTestsTheScaledDouble)
 {
-    EXPECT_DOUBLE_EQ(RoundHalfUp(0.12345, 3), 0.123);
-    EXPECT_DOUBLE_EQ(RoundHalfUp(0.1235, 3), 0.124);
-    EXPECT_DOUBLE_EQ(RoundHalfUp(2.675, 2), 2.68);
-    EXPECT_DOUBLE_EQ(RoundHalfUp(-1.25, 1), -1.2);
-    EXPECT_DOUBLE_EQ(RoundHalfUp(1000.004, 2), 1000.0);
-    EXPECT_DOUBLE_EQ(RoundHalfUp(0.6, 3), 0.6);
+    EXPECT_DOUBLE_EQ(roundHalfUp(0.12345, 3), 0.123);
+    EXPECT_DOUBLE_EQ(roundHalfUp(0.1235, 3), 0.124);
+    EXPECT_DOUBLE_EQ(roundHalfUp(2.675, 2), 2.68);
+    EXPECT_DOUBLE_EQ(roundHalfUp(-1.25, 1), -1.2);
+    EXPECT_DOUBLE_EQ(roundHalfUp(1000.004, 2), 1000.0);
+    EXPECT_DOUBLE_EQ(roundHalfUp(0.6, 3), 0.6);
 }
 
 TEST(Numbers, FormatPatterns)

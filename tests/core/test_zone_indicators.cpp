@@ -1,4 +1,4 @@
-// CalcZone: the indicator texts of one record, their order and the guarded divisions.
+// computeZoneIndicators: the indicator texts of one record, their order and the guarded divisions.
 #include "calc_test_support.h"
 
 #include "core/numbers.h"
@@ -14,31 +14,31 @@ struct Entry {
     QString value;
 };
 
-void expectEntries(const TCalcData &record, std::initializer_list<Entry> entries)
+void expectEntries(const ZoneRecord &record, std::initializer_list<Entry> entries)
 {
     for (const Entry &e : entries) {
         SCOPED_TRACE(e.name.toStdString());
-        EXPECT_TRUE(hasKey(record.List_Result, e.name));
+        EXPECT_TRUE(hasKey(record.results, e.name));
         EXPECT_EQ(result(record, e.name), e.value);
     }
 }
 
-TCalcData zoneWith(QStringList runoff, QStringList lid = {})
+ZoneRecord zoneWith(QStringList runoff, QStringList lid = {})
 {
-    TCalcData record;
-    record.List_RunOffRateData = std::move(runoff);
-    record.List_LIDData = std::move(lid);
+    ZoneRecord record;
+    record.runoffRows = std::move(runoff);
+    record.lidRows = std::move(lid);
     return record;
 }
 
 } // namespace
 
-TEST(CalcZone, OneRecordWithInterpolatedRateInFull)
+TEST(computeZoneIndicators, OneRecordWithInterpolatedRateInFull)
 {
     ProjectModel p = makeProject(0);
-    TCalcData z = zoneWith({runoffRow(u"硬化路面"_s, u"0.9"_s, u"0.85"_s, u"1000"_s)},
+    ZoneRecord z = zoneWith({runoffRow(u"硬化路面"_s, u"0.9"_s, u"0.85"_s, u"1000"_s)},
                            {lidRow(u"雨水花园"_s, u"1000"_s, u"100"_s, u"0.3"_s, u"100"_s, u"60"_s, u"100"_s)});
-    const double P = CalcZone(z, p);
+    const double P = computeZoneIndicators(z, p);
     // R = 30 ÷ 0.9 ÷ 1000 × 1000 = 33.3333 mm, between 25.2 and 33.5:
     // P = (33.3333 − 25.2) × 5 ÷ 8.3 + 80 = 84.8996…
     EXPECT_NEAR(P, 84.89957831, 1e-7);
@@ -73,11 +73,11 @@ TEST(CalcZone, OneRecordWithInterpolatedRateInFull)
         u"LID汇水分区总面积(m2)=1000"_s,
         u"单位硬化面积调蓄容积(m3/m2)=0.03"_s,
     };
-    EXPECT_EQ(z.List_Result, expected);
-    EXPECT_EQ(z.List_LIDData, QStringList{u"雨水花园|1000|100|0.3|100|60|100|30|"_s});
+    EXPECT_EQ(z.results, expected);
+    EXPECT_EQ(z.lidRows, QStringList{u"雨水花园|1000|100|0.3|100|60|100|30|"_s});
 }
 
-TEST(CalcZone, WithoutStorageTheRateIsEstimatedFromPhi)
+TEST(computeZoneIndicators, WithoutStorageTheRateIsEstimatedFromPhi)
 {
     struct Case {
         QString phi;
@@ -91,8 +91,8 @@ TEST(CalcZone, WithoutStorageTheRateIsEstimatedFromPhi)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.phi.toStdString());
-        TCalcData z = zoneWith({runoffRow(u"绿地"_s, c.phi, u"0.2"_s, u"1000"_s)});
-        CalcZone(z, makeProject(0));
+        ZoneRecord z = zoneWith({runoffRow(u"绿地"_s, c.phi, u"0.2"_s, u"1000"_s)});
+        computeZoneIndicators(z, makeProject(0));
         expectEntries(z, {{u"实际控制容积没乘安全系数(m3)"_s, u"0"_s},
                           {u"实际控制容积(m3)"_s, u"0"_s},
                           {u"实际设计降雨量(mm)"_s, u"0"_s},
@@ -100,12 +100,12 @@ TEST(CalcZone, WithoutStorageTheRateIsEstimatedFromPhi)
                           {u"实际年径流总量控制率计算过程"_s, c.explanation},
                           {u"LID设施对SS综合去除率(%)"_s, u"0%"_s},
                           {u"年径流污染去除率(%)"_s, u"0%"_s}});
-        EXPECT_EQ(z.List_Result.size(), 28);
-        EXPECT_FALSE(hasKey(z.List_Result, u"LID汇水分区总面积(m2)"));
+        EXPECT_EQ(z.results.size(), 28);
+        EXPECT_FALSE(hasKey(z.results, u"LID汇水分区总面积(m2)"));
     }
 }
 
-TEST(CalcZone, SafetyFieldGivesTheFractionK)
+TEST(computeZoneIndicators, SafetyFieldGivesTheFractionK)
 {
     struct Case {
         QString field;
@@ -127,9 +127,9 @@ TEST(CalcZone, SafetyFieldGivesTheFractionK)
         ProjectModel p = makeProject(0);
         p.safeRateText = c.field;
         // The row's own safety factor (90 %) is applied in the storage; entry 29 applies k again.
-        TCalcData z = zoneWith({runoffRow(u"硬化路面"_s, u"0.9"_s, u"0.85"_s, u"1000"_s)},
+        ZoneRecord z = zoneWith({runoffRow(u"硬化路面"_s, u"0.9"_s, u"0.85"_s, u"1000"_s)},
                                {lidRow(u"蓄水池"_s, u"0"_s, u"50"_s, u"0.3"_s, u"100"_s, u"0"_s, u"90"_s)});
-        CalcZone(z, p);
+        computeZoneIndicators(z, p);
         expectEntries(z, {{u"实际控制容积没乘安全系数(m3)"_s, u"15"_s},
                           {u"实际控制容积(m3)"_s, u"13.5"_s},
                           {u"LID设施容积安全系数(%)"_s, c.k},
@@ -138,21 +138,21 @@ TEST(CalcZone, SafetyFieldGivesTheFractionK)
     }
 }
 
-TEST(CalcZone, StorageBeyondTheControlVolumeGivesANegativeShortfall)
+TEST(computeZoneIndicators, StorageBeyondTheControlVolumeGivesANegativeShortfall)
 {
-    TCalcData z = zoneWith({runoffRow(u"硬化路面"_s, u"0.9"_s, u"0.85"_s, u"1000"_s)},
+    ZoneRecord z = zoneWith({runoffRow(u"硬化路面"_s, u"0.9"_s, u"0.85"_s, u"1000"_s)},
                            {lidRow(u"调蓄池"_s, u"1000"_s, u"100"_s, u"0.5"_s, u"100"_s, u"50"_s, u"100"_s)});
-    CalcZone(z, makeProject(0));
+    computeZoneIndicators(z, makeProject(0));
     // 30.15 − 50; the rainfall 55.56 mm lies above the table: 94.59…% by extrapolation.
     expectEntries(z, {{u"达到目标还需调蓄容积(m3)"_s, u"-19.85"_s},
                       {u"实际设计降雨量(mm)"_s, u"55.56"_s},
                       {u"实际年径流总量控制率(%)"_s, u"94.59%"_s}});
 }
 
-TEST(CalcZone, NoRunoffRowsGiveZerosWithoutDividing)
+TEST(computeZoneIndicators, NoRunoffRowsGiveZerosWithoutDividing)
 {
-    TCalcData z = zoneWith({}, {lidRow(u"雨水花园"_s, u"100"_s, u"10"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s)});
-    CalcZone(z, makeProject(0));
+    ZoneRecord z = zoneWith({}, {lidRow(u"雨水花园"_s, u"100"_s, u"10"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s)});
+    computeZoneIndicators(z, makeProject(0));
     expectEntries(z, {{u"占地面积(m2)"_s, u"0"_s},
                       {u"雨量综合径流系数φ"_s, u"0"_s},
                       {u"流量综合径流系数ψ"_s, u"0"_s},
@@ -168,7 +168,7 @@ TEST(CalcZone, NoRunoffRowsGiveZerosWithoutDividing)
                       {u"达到目标还需调蓄容积(m3)"_s, u"-1.2"_s}});
 }
 
-TEST(CalcZone, CategoryAreasAndShares)
+TEST(computeZoneIndicators, CategoryAreasAndShares)
 {
     struct Case {
         const char *name;
@@ -219,21 +219,21 @@ TEST(CalcZone, CategoryAreasAndShares)
         SCOPED_TRACE(c.name);
         ProjectModel p = makeProject(0);
         p.runoffCatalog = c.catalogOverride + p.runoffCatalog;
-        TCalcData z = zoneWith(c.runoff);
-        CalcZone(z, p);
+        ZoneRecord z = zoneWith(c.runoff);
+        computeZoneIndicators(z, p);
         expectEntries(z, c.expected);
     }
 }
 
-TEST(CalcZone, CoefficientsAndVolumesRoundAsShown)
+TEST(computeZoneIndicators, CoefficientsAndVolumesRoundAsShown)
 {
     // φ = (0.9 × 600 + 0.15 × 400) ÷ 1000 = 0.6; ψ = (0.85 × 600 + 0.2 × 400) ÷ 1000 = 0.59.
     // 1234.567 m²: V uses φ at three decimals and the per-area values divide by F at two.
-    TCalcData z = zoneWith({runoffRow(u"硬化路面"_s, u"0.9"_s, u"0.85"_s, u"740.7402"_s),
+    ZoneRecord z = zoneWith({runoffRow(u"硬化路面"_s, u"0.9"_s, u"0.85"_s, u"740.7402"_s),
                             runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"493.8268"_s)});
     ProjectModel p = makeProject(0);
     p.targetRainText = u"25.2"_s;
-    CalcZone(z, p);
+    computeZoneIndicators(z, p);
     // F = 1234.567; φ = 0.600000…, ψ = 0.59; runoff 31.111; V = 0.6 × 31.1110884 = 18.6666…
     expectEntries(z, {{u"占地面积(m2)"_s, u"1234.57"_s},
                       {u"径流量(m3)"_s, u"31.11"_s},
@@ -243,7 +243,7 @@ TEST(CalcZone, CoefficientsAndVolumesRoundAsShown)
                       {u"单位面积控制容积(m3/m2)"_s, u"0.01512"_s}});
 }
 
-TEST(CalcZone, DivisorsThatRoundToZeroGiveZero)
+TEST(computeZoneIndicators, DivisorsThatRoundToZeroGiveZero)
 {
     struct Case {
         const char *name;
@@ -264,22 +264,22 @@ TEST(CalcZone, DivisorsThatRoundToZeroGiveZero)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TCalcData z = zoneWith({runoffRow(u"硬化路面"_s, c.phi, u"0.85"_s, c.area)},
+        ZoneRecord z = zoneWith({runoffRow(u"硬化路面"_s, c.phi, u"0.85"_s, c.area)},
                                {lidRow(u"雨水花园"_s, u"10"_s, u"1"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s)});
-        CalcZone(z, makeProject(0));
+        computeZoneIndicators(z, makeProject(0));
         expectEntries(z, c.expected);
-        EXPECT_EQ(z.List_Result.size(), 29);
+        EXPECT_EQ(z.results.size(), 29);
     }
 }
 
-TEST(CalcZone, TargetRainfallThatIsNotANumberCountsAsZero)
+TEST(computeZoneIndicators, TargetRainfallThatIsNotANumberCountsAsZero)
 {
     ProjectModel p = makeProject(0);
     p.targetRateText = u"85%"_s;
     p.targetRainText = u"三十"_s;
-    TCalcData z = zoneWith({runoffRow(u"硬化路面"_s, u"0.9"_s, u"0.85"_s, u"1000"_s)},
+    ZoneRecord z = zoneWith({runoffRow(u"硬化路面"_s, u"0.9"_s, u"0.85"_s, u"1000"_s)},
                            {lidRow(u"雨水花园"_s, u"1000"_s, u"100"_s, u"0.3"_s, u"100"_s, u"60"_s, u"100"_s)});
-    EXPECT_EQ(CalcZone(z, p), 0);
+    EXPECT_EQ(computeZoneIndicators(z, p), 0);
     expectEntries(z, {{u"目标年径流总量控制率(%)"_s, u"85%"_s},
                       {u"目标设计降雨量(mm)"_s, u"三十"_s},
                       {u"占地面积(m2)"_s, u"1000"_s},
@@ -294,10 +294,10 @@ TEST(CalcZone, TargetRainfallThatIsNotANumberCountsAsZero)
                       {u"达到目标还需调蓄容积(m3)"_s, u"-30"_s},
                       {u"LID设施对SS综合去除率(%)"_s, u"60%"_s},
                       {u"年径流污染去除率(%)"_s, u"0%"_s}});
-    EXPECT_EQ(z.List_Result.size(), 29);
+    EXPECT_EQ(z.results.size(), 29);
 }
 
-TEST(CalcZone, PollutionWeightsEveryFacilityByItsCatchment)
+TEST(computeZoneIndicators, PollutionWeightsEveryFacilityByItsCatchment)
 {
     struct Case {
         const char *name;
@@ -317,13 +317,13 @@ TEST(CalcZone, PollutionWeightsEveryFacilityByItsCatchment)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TCalcData z = zoneWith({runoffRow(u"硬化路面"_s, u"0.9"_s, u"0.85"_s, u"1000"_s)}, c.lid);
-        const double P = CalcZone(z, makeProject(0));
+        ZoneRecord z = zoneWith({runoffRow(u"硬化路面"_s, u"0.9"_s, u"0.85"_s, u"1000"_s)}, c.lid);
+        const double P = computeZoneIndicators(z, makeProject(0));
         EXPECT_EQ(result(z, u"LID设施对SS综合去除率(%)"_s), c.ss);
         const double ss = c.ss.chopped(1).toDouble();
         EXPECT_EQ(result(z, u"年径流污染去除率(%)"_s), formatFloat(u"###0.##%", ss * P / 100));
-        EXPECT_EQ(hasKey(z.List_Result, u"LID汇水分区总面积(m2)"), !c.total.isEmpty());
+        EXPECT_EQ(hasKey(z.results, u"LID汇水分区总面积(m2)"), !c.total.isEmpty());
         EXPECT_EQ(result(z, u"LID汇水分区总面积(m2)"_s), c.total);
-        EXPECT_EQ(z.List_Result.size(), c.total.isEmpty() ? 28 : 29);
+        EXPECT_EQ(z.results.size(), c.total.isEmpty() ? 28 : 29);
     }
 }

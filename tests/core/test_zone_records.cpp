@@ -27,7 +27,7 @@ TEST(ZoneRecords, FixedNamesAndRowLayouts)
 
 TEST(ZoneRecords, VariableNamesInTheirFixedOrder)
 {
-    const QStringList &names = VariableNames();
+    const QStringList &names = variableNames();
     ASSERT_EQ(names.size(), 37);
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 37);
     const std::pair<int, QString> spots[] = {
@@ -53,21 +53,21 @@ TEST(ZoneRecords, VariableNamesInTheirFixedOrder)
 TEST(ZoneRecords, EveryCalculatedEntryButTheCatchmentTotalIsAMarker)
 {
     ProjectModel p = makeProject(1);
-    p.zones.record(1).List_RunOffRateData = {runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"100"_s)};
-    p.zones.record(1).List_LIDData = {lidRow(u"雨水花园"_s, u"100"_s, u"10"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s)};
-    MyCalcFuncA(p);
+    p.zones.record(1).runoffRows = {runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"100"_s)};
+    p.zones.record(1).lidRows = {lidRow(u"雨水花园"_s, u"100"_s, u"10"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s)};
+    runCalculation(p);
     const QStringList names = resultNames(p.zones.record(1));
     ASSERT_EQ(names.size(), 29);
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(VariableNames().contains(name), name != u"LID汇水分区总面积(m2)"_s);
+        EXPECT_EQ(variableNames().contains(name), name != u"LID汇水分区总面积(m2)"_s);
     }
 }
 
 TEST(ZoneRecords, ResultTextIsTrimmedOrADash)
 {
-    TCalcData record;
-    record.List_Result = {u"占地面积(m2)= 12.5 "_s, u"控制容积(m3)="_s, u"径流量(m3)=  "_s};
+    ZoneRecord record;
+    record.results = {u"占地面积(m2)= 12.5 "_s, u"控制容积(m3)="_s, u"径流量(m3)=  "_s};
     EXPECT_EQ(resultText(record, u"占地面积(m2)"), u"12.5"_s);
     EXPECT_EQ(resultText(record, u"控制容积(m3)"), u"-"_s);
     EXPECT_EQ(resultText(record, u"径流量(m3)"), u"-"_s);
@@ -80,12 +80,12 @@ TEST(ZoneList, SiteFirstThenGeneratedNames)
     ASSERT_EQ(zones.count(), 1);
     EXPECT_EQ(zones.zoneCount(), 0);
     EXPECT_EQ(zones.key(0), u"整个地块"_s);
-    EXPECT_EQ(zones.site().CalcAreaName, u"整个地块"_s);
+    EXPECT_EQ(zones.site().name, u"整个地块"_s);
 
     EXPECT_EQ(zones.addZone(), 1);
     EXPECT_EQ(zones.addZone(), 2);
     EXPECT_EQ(zones.addZone(), 3);
-    EXPECT_EQ(zones.record(2).CalcAreaName, u"第2汇水分区"_s);
+    EXPECT_EQ(zones.record(2).name, u"第2汇水分区"_s);
     EXPECT_EQ(zones.key(3), u"第3汇水分区"_s);
 }
 
@@ -99,16 +99,16 @@ TEST(ZoneList, FirstFreeNumberIsReusedButRenamesFreeNothing)
     EXPECT_EQ(zones.nextGeneratedName(), u"第2汇水分区"_s);
 
     // Renaming zone 1 keeps its key: the next zone is number 2, and zone 1 keeps its new name.
-    zones.record(1).CalcAreaName = u"北区"_s;
+    zones.record(1).name = u"北区"_s;
     const qsizetype added = zones.addZone();
     EXPECT_EQ(added, 3);
-    EXPECT_EQ(zones.record(added).CalcAreaName, u"第2汇水分区"_s);
-    EXPECT_EQ(zones.record(1).CalcAreaName, u"北区"_s);
+    EXPECT_EQ(zones.record(added).name, u"第2汇水分区"_s);
+    EXPECT_EQ(zones.record(1).name, u"北区"_s);
     EXPECT_EQ(zones.key(1), u"第1汇水分区"_s);
     EXPECT_EQ(zones.nextGeneratedName(), u"第4汇水分区"_s);
 
     // A zone renamed to a generated name does not block that name either: only keys count.
-    zones.record(1).CalcAreaName = u"第4汇水分区"_s;
+    zones.record(1).name = u"第4汇水分区"_s;
     EXPECT_EQ(zones.nextGeneratedName(), u"第4汇水分区"_s);
 }
 
@@ -120,12 +120,12 @@ TEST(ZoneList, RemoveIgnoresTheSiteAndClearKeepsOnlyAnEmptySite)
     zones.removeZone(5);
     EXPECT_EQ(zones.count(), 2);
 
-    zones.site().List_Result = {u"占地面积(m2)=1"_s};
-    zones.site().List_LIDData = {u"x"_s};
+    zones.site().results = {u"占地面积(m2)=1"_s};
+    zones.site().lidRows = {u"x"_s};
     zones.clearZones();
     EXPECT_EQ(zones.count(), 1);
-    EXPECT_TRUE(zones.site().List_Result.isEmpty());
-    EXPECT_TRUE(zones.site().List_LIDData.isEmpty());
+    EXPECT_TRUE(zones.site().results.isEmpty());
+    EXPECT_TRUE(zones.site().lidRows.isEmpty());
     EXPECT_EQ(zones.nextGeneratedName(), u"第1汇水分区"_s);
 }
 

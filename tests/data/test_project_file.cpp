@@ -28,21 +28,21 @@ ProjectModel awkwardProject()
     model.safeRateText = u"90"_s;
     model.targetRateText = u"85%"_s;
 
-    TCalcData &one = model.zones.record(model.zones.addZone());
-    one.CalcAreaName = u"北区 \"A|1\""_s;
-    one.List_RunOffRateData = {
+    ZoneRecord &one = model.zones.record(model.zones.addZone());
+    one.name = u"北区 \"A|1\""_s;
+    one.runoffRows = {
         joinLoose({u"硬屋面"_s, u"0.9"_s, u"1"_s, u"1200"_s, QString()}),
         joinLoose({u"绿 地"_s, u"0.15"_s, u"0.25"_s, u"800.5"_s, QString()}),
         joinLoose({u"块石\"铺砌\"|路面"_s, u"0.6"_s, u"0.7"_s, u"0"_s, QString()}),
     };
-    one.List_LIDData = {
+    one.lidRows = {
         joinStrict({u"下沉式绿地"_s, u"800"_s, u"300"_s, u"0.2"_s, u"100"_s, u"0"_s, u"100"_s, u"60"_s, QString()}),
         joinStrict({u"雨水 罐 \"B\"|2"_s, u"0"_s, u"4"_s, u"1.5"_s, u"100"_s, u"80"_s, u"95"_s, u"5.7"_s, QString()}),
     };
 
-    TCalcData &two = model.zones.record(model.zones.addZone());
-    two.CalcAreaName = u"南区"_s;
-    two.List_RunOffRateData = {joinLoose({u"透水铺装"_s, u"0.3"_s, u"0.3"_s, u"450"_s, QString()})};
+    ZoneRecord &two = model.zones.record(model.zones.addZone());
+    two.name = u"南区"_s;
+    two.runoffRows = {joinLoose({u"透水铺装"_s, u"0.3"_s, u"0.3"_s, u"450"_s, QString()})};
     return model;
 }
 
@@ -116,16 +116,16 @@ TEST(ProjectFile, SavedProjectReopensUnchanged)
     applyProjectZones(reopened, read.data);
     ASSERT_EQ(reopened.zones.zoneCount(), 2);
     for (qsizetype z = 1; z <= 2; ++z) {
-        const TCalcData &a = original.zones.record(z);
-        const TCalcData &b = reopened.zones.record(z);
-        EXPECT_EQ(a.CalcAreaName, b.CalcAreaName);
+        const ZoneRecord &a = original.zones.record(z);
+        const ZoneRecord &b = reopened.zones.record(z);
+        EXPECT_EQ(a.name, b.name);
         EXPECT_EQ(reopened.zones.key(z), u"第%1汇水分区"_s.arg(z));
-        ASSERT_EQ(a.List_RunOffRateData.size(), b.List_RunOffRateData.size());
-        for (qsizetype r = 0; r < a.List_RunOffRateData.size(); ++r)
-            EXPECT_EQ(cellsOf(a.List_RunOffRateData[r], 5), cellsOf(b.List_RunOffRateData[r], 5));
-        ASSERT_EQ(a.List_LIDData.size(), b.List_LIDData.size());
-        for (qsizetype r = 0; r < a.List_LIDData.size(); ++r)
-            EXPECT_EQ(cellsOf(a.List_LIDData[r], 9), cellsOf(b.List_LIDData[r], 9));
+        ASSERT_EQ(a.runoffRows.size(), b.runoffRows.size());
+        for (qsizetype r = 0; r < a.runoffRows.size(); ++r)
+            EXPECT_EQ(cellsOf(a.runoffRows[r], 5), cellsOf(b.runoffRows[r], 5));
+        ASSERT_EQ(a.lidRows.size(), b.lidRows.size());
+        for (qsizetype r = 0; r < a.lidRows.size(); ++r)
+            EXPECT_EQ(cellsOf(a.lidRows[r], 9), cellsOf(b.lidRows[r], 9));
     }
     // Saving the reopened project writes the same bytes again.
     const QString again = dir.filePath(u"again.txt"_s);
@@ -137,7 +137,7 @@ TEST(ProjectFile, TextWithoutGbkCodeIsKeptInUtf8)
 {
     QTemporaryDir dir;
     ProjectModel model = awkwardProject();
-    model.zones.record(2).CalcAreaName = u"雨水花园😀𠀀"_s;   // no GBK code for these two
+    model.zones.record(2).name = u"雨水花园😀𠀀"_s;   // no GBK code for these two
     const QString path = dir.filePath(u"u.txt"_s);
     ASSERT_TRUE(writeProjectFile(path, model));
     EXPECT_TRUE(readBytes(path).startsWith("\xEF\xBB\xBF"));

@@ -35,7 +35,7 @@ class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(OpenRainfallDatabase().ok());
+        ASSERT_TRUE(openRainfallDatabase().ok());
         folder = dir.filePath(u"program"_s) + u'/';
         for (const QString &name : {u"LID设施定义.txt"_s, u"汇水面种类和径流系数/默认.txt"_s})
             ASSERT_TRUE(writeBytes(folder + name, readBytes(buildFolder + name)));
@@ -49,39 +49,39 @@ protected:
 TEST_F(SessionTest, InitProjectStartsWithOneDefaultZone)
 {
     ProjectSession session(folder, &sharedRainfallDatabase());
-    const InitResult init = session.InitProject();
+    const InitResult init = session.initProject();
     ASSERT_TRUE(init.ok());
     EXPECT_FALSE(init.outcome.stopped);
     const ProjectModel &model = session.model();
-    EXPECT_FALSE(model.ProjectModified);
+    EXPECT_FALSE(model.modified);
     EXPECT_EQ(model.safeRateText, u"100"_s);
     EXPECT_EQ(session.runoffConfigs(), QStringList{u"默认"_s});
-    EXPECT_EQ(model.province, session.regions().ProvinceList().name(0));
+    EXPECT_EQ(model.province, session.regions().provinces().name(0));
     EXPECT_FALSE(model.controlRateTable.isEmpty());
     EXPECT_EQ(session.targetColumn(), 0);
     EXPECT_TRUE(model.targetRateText.endsWith(u'%'));
 
     ASSERT_EQ(model.zones.zoneCount(), 1);
-    const TCalcData &zone = model.zones.record(1);
-    EXPECT_EQ(zone.CalcAreaName, u"第1汇水分区"_s);
+    const ZoneRecord &zone = model.zones.record(1);
+    EXPECT_EQ(zone.name, u"第1汇水分区"_s);
     // The default kinds in kind order, and the facilities paired with them by name.
-    EXPECT_EQ(cells(zone.List_RunOffRateData, 5),
+    EXPECT_EQ(cells(zone.runoffRows, 5),
               (QStringList{u"硬屋面"_s, u"绿色屋顶"_s, u"混凝土或沥青路面及广场"_s, u"透水铺装"_s, u"绿地"_s,
                            u"下沉式绿地"_s}));
-    EXPECT_EQ(cells(zone.List_LIDData, 9), (QStringList{u"绿色屋顶"_s, u"透水铺装"_s, u"下沉式绿地"_s}));
-    EXPECT_EQ(rowCells(zone.List_LIDData[1], 9),
+    EXPECT_EQ(cells(zone.lidRows, 9), (QStringList{u"绿色屋顶"_s, u"透水铺装"_s, u"下沉式绿地"_s}));
+    EXPECT_EQ(rowCells(zone.lidRows[1], 9),
               (QStringList{u"透水铺装"_s, u"0"_s, u"0"_s, u"0"_s, u"30"_s, u"80"_s, u"100"_s, u"0"_s, QString()}));
-    EXPECT_EQ(rowCells(zone.List_RunOffRateData[0], 5),
+    EXPECT_EQ(rowCells(zone.runoffRows[0], 5),
               (QStringList{u"硬屋面"_s, u"0.9"_s, u"1"_s, u"0"_s, QString()}));
 
     // Without automatic pairing the zone gets surfaces only.
     ProjectSession plain(folder, &sharedRainfallDatabase());
     plain.autoRelateAddLid = false;
-    ASSERT_TRUE(plain.InitProject().ok());
-    EXPECT_TRUE(plain.model().zones.record(1).List_LIDData.isEmpty());
+    ASSERT_TRUE(plain.initProject().ok());
+    EXPECT_TRUE(plain.model().zones.record(1).lidRows.isEmpty());
 
     QFile::remove(folder + lidCatalogFileName());
-    const InitResult missing = ProjectSession(folder, &sharedRainfallDatabase()).InitProject();
+    const InitResult missing = ProjectSession(folder, &sharedRainfallDatabase()).initProject();
     EXPECT_EQ(missing.status, InitStatus::MissingLidCatalog);
     EXPECT_EQ(missing.message, u"没有发现配置文件，请把程序压缩包完整解压到一个文件夹。"_s);
 }
@@ -99,21 +99,21 @@ TEST_F(SessionTest, OpenThenSaveWritesCurrentStorageVolumes)
     ASSERT_TRUE(writeBytes(path, encodeLines(lines, "UTF-8", true)));
 
     ProjectSession session(folder, &sharedRainfallDatabase());
-    ASSERT_TRUE(session.InitProject().ok());
-    const OpenResult opened = session.OpenProject(path);
+    ASSERT_TRUE(session.initProject().ok());
+    const OpenResult opened = session.openProject(path);
     ASSERT_TRUE(opened.ok());
     EXPECT_TRUE(opened.regionFound);
     EXPECT_TRUE(opened.configApplied);
     EXPECT_FALSE(opened.safeRateValid);   // the window reports it; the calculation uses 100
     EXPECT_TRUE(opened.targetFound);
     EXPECT_EQ(session.model().targetRainText, u"35.5"_s);
-    EXPECT_TRUE(session.model().ProjectModified);
+    EXPECT_TRUE(session.model().modified);
     EXPECT_EQ(session.ProjectFileName, path);
 
     const QString copy = dir.filePath(u"copy.txt"_s);
     QString error;
-    ASSERT_TRUE(session.SaveProject(copy, &error)) << error.toStdString();
-    EXPECT_FALSE(session.model().ProjectModified);
+    ASSERT_TRUE(session.saveProject(copy, &error)) << error.toStdString();
+    EXPECT_FALSE(session.model().modified);
     const QStringList saved = decodeTextLines(readBytes(copy)).lines;
     EXPECT_EQ(keyValue(saved, u"安全系数"), u"abc"_s);
     // 40 m² × 0.5 m × 100% × 50% = 10 m³, written into the saved row.
@@ -123,45 +123,45 @@ TEST_F(SessionTest, OpenThenSaveWritesCurrentStorageVolumes)
 TEST_F(SessionTest, AFileThatCannotBeOpenedChangesNothing)
 {
     ProjectSession session(folder, &sharedRainfallDatabase());
-    ASSERT_TRUE(session.InitProject().ok());
-    const QString before = session.model().zones.record(1).List_RunOffRateData.join(u'\n');
+    ASSERT_TRUE(session.initProject().ok());
+    const QString before = session.model().zones.record(1).runoffRows.join(u'\n');
     const QString path = dir.filePath(u"bad.txt"_s);
     ASSERT_TRUE(writeBytes(path, encodeLines({u"SIGN="_s + projectSignature(), u"汇水分区个数=-3"_s}, "GBK", false)));
-    const OpenResult opened = session.OpenProject(path);
+    const OpenResult opened = session.openProject(path);
     EXPECT_EQ(opened.error, ProjectFileError::BadZoneCount);
     EXPECT_EQ(session.model().zones.zoneCount(), 1);
-    EXPECT_EQ(session.model().zones.record(1).List_RunOffRateData.join(u'\n'), before);
+    EXPECT_EQ(session.model().zones.record(1).runoffRows.join(u'\n'), before);
     EXPECT_TRUE(session.ProjectFileName.isEmpty());
 }
 
 TEST(ZoneRows, UniqueNamesAndCatalogTags)
 {
-    EXPECT_EQ(UniqueLidName(u"渗井"_s, {}), u"渗井"_s);
-    EXPECT_EQ(UniqueLidName(u"渗井"_s, {u"渗井"_s, u"渗井1"_s}), u"渗井2"_s);
+    EXPECT_EQ(uniqueLidName(u"渗井"_s, {}), u"渗井"_s);
+    EXPECT_EQ(uniqueLidName(u"渗井"_s, {u"渗井"_s, u"渗井1"_s}), u"渗井2"_s);
     QStringList all = {u"x"_s};
     for (int i = 1; i <= 1000; ++i)
         all.append(u"x"_s + QString::number(i));
-    EXPECT_EQ(UniqueLidName(u"x"_s, all), u"x1001"_s);
+    EXPECT_EQ(uniqueLidName(u"x"_s, all), u"x1001"_s);
 
     ProjectModel model;
     model.lidCatalog = {u"// 注释"_s, u"雨水罐|100|80|80~90"_s};
     model.runoffCatalog = {u"汇水面种类=硬屋面"_s};
     model.safeRateText = u"九十"_s;   // copied as it stands
-    TCalcData record;
+    ZoneRecord record;
     for (int i = 0; i < 3; ++i)
-        AddLID(record, model, 101, true);
-    AddLID(record, model, LidDefaultTag, true);
-    AddLID(record, model, LidNoneTag, true);
-    EXPECT_EQ(cells(record.List_LIDData, 9), (QStringList{u"雨水罐"_s, u"雨水罐1"_s, u"雨水罐2"_s, u"LID设施"_s}));
-    EXPECT_EQ(rowCells(record.List_LIDData[0], 9)[6], u"九十"_s);
-    EXPECT_TRUE(record.List_RunOffRateData.isEmpty());   // no kind of that name
+        addLidRow(record, model, 101, true);
+    addLidRow(record, model, LidDefaultTag, true);
+    addLidRow(record, model, LidNoneTag, true);
+    EXPECT_EQ(cells(record.lidRows, 9), (QStringList{u"雨水罐"_s, u"雨水罐1"_s, u"雨水罐2"_s, u"LID设施"_s}));
+    EXPECT_EQ(rowCells(record.lidRows[0], 9)[6], u"九十"_s);
+    EXPECT_TRUE(record.runoffRows.isEmpty());   // no kind of that name
 
     // A facility named like a kind brings the kind along, once.
     model.runoffCatalog = {u"汇水面种类=雨水罐|硬屋面"_s, u"雨量径流系数默认值=0.5"_s};
-    TCalcData paired;
-    AddLID(paired, model, 101, true);
-    AddRunOff(paired, model, 0, true);
-    EXPECT_EQ(cells(paired.List_RunOffRateData, 5), (QStringList{u"雨水罐"_s, u"雨水罐"_s}));
-    EXPECT_EQ(paired.List_LIDData.size(), 1);
-    EXPECT_EQ(rowCells(paired.List_RunOffRateData[0], 5), (QStringList{u"雨水罐"_s, u"0.5"_s, QString(), u"0"_s, QString()}));
+    ZoneRecord paired;
+    addLidRow(paired, model, 101, true);
+    addRunoffRow(paired, model, 0, true);
+    EXPECT_EQ(cells(paired.runoffRows, 5), (QStringList{u"雨水罐"_s, u"雨水罐"_s}));
+    EXPECT_EQ(paired.lidRows.size(), 1);
+    EXPECT_EQ(rowCells(paired.runoffRows[0], 5), (QStringList{u"雨水罐"_s, u"0.5"_s, QString(), u"0"_s, QString()}));
 }

@@ -23,8 +23,8 @@ TEST(CustomControlRates, SortDropsIncompleteAndOrdersByIntegerRate)
         {u"72.5"_s, u"13"_s}, {u"abc"_s, u"1"_s},   // not integers: key 0, in typed order
         {u"55"_s, u"8"_s}, {u"60"_s, u"10"_s}, {u"65"_s, u"12"_s}, {u"70"_s, u"14"_s},
     };
-    EXPECT_EQ(SortControlRatePairs(typed), expected);
-    EXPECT_TRUE(SortControlRatePairs({}).isEmpty());
+    EXPECT_EQ(sortControlRatePairs(typed), expected);
+    EXPECT_TRUE(sortControlRatePairs({}).isEmpty());
 }
 
 TEST(CustomControlRates, LineQuotesOnlyPipesAndQuotes)
@@ -42,7 +42,7 @@ TEST(CustomControlRates, NewFileIsGbkWithCrLf)
 {
     QTemporaryDir dir;
     QString error;
-    ASSERT_TRUE(SaveCustomControlRate(dir.path(), u" 上海 "_s, u"浦东 "_s,
+    ASSERT_TRUE(saveCustomControlRate(dir.path(), u" 上海 "_s, u"浦东 "_s,
                                       {{u"70"_s, u"20"_s}, {u"60%"_s, u"10"_s}}, &error))
         << error.toStdString();
     EXPECT_EQ(readFile(customControlRateFilePath(dir.path())),
@@ -63,7 +63,7 @@ TEST(CustomControlRates, SaveReplacesTheRegionAndKeepsTheEncodingRead)
         ASSERT_TRUE(writeFile(path, encoded({u"北京|北京|60=1"_s, u"广东|深圳|60=2"_s,
                                              u"北京|北京|70=3"_s, u"北京|通州|60=4"_s},
                                             e.name, e.bom)));
-        ASSERT_TRUE(SaveCustomControlRate(dir.path(), u"北京"_s, u"北京"_s, {{u"55"_s, u"9"_s}}));
+        ASSERT_TRUE(saveCustomControlRate(dir.path(), u"北京"_s, u"北京"_s, {{u"55"_s, u"9"_s}}));
         EXPECT_EQ(readFile(path),
                   encoded({u"广东|深圳|60=2"_s, u"北京|通州|60=4"_s, u"北京|北京|55=9"_s}, e.name, e.bom))
             << e.name;
@@ -76,14 +76,14 @@ TEST(CustomControlRates, UnreadableFileIsNotOverwritten)
     // A folder in the file's place cannot be read (nor replaced).
     ASSERT_TRUE(QDir(dir.path()).mkdir(customControlRateFileName()));
     QString error;
-    EXPECT_FALSE(SaveCustomControlRate(dir.path(), u"北京"_s, u"北京"_s, {{u"55"_s, u"9"_s}}, &error));
+    EXPECT_FALSE(saveCustomControlRate(dir.path(), u"北京"_s, u"北京"_s, {{u"55"_s, u"9"_s}}, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QFileInfo(customControlRateFilePath(dir.path())).isDir());
 }
 
-TEST(CustomControlRates, RegionExists)
+TEST(CustomControlRates, regionExists)
 {
-    ASSERT_TRUE(OpenRainfallDatabase().ok());
+    ASSERT_TRUE(openRainfallDatabase().ok());
     const RainfallDatabase *db = &sharedRainfallDatabase();
     QTemporaryDir dir;
     ASSERT_TRUE(writeFile(customControlRateFilePath(dir.path()),
@@ -103,7 +103,7 @@ TEST(CustomControlRates, RegionExists)
         {u" 黑龙江 "_s, u"哈尔滨 "_s, true},   // names are trimmed first
     };
     for (const Case &c : cases)
-        EXPECT_EQ(RegionExists(dir.path(), db, c.province, c.city), c.exists)
+        EXPECT_EQ(regionExists(dir.path(), db, c.province, c.city), c.exists)
             << c.province.toStdString() << "-" << c.city.toStdString();
     EXPECT_EQ(regionExistsQuestion(u"北京"_s, u"北京"_s), u"要添加的区域[北京-北京]已经存在，要覆盖吗？"_s);
 }

@@ -49,30 +49,30 @@ private:
 
 TEST(RainfallDatabase, EmbeddedDatabaseOpensWithVersionAndCounts)
 {
-    const RainfallOpenResult first = OpenRainfallDatabase();
+    const RainfallOpenResult first = openRainfallDatabase();
     ASSERT_TRUE(first.ok()) << first.message.toStdString();
     const Expected expected = expectedFromSources();
     EXPECT_GT(expected.cities, 0);
-    EXPECT_EQ(first.CityCount, expected.cities);
-    EXPECT_EQ(first.ProvinceCount, expected.provinces);
+    EXPECT_EQ(first.cityCount, expected.cities);
+    EXPECT_EQ(first.provinceCount, expected.provinces);
 
     RainfallDatabase &db = sharedRainfallDatabase();
-    EXPECT_EQ(db.dataVersion(), ProgramVersion());
+    EXPECT_EQ(db.dataVersion(), programVersion());
     EXPECT_TRUE(QFileInfo(db.copyPath()).fileName().startsWith(u"tmp"_s));
     EXPECT_TRUE(QFileInfo::exists(db.copyPath()));
 }
 
 TEST(RainfallDatabase, SecondOpenReusesTheCopyAndRecounts)
 {
-    ASSERT_TRUE(OpenRainfallDatabase().ok());
+    ASSERT_TRUE(openRainfallDatabase().ok());
     const QString copy = sharedRainfallDatabase().copyPath();
     PrivateTempFolder temp;
 
-    const RainfallOpenResult again = OpenRainfallDatabase();
+    const RainfallOpenResult again = openRainfallDatabase();
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(sharedRainfallDatabase().copyPath(), copy);
     EXPECT_TRUE(temp.files().isEmpty());
-    EXPECT_EQ(again.CityCount, expectedFromSources().cities);
+    EXPECT_EQ(again.cityCount, expectedFromSources().cities);
 }
 
 TEST(RainfallDatabase, WrongPasswordFailsWithTheErrorMessage)
@@ -133,7 +133,7 @@ TEST(RainfallDatabase, VersionMustMatchExactly)
 
 TEST(RainfallDatabase, QueriesOfTheShippedData)
 {
-    ASSERT_TRUE(OpenRainfallDatabase().ok());
+    ASSERT_TRUE(openRainfallDatabase().ok());
     const RainfallDatabase &db = sharedRainfallDatabase();
 
     // Provinces in source order; only those with a shown city.
@@ -174,7 +174,7 @@ TEST(RainfallDatabase, QueriesOfTheShippedData)
 
 TEST(RainfallDatabase, NamesAreBoundNotPasted)
 {
-    ASSERT_TRUE(OpenRainfallDatabase().ok());
+    ASSERT_TRUE(openRainfallDatabase().ok());
     const RainfallDatabase &db = sharedRainfallDatabase();
     for (const QString &name : {u"x' OR '1'='1"_s, u"北京' --"_s, u"\"; DROP TABLE T_City; --"_s}) {
         EXPECT_FALSE(db.regionIdByName(name));

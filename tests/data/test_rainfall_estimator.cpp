@@ -43,7 +43,7 @@ TEST(Estimator, Cases)
         {u"65.5"_s, {u"60=0.2"_s, u"70=0.4"_s}, u"0.31"_s},
     };
     for (const Case &c : cases) {
-        const EstimateOutcome out = EstimateRainfall(c.rate, c.table);
+        const EstimateOutcome out = estimateRainfall(c.rate, c.table);
         EXPECT_EQ(out.rainfallText, c.rainfall) << c.rate.toStdString();
         EXPECT_EQ(out.rateText, c.clampedRate) << c.rate.toStdString();
     }
@@ -52,8 +52,8 @@ TEST(Estimator, Cases)
 TEST(Estimator, SwitchedOffNeverTouchesTheRainfall)
 {
     const QStringList table{u"60=10"_s, u"70=15"_s};
-    EXPECT_FALSE(EstimateRainfall(u"65"_s, table, false).rainfallText);
-    const EstimateOutcome clamped = EstimateRainfall(u"150"_s, table, false);
+    EXPECT_FALSE(estimateRainfall(u"65"_s, table, false).rainfallText);
+    const EstimateOutcome clamped = estimateRainfall(u"150"_s, table, false);
     EXPECT_EQ(clamped.rateText, u"100"_s);
     EXPECT_FALSE(clamped.rainfallText);
 }

@@ -26,7 +26,7 @@ TEST(PinyinLevel2Table, ShapeAndKnownPositions)
     EXPECT_EQ(std::string(PinyinLevel2Table[0]).substr(0, 10), "CJWGNSPGCG");
 }
 
-TEST(GbkInitial, LevelOneRangesAndTheirEdges)
+TEST(gbkInitial, LevelOneRangesAndTheirEdges)
 {
     struct Case {
         unsigned code;
@@ -49,7 +49,7 @@ TEST(GbkInitial, LevelOneRangesAndTheirEdges)
         {0xA1A1, 0}, {0xAFFE, 0}, {0xF8A1, 0}, {0x8140, 0}, {0x4142, 0},
     };
     for (const Case &c : cases) {
-        const auto letter = GbkInitial(c.code >> 8, c.code & 0xFF);
+        const auto letter = gbkInitial(c.code >> 8, c.code & 0xFF);
         if (c.letter == 0) {
             EXPECT_FALSE(letter) << std::hex << c.code;
         } else {
@@ -59,7 +59,7 @@ TEST(GbkInitial, LevelOneRangesAndTheirEdges)
     }
 }
 
-TEST(GbkInitial, EveryLevelOneCharacterOfARegionNameIsALetter)
+TEST(gbkInitial, EveryLevelOneCharacterOfARegionNameIsALetter)
 {
     // Every GB2312 level-1 position decodes to a hanzi and gets a letter.
     QStringDecoder decoder("GBK");
@@ -67,14 +67,14 @@ TEST(GbkInitial, EveryLevelOneCharacterOfARegionNameIsALetter)
         for (unsigned trail = 0xA1; trail <= 0xFE; ++trail) {
             if (lead == 0xD7 && trail > 0xF9)
                 continue;   // unassigned
-            const auto letter = GbkInitial(lead, trail);
+            const auto letter = gbkInitial(lead, trail);
             ASSERT_TRUE(letter) << std::hex << lead << trail;
             EXPECT_TRUE(letter->isUpper());
         }
     }
 }
 
-TEST(PinyinInitials, RegionNames)
+TEST(pinyinInitials, RegionNames)
 {
     const std::pair<QString, QString> cases[] = {
         {u"北京"_s, u"BJ"_s},
@@ -93,5 +93,5 @@ TEST(PinyinInitials, RegionNames)
         {u"、北"_s, u"B"_s},            // a GB2312 symbol gives nothing
     };
     for (const auto &[text, expected] : cases)
-        EXPECT_EQ(PinyinInitials(text), expected) << text.toStdString();
+        EXPECT_EQ(pinyinInitials(text), expected) << text.toStdString();
 }

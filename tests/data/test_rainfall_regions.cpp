@@ -1,4 +1,4 @@
-// Province and city lists, the control-rate table of a chosen city and ReloadRegions, over the
+// Province and city lists, the control-rate table of a chosen city and reloadRegions, over the
 // shipped database and custom files in temporary program folders.
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        ASSERT_TRUE(OpenRainfallDatabase().ok());
+        ASSERT_TRUE(openRainfallDatabase().ok());
     }
     void writeCustom(const QStringList &lines)
     {
@@ -65,13 +65,13 @@ TEST(RegionList, FilteringByTypedInitials)
         EXPECT_EQ(list.filterNames(typed), expected) << typed.toStdString();
 }
 
-TEST(ControlRateTable, LooseSplittingAndGridTexts)
+TEST(controlRateTable, LooseSplittingAndGridTexts)
 {
-    EXPECT_EQ(ControlRateTableFromText(u"55=12.1|60=14.2"), (QStringList{u"55=12.1"_s, u"60=14.2"_s}));
-    EXPECT_EQ(ControlRateTableFromText(u" 55=12.1 | 60=14.2 \r\n70=20"),
+    EXPECT_EQ(controlRateTableFromText(u"55=12.1|60=14.2"), (QStringList{u"55=12.1"_s, u"60=14.2"_s}));
+    EXPECT_EQ(controlRateTableFromText(u" 55=12.1 | 60=14.2 \r\n70=20"),
               (QStringList{u"55=12.1"_s, u"60=14.2"_s, u"70=20"_s}));
-    EXPECT_EQ(ControlRateTableFromText(u"\"55 = 1\"|60=2"), (QStringList{u"55 = 1"_s, u"60=2"_s}));
-    EXPECT_TRUE(ControlRateTableFromText(u"").isEmpty());
+    EXPECT_EQ(controlRateTableFromText(u"\"55 = 1\"|60=2"), (QStringList{u"55 = 1"_s, u"60=2"_s}));
+    EXPECT_TRUE(controlRateTableFromText(u"").isEmpty());
 
     const ControlRateGridTexts grid = controlRateGridTexts({u"55=12.1"_s, u"60=14.2"_s});
     EXPECT_EQ(grid.rateHeader, u"目标年径流总量控制率(%)"_s);
@@ -85,38 +85,38 @@ TEST_F(Regions, ProvincesFromDatabaseAndCustomFile)
     writeCustom({u"上海|上海|60=10|70=20"_s, u""_s, u"   "_s, u"北京|通州|60=1"_s,
                  u"\"福|建\"|厦门|60=1"_s});
     RegionSelection s = selection();
-    ASSERT_TRUE(s.LoadProvinces());
-    const QStringList names = s.ProvinceList().names();
+    ASSERT_TRUE(s.loadProvinces());
+    const QStringList names = s.provinces().names();
     EXPECT_EQ(names.count(u"北京"_s), 1);        // database and custom file: listed once
     EXPECT_TRUE(names.contains(u"上海"_s));
     EXPECT_TRUE(names.contains(u"福|建"_s));     // quoted field
     EXPECT_TRUE(names.contains(u"黑龙江"_s));
     EXPECT_FALSE(names.contains(u"河北"_s));     // hidden
-    EXPECT_EQ(s.CustomRateLines().size(), 3);    // blank lines dropped
-    EXPECT_EQ(s.ProvinceList().entries().first(), u"BJ=北京"_s);
+    EXPECT_EQ(s.customRateLines().size(), 3);    // blank lines dropped
+    EXPECT_EQ(s.provinces().entries().first(), u"BJ=北京"_s);
 }
 
 TEST_F(Regions, CitiesOfDatabaseAndCustomProvinces)
 {
     writeCustom({u"上海|浦东|60=10"_s, u"北京|通州|60=1"_s, u"上海|上海|60=10"_s, u"上海|浦东|70=1"_s});
     RegionSelection s = selection();
-    s.LoadProvinces();
-    s.LoadCities(u"北京"_s);
-    EXPECT_EQ(s.CityList().names(), (QStringList{u"北京"_s, u"通州"_s}));
-    s.LoadCities(u"上海"_s);
-    EXPECT_EQ(s.CityList().names(), (QStringList{u"浦东"_s, u"上海"_s}));   // PD, SH
-    s.LoadCities(u"河北"_s);                      // found by Q5, but no shown city
-    EXPECT_TRUE(s.CityList().isEmpty());
-    s.LoadCities(u"黑龙江"_s);
+    s.loadProvinces();
+    s.loadCities(u"北京"_s);
+    EXPECT_EQ(s.cities().names(), (QStringList{u"北京"_s, u"通州"_s}));
+    s.loadCities(u"上海"_s);
+    EXPECT_EQ(s.cities().names(), (QStringList{u"浦东"_s, u"上海"_s}));   // PD, SH
+    s.loadCities(u"河北"_s);                      // found by Q5, but no shown city
+    EXPECT_TRUE(s.cities().isEmpty());
+    s.loadCities(u"黑龙江"_s);
     // HEB, JMS, JX, QQHE
-    EXPECT_EQ(s.CityList().names(), (QStringList{u"哈尔滨"_s, u"佳木斯"_s, u"鸡西"_s, u"齐齐哈尔"_s}));
+    EXPECT_EQ(s.cities().names(), (QStringList{u"哈尔滨"_s, u"佳木斯"_s, u"鸡西"_s, u"齐齐哈尔"_s}));
 }
 
 TEST_F(Regions, CustomTableWinsAndTheLaterLineWins)
 {
     writeCustom({u"北京|北京|60=1|70=2"_s, u"北京|北京|60=3|70=4"_s, u"吉林|白城"_s});
     RegionSelection s = selection();
-    s.LoadProvinces();
+    s.loadProvinces();
 
     const auto beijing = s.findControlRateTable(u"北京"_s, u"北京"_s);
     ASSERT_TRUE(beijing);
@@ -144,42 +144,42 @@ TEST_F(Regions, ChoosingProvinceAndCity)
 {
     writeCustom({u"上海|浦东"_s});
     RegionSelection s = selection();
-    s.LoadProvinces();
+    s.loadProvinces();
 
     EXPECT_EQ(s.chooseProvince(u" 黑龙江 "_s), u"哈尔滨"_s);
-    EXPECT_EQ(s.SelectedProvince(), u"黑龙江"_s);
-    EXPECT_EQ(s.SelectedCity(), u"哈尔滨"_s);
+    EXPECT_EQ(s.selectedProvince(), u"黑龙江"_s);
+    EXPECT_EQ(s.selectedCity(), u"哈尔滨"_s);
     EXPECT_TRUE(s.hasLocation());
-    EXPECT_EQ(s.ControlRateTable().first(), u"50=7.0"_s);
+    EXPECT_EQ(s.controlRateTable().first(), u"50=7.0"_s);
 
     // A city with no table anywhere: the table is emptied, the caller keeps its grid.
     EXPECT_FALSE(s.chooseCity(u"上海"_s, u"浦东"_s));
-    EXPECT_TRUE(s.ControlRateTable().isEmpty());
-    EXPECT_TRUE(s.SelectedCity().isEmpty());     // not in the current city list
+    EXPECT_TRUE(s.controlRateTable().isEmpty());
+    EXPECT_TRUE(s.selectedCity().isEmpty());     // not in the current city list
 
     // A province without listed cities leaves the table as it was.
     s.chooseProvince(u"黑龙江"_s);
-    const QStringList before = s.ControlRateTable();
+    const QStringList before = s.controlRateTable();
     EXPECT_FALSE(s.chooseProvince(u"河北"_s));
-    EXPECT_EQ(s.ControlRateTable(), before);
+    EXPECT_EQ(s.controlRateTable(), before);
     EXPECT_FALSE(s.hasLocation());
 }
 
-TEST_F(Regions, ReloadRegions)
+TEST_F(Regions, reloadRegions)
 {
     writeCustom({u"广东|深圳|60=5|70=9"_s});
     RegionSelection s = selection();
-    EXPECT_TRUE(s.ReloadRegions(u"广东"_s, u"深圳"_s));
-    EXPECT_EQ(s.ControlRateTable(), (QStringList{u"60=5"_s, u"70=9"_s}));
-    EXPECT_EQ(s.SelectedCity(), u"深圳"_s);
+    EXPECT_TRUE(s.reloadRegions(u"广东"_s, u"深圳"_s));
+    EXPECT_EQ(s.controlRateTable(), (QStringList{u"60=5"_s, u"70=9"_s}));
+    EXPECT_EQ(s.selectedCity(), u"深圳"_s);
 
     // A city the province does not list keeps the first city's table.
-    EXPECT_FALSE(s.ReloadRegions(u"黑龙江"_s, u"深圳"_s));
+    EXPECT_FALSE(s.reloadRegions(u"黑龙江"_s, u"深圳"_s));
     EXPECT_EQ(s.chosenProvinceItem(), u"黑龙江"_s);
     EXPECT_TRUE(s.chosenCityItem().isEmpty());
-    EXPECT_EQ(s.ControlRateTable().first(), u"50=7.0"_s);
+    EXPECT_EQ(s.controlRateTable().first(), u"50=7.0"_s);
 
-    EXPECT_FALSE(s.ReloadRegions(u"无此省"_s, u"深圳"_s));
+    EXPECT_FALSE(s.reloadRegions(u"无此省"_s, u"深圳"_s));
     EXPECT_FALSE(s.hasLocation());
 }
 
@@ -193,17 +193,17 @@ TEST(RegionsFixture, CityNameUnderTwoProvincesTakesTheFirstRow)
                              {{3, u"60=1|70=2"}, {4, u"60=3|70=4"}, {5, u"60=5"}}));
     RainfallDatabase db;
     ASSERT_TRUE(db.openFile(path, "k").ok());
-    EXPECT_EQ(db.CityCount(), 3);
-    EXPECT_EQ(db.ProvinceCount(), 2);
+    EXPECT_EQ(db.cityCount(), 3);
+    EXPECT_EQ(db.provinceCount(), 2);
     EXPECT_EQ(db.provinceNames(), (QStringList{u"乙省"_s, u"甲省"_s}));   // by Sort
 
     RegionSelection s(&db, dir.path());
-    s.LoadProvinces();
+    s.loadProvinces();
     s.chooseProvince(u"乙省"_s);
-    EXPECT_EQ(s.CityList().names(), (QStringList{u"宽"_s, u"同名"_s}));   // trimmed, hidden left out
+    EXPECT_EQ(s.cities().names(), (QStringList{u"宽"_s, u"同名"_s}));   // trimmed, hidden left out
     EXPECT_TRUE(s.chooseCity(u"乙省"_s, u"同名"_s));
-    EXPECT_EQ(s.ControlRateTable(), (QStringList{u"60=1"_s, u"70=2"_s}));   // province 甲's row
+    EXPECT_EQ(s.controlRateTable(), (QStringList{u"60=1"_s, u"70=2"_s}));   // province 甲's row
     // A hidden city is still found by name.
     EXPECT_TRUE(s.chooseCity(u"乙省"_s, u"隐藏"_s));
-    EXPECT_TRUE(s.SelectedCity().isEmpty());
+    EXPECT_TRUE(s.selectedCity().isEmpty());
 }

@@ -66,23 +66,23 @@ inline ProjectModel calculatedProject(int zoneCount)
     p.targetRainText = u"33.5"_s;
     p.safeRateText = u"100"_s;
 
-    TCalcData &a = p.zones.record(p.zones.addZone());
-    a.CalcAreaName = u"A区"_s;
-    a.List_RunOffRateData = {runoff(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"600"_s),
+    ZoneRecord &a = p.zones.record(p.zones.addZone());
+    a.name = u"A区"_s;
+    a.runoffRows = {runoff(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"600"_s),
                              runoff(u"绿地"_s, u"0.15"_s, u"0.15"_s, u"400"_s),
                              runoff(u"硬化路面"_s, u"0.8"_s, u"0.75"_s, u"0"_s)};
-    a.List_LIDData = {lid(u"雨水花园"_s, u"500"_s, u"20"_s, u"0.3"_s, u"100"_s, u"60"_s, u"100"_s),
+    a.lidRows = {lid(u"雨水花园"_s, u"500"_s, u"20"_s, u"0.3"_s, u"100"_s, u"60"_s, u"100"_s),
                       lid(u"蓄水池"_s, u"500"_s, u"10"_s, u"1"_s, u"100"_s, u"80"_s, u"90"_s)};
     if (zoneCount == 3) {
-        TCalcData &b = p.zones.record(p.zones.addZone());
-        b.List_RunOffRateData = {runoff(u"硬化路面"_s, u"0.8"_s, u"0.7"_s, u"300"_s),
+        ZoneRecord &b = p.zones.record(p.zones.addZone());
+        b.runoffRows = {runoff(u"硬化路面"_s, u"0.8"_s, u"0.7"_s, u"300"_s),
                                  runoff(u"透水铺装"_s, u"0.3"_s, u"0.3"_s, u"200"_s)};
-        TCalcData &c = p.zones.record(p.zones.addZone());
-        c.List_RunOffRateData = {runoff(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"0"_s)};
-        c.List_LIDData = {lid(u"下沉式绿地"_s, u"0"_s, u"100"_s, u"0.2"_s, u"50"_s, u"0"_s, u"100"_s),
+        ZoneRecord &c = p.zones.record(p.zones.addZone());
+        c.runoffRows = {runoff(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"0"_s)};
+        c.lidRows = {lid(u"下沉式绿地"_s, u"0"_s, u"100"_s, u"0.2"_s, u"50"_s, u"0"_s, u"100"_s),
                           lid(u"透水铺装"_s, u"200"_s, u"200"_s, u"0"_s, u"30"_s, u"50"_s, u"0"_s)};
     }
-    const RunOutcome outcome = MyCalcFuncA(p);
+    const RunOutcome outcome = runCalculation(p);
     EXPECT_FALSE(outcome.stopped.has_value());
     return p;
 }

@@ -1,4 +1,4 @@
-// The zone repeat block and FillMarkers on real documents and calculated projects.
+// The zone repeat block and fillMarkers on real documents and calculated projects.
 #include "docx_test_support.h"
 #include "report_project_fixture.h"
 
@@ -71,7 +71,7 @@ TEST(ZoneRepeatBlock, TextOutcomeMatchesTheDefinition)
         SCOPED_TRACE(c.name);
         DocxDocument doc = documentWithBody(c.body);
         const QString before = doc.text();
-        EXPECT_EQ(ExpandZoneRepeatBlocks(doc, zonesOf(c.zones)), DocxDocument::BlockOutcome::Expanded);
+        EXPECT_EQ(expandZoneRepeatBlocks(doc, zonesOf(c.zones)), DocxDocument::BlockOutcome::Expanded);
         EXPECT_EQ(doc.text().toStdString(), expectedText(before, c.zones).toStdString());
         QTemporaryDir dir;
         saveAndRead(doc, dir);   // python-docx opens the result
@@ -88,7 +88,7 @@ TEST(ZoneRepeatBlock, WithoutACompleteBlockTheDocumentStaysUnchanged)
     for (const QByteArray &body : bodies) {
         DocxDocument doc = documentWithBody(body);
         const QByteArray before = doc.toBytes(nullptr).value();
-        const auto outcome = ExpandZoneRepeatBlocks(doc, zonesOf(3));
+        const auto outcome = expandZoneRepeatBlocks(doc, zonesOf(3));
         EXPECT_NE(outcome, DocxDocument::BlockOutcome::Expanded);
         EXPECT_EQ(doc.toBytes(nullptr).value(), before);
     }
@@ -105,7 +105,7 @@ TEST(ZoneRepeatBlock, CopiesKeepFormattingAndTables)
           "</w:tc></w:tr></w:tbl>"
         + para(End);
     DocxDocument doc = documentWithBody(body);
-    ExpandZoneRepeatBlocks(doc, zonesOf(2));
+    expandZoneRepeatBlocks(doc, zonesOf(2));
     const QJsonObject dump = saveAndRead(doc, dir);
     QStringList headings;
     for (const QJsonValue &block : dump[u"blocks"_s].toArray()) {
@@ -135,7 +135,7 @@ QString value(const ProjectModel &p, qsizetype k, const QString &name)
     return resultText(p.zones.record(k), name);
 }
 
-TEST(FillMarkers, ThreeZonesFillRegionNamesValuesTablesAndTexts)
+TEST(fillMarkers, ThreeZonesFillRegionNamesValuesTablesAndTexts)
 {
     ProjectModel project = reportProject(3);
     const QByteArray body =
@@ -146,7 +146,7 @@ TEST(FillMarkers, ThreeZonesFillRegionNamesValuesTablesAndTexts)
         + para(u"【*计算结果表*】"_s) + para(u"【*雨量综合径流系数计算过程*】"_s) + para(End) + para(u"尾"_s);
     DocxDocument doc = documentWithBody(body);
     CountingProgress progress;
-    const FillOutcome outcome = FillMarkers(doc, project, &progress);
+    const FillOutcome outcome = fillMarkers(doc, project, &progress);
     ASSERT_EQ(outcome.status, FillStatus::Completed) << outcome.error.toStdString();
     EXPECT_EQ(progress.steps, 17);
 
@@ -160,7 +160,7 @@ TEST(FillMarkers, ThreeZonesFillRegionNamesValuesTablesAndTexts)
     EXPECT_TRUE(texts.contains(u"超界【*4-控制容积(m3)*】【*未知*】"_s)) << "k above n and unknown markers stay";
     EXPECT_TRUE(texts.contains(u"==整个地块=="_s));
     for (int k = 1; k <= 3; ++k) {
-        EXPECT_TRUE(texts.contains(u"=="_s + project.zones.record(k).CalcAreaName + u"=="_s)) << k;
+        EXPECT_TRUE(texts.contains(u"=="_s + project.zones.record(k).name + u"=="_s)) << k;
         EXPECT_TRUE(texts.contains(u"V="_s + value(project, k, u"控制容积(m3)"_s))) << k;
     }
     EXPECT_FALSE(all.contains(u"尾"_s)) << "text after the block is gone";
@@ -172,42 +172,42 @@ TEST(FillMarkers, ThreeZonesFillRegionNamesValuesTablesAndTexts)
     EXPECT_EQ(table(dump, 1)[u"rows"_s].toArray().size(), 76);
 }
 
-TEST(FillMarkers, OneZoneNamesTheZoneGenericallyAndFillsNumberedMarkersOutsideTheBlock)
+TEST(fillMarkers, OneZoneNamesTheZoneGenericallyAndFillsNumberedMarkersOutsideTheBlock)
 {
     ProjectModel project = reportProject(1);
     project.city.clear();
     DocxDocument doc = documentWithBody(
         para(u"【*项目所在地区*】"_s) + para(u"【*1-计算结果表*】"_s) + para(u"【*0-分区名称*】/【*1-分区名称*】"_s)
         + para(Start) + para(u"【*分区名称*】【*控制容积(m3)*】"_s) + para(End));
-    ASSERT_EQ(FillMarkers(doc, project, nullptr).status, FillStatus::Completed);
+    ASSERT_EQ(fillMarkers(doc, project, nullptr).status, FillStatus::Completed);
     QTemporaryDir dir;
     const QJsonObject dump = saveAndRead(doc, dir);
     const QStringList texts = paragraphs(dump);
     EXPECT_TRUE(texts.contains(u"湖南-"_s)) << str(texts);
-    EXPECT_TRUE(texts.contains(u"整个地块/"_s + project.zones.record(1).CalcAreaName)) << str(texts);
+    EXPECT_TRUE(texts.contains(u"整个地块/"_s + project.zones.record(1).name)) << str(texts);
     EXPECT_TRUE(texts.contains(u"汇水分区"_s + value(project, 0, u"控制容积(m3)"_s))) << str(texts);
     EXPECT_EQ(table(dump, 0)[u"rows"_s].toArray().size(), 19);
 }
 
-TEST(FillMarkers, MissingValuesBecomeAHyphenAndNoRegionGivesOne)
+TEST(fillMarkers, MissingValuesBecomeAHyphenAndNoRegionGivesOne)
 {
     ProjectModel project = reportProject(2);
     project.province.clear();
     project.city.clear();
-    project.zones.record(2).List_Result.clear();
+    project.zones.record(2).results.clear();
     DocxDocument doc = documentWithBody(para(u"【*项目所在地区*】|【*2-控制容积(m3)*】|【*2-实际年径流总量控制率计算过程*】"_s));
-    ASSERT_EQ(FillMarkers(doc, project, nullptr).status, FillStatus::Completed);
+    ASSERT_EQ(fillMarkers(doc, project, nullptr).status, FillStatus::Completed);
     EXPECT_EQ(doc.text(), u"-|-|-\r"_s);
 }
 
-TEST(FillMarkers, CancelStopsAtTheNextCheckAndLeavesLaterMarkers)
+TEST(fillMarkers, CancelStopsAtTheNextCheckAndLeavesLaterMarkers)
 {
     ProjectModel project = reportProject(2);
     DocxDocument doc = documentWithBody(para(u"【*项目所在地区*】"_s) + para(u"【*各汇水分区径流控制量表*】"_s)
                                         + para(u"【*计算结果表*】"_s) + para(u"【*控制容积(m3)*】"_s));
     CountingProgress progress;
     progress.cancelAfter = 2;   // after the region and the zone control table
-    EXPECT_EQ(FillMarkers(doc, project, &progress).status, FillStatus::Cancelled);
+    EXPECT_EQ(fillMarkers(doc, project, &progress).status, FillStatus::Cancelled);
     EXPECT_EQ(progress.steps, 2);
     EXPECT_FALSE(doc.contains(u"【*项目所在地区*】"));
     EXPECT_FALSE(doc.contains(u"【*各汇水分区径流控制量表*】"));
@@ -215,28 +215,28 @@ TEST(FillMarkers, CancelStopsAtTheNextCheckAndLeavesLaterMarkers)
     EXPECT_TRUE(doc.contains(u"【*控制容积(m3)*】"));
 }
 
-TEST(FillMarkers, AValueThatIsNoNumberEndsTheRunWithAMessageKeepingWhatWasWritten)
+TEST(fillMarkers, AValueThatIsNoNumberEndsTheRunWithAMessageKeepingWhatWasWritten)
 {
     ProjectModel project = reportProject(2);
     // After the calculation a row is spoilt, as if edited behind the calculation's back.
-    QStringList cells = splitStrict(project.zones.record(1).List_RunOffRateData[0]);
+    QStringList cells = splitStrict(project.zones.record(1).runoffRows[0]);
     cells[3] = u"abc"_s;
-    project.zones.record(1).List_RunOffRateData[0] = joinStrict(cells);
+    project.zones.record(1).runoffRows[0] = joinStrict(cells);
     DocxDocument doc = documentWithBody(para(u"【*各汇水分区径流控制量表*】"_s) + para(u"【*综合雨量径流系数计算表*】"_s)
                                         + para(u"【*控制容积(m3)*】"_s));
-    const FillOutcome outcome = FillMarkers(doc, project, nullptr);
+    const FillOutcome outcome = fillMarkers(doc, project, nullptr);
     EXPECT_EQ(outcome.status, FillStatus::Failed);
     EXPECT_FALSE(outcome.error.isEmpty());
     EXPECT_EQ(doc.tableCount(), 1) << "the table written before the error stays";
     EXPECT_TRUE(doc.contains(u"【*控制容积(m3)*】"));
 }
 
-TEST(ReplaceMarkerWithText, BlankTextBecomesOneSpaceLongTextGoesInWhole)
+TEST(replaceMarkerWithText, BlankTextBecomesOneSpaceLongTextGoesInWhole)
 {
     DocxDocument doc = documentWithBody(para(u"a【*x*】b【*y*】c"_s));
-    ReplaceMarkerWithText(doc, u"【*x*】", u" \t "_s);
+    replaceMarkerWithText(doc, u"【*x*】", u" \t "_s);
     const QString longText = QString(1000, u'长');
-    ReplaceMarkerWithText(doc, u"【*y*】", longText);
+    replaceMarkerWithText(doc, u"【*y*】", longText);
     EXPECT_EQ(doc.text(), u"a b"_s + longText + u"c\r"_s);
 }
 

@@ -79,7 +79,7 @@ TEST(TablesReport, SectionsFollowTheZoneCountAndEveryMarkerIsFilled)
         const QJsonObject dump = readBack(dir.filePath(u"t.docx"_s));
         QStringList expected{u"**************** 汇总计算 *****************"_s};
         for (int k = 0; k < c.sections; ++k)
-            expected.append(heading(project.zones.record(k).CalcAreaName));
+            expected.append(heading(project.zones.record(k).name));
         EXPECT_EQ(str(sectionHeadings(dump)), str(expected));
         EXPECT_EQ(shape(dump).count(u"T"_s), 5 + 4 * c.sections);
         const QString text = allText(dump);
@@ -115,7 +115,7 @@ TEST(VariableList, SixTableMarkersThenTheVocabularyTwice)
     ASSERT_GE(site, 0);
     ASSERT_GT(zone, site);
     EXPECT_EQ(texts[site + 6], u"【*项目自评表*】"_s);
-    EXPECT_EQ(texts[site + 8], u"【*"_s + VariableNames().first() + u"*】"_s);
+    EXPECT_EQ(texts[site + 8], u"【*"_s + variableNames().first() + u"*】"_s);
     int plain = 0, numbered = 0;
     for (const QString &t : texts) {
         plain += t.startsWith(u"【*"_s) && !t.startsWith(u"【*n-"_s);
@@ -123,7 +123,7 @@ TEST(VariableList, SixTableMarkersThenTheVocabularyTwice)
     }
     EXPECT_EQ(plain, 6 + 37);
     EXPECT_EQ(numbered, 37);
-    EXPECT_EQ(texts[zone + 1], u"【*n-"_s + VariableNames().first() + u"*】"_s);
+    EXPECT_EQ(texts[zone + 1], u"【*n-"_s + variableNames().first() + u"*】"_s);
 }
 
 // The markers each built-in template must hold.
@@ -200,7 +200,7 @@ TEST(BuiltinTemplates, FilledBooksHoldNoMarkerAndReadBack)
             // Site copy and one copy per zone of the block, each with its result table.
             EXPECT_EQ(shape(dump).count(u"T"_s), 2 + 4);
             for (int k = 1; k <= 3; ++k)
-                EXPECT_TRUE(text.contains(project.zones.record(k).CalcAreaName + u"计算结果表"_s)) << k;
+                EXPECT_TRUE(text.contains(project.zones.record(k).name + u"计算结果表"_s)) << k;
         }
     }
 }

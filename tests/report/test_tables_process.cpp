@@ -8,10 +8,10 @@ using namespace Qt::StringLiterals;
 TEST(ProcessTexts, ThreeZoneProject)
 {
     ProjectModel p = calculatedProject(3);
-    const TCalcData &a = p.zones.record(1);
-    const TCalcData &b = p.zones.record(2);
-    const TCalcData &c = p.zones.record(3);
-    const TCalcData &site = p.zones.site();
+    const ZoneRecord &a = p.zones.record(1);
+    const ZoneRecord &b = p.zones.record(2);
+    const ZoneRecord &c = p.zones.record(3);
+    const ZoneRecord &site = p.zones.site();
 
     struct Case {
         const char *name;
@@ -66,7 +66,7 @@ TEST(ProcessTexts, ThreeZoneProject)
     EXPECT_EQ(buildSitePollutionRemovalProcess(p.zones),
               u"整个地块年径流污染去除率\r\n=(1000.00×70.00%×79.88%×0.600+500.00×0.00%×40.00%×0.600"
               u"+0.00×50.00%×0.00%×0.000)÷(1000.00×0.600+500.00×0.600+0.00×0.000)×100%=37.28%"_s);
-    EXPECT_EQ(keyValue(p.zones.site().List_Result, u"年径流污染去除率(%)"), u"37.28%"_s);
+    EXPECT_EQ(keyValue(p.zones.site().results, u"年径流污染去除率(%)"), u"37.28%"_s);
 }
 
 TEST(ProcessTexts, OneZoneSitePollution)
@@ -93,10 +93,10 @@ TEST(ProcessTexts, ActualVolumeTermsFromTheCellsAsTyped)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.term.toStdString());
-        TCalcData record;
-        record.List_LIDData = {lid(u"设施"_s, u"0"_s, c.area, c.depth, c.porosity, u"0"_s, c.safety),
+        ZoneRecord record;
+        record.lidRows = {lid(u"设施"_s, u"0"_s, c.area, c.depth, c.porosity, u"0"_s, c.safety),
                                lid(u"另一"_s, u"0"_s, u"2"_s, u"1"_s, u"100"_s, u"0"_s, u"100"_s)};
-        record.List_Result = {u"实际控制容积(m3)= 7 "_s};
+        record.results = {u"实际控制容积(m3)= 7 "_s};
         const QString terms = c.term.isEmpty() ? u"2×1"_s : c.term + u"+2×1"_s;
         // Values are not trimmed unless the text says so.
         EXPECT_EQ(buildActualVolumeProcess(record), u"实际控制容积(m3)="_s + terms + u"= 7 "_s);
@@ -105,12 +105,12 @@ TEST(ProcessTexts, ActualVolumeTermsFromTheCellsAsTyped)
 
 TEST(ProcessTexts, TwoDecimalCountingAndTrimming)
 {
-    TCalcData record;
+    ZoneRecord record;
     // 0.004 m² prints as 0.00 and is not counted; 0.005 prints as 0.01 and is.
-    record.List_RunOffRateData = {runoff(u"甲"_s, u"0.855"_s, u"0.1"_s, u"0.004"_s),
+    record.runoffRows = {runoff(u"甲"_s, u"0.855"_s, u"0.1"_s, u"0.004"_s),
                                   runoff(u"乙"_s, u"0.855"_s, u"0.125"_s, u"0.006"_s)};
-    record.List_LIDData = {lid(u"丙"_s, u"10.005"_s, u"1"_s, u"1"_s, u"100"_s, u"66.666"_s, u"100"_s)};
-    record.List_Result = {u"雨量综合径流系数φ=0.855"_s, u"流量综合径流系数ψ=0.113"_s,
+    record.lidRows = {lid(u"丙"_s, u"10.005"_s, u"1"_s, u"1"_s, u"100"_s, u"66.666"_s, u"100"_s)};
+    record.results = {u"雨量综合径流系数φ=0.855"_s, u"流量综合径流系数ψ=0.113"_s,
                           u"占地面积(m2)=0.01"_s, u"LID设施对SS综合去除率(%)= 66.67% "_s,
                           u"实际年径流总量控制率(%)= 50% "_s, u"年径流污染去除率(%)= 33.33% "_s};
     EXPECT_EQ(buildRainfallCoefficientProcess(record), u"雨量综合径流系数φ\r\n=(0.86×0.01)÷(0.01)=0.855"_s);
@@ -124,13 +124,13 @@ TEST(ProcessTexts, TwoDecimalCountingAndTrimming)
 
 TEST(ProcessTexts, NumbersThatAreNoNumbersEndTheText)
 {
-    TCalcData runoffRecord;
-    runoffRecord.List_RunOffRateData = {runoff(u"甲"_s, u"零点九"_s, u"0.1"_s, u"10"_s)};
+    ZoneRecord runoffRecord;
+    runoffRecord.runoffRows = {runoff(u"甲"_s, u"零点九"_s, u"0.1"_s, u"10"_s)};
     EXPECT_THROW(buildRainfallCoefficientProcess(runoffRecord), ReportConversionError);
     EXPECT_NO_THROW(buildFlowCoefficientProcess(runoffRecord));
 
-    TCalcData lidRecord;
-    lidRecord.List_LIDData = {lid(u"丙"_s, u"x"_s, u"1"_s, u"1"_s, u"100"_s, u"60"_s, u"100"_s)};
+    ZoneRecord lidRecord;
+    lidRecord.lidRows = {lid(u"丙"_s, u"x"_s, u"1"_s, u"1"_s, u"100"_s, u"60"_s, u"100"_s)};
     EXPECT_THROW(buildSsRemovalProcess(lidRecord), ReportConversionError);
     EXPECT_THROW(buildPollutionRemovalProcess(lidRecord), ReportConversionError);
     EXPECT_NO_THROW(buildActualVolumeProcess(lidRecord));

@@ -172,8 +172,8 @@ TEST(SelfAssessmentTable, NoZonesAndMissingIndicators)
     EXPECT_EQ(mergedBlocks(none), expectedMerges(0));
 
     // A zone whose result list lacks an indicator leaves its cell empty.
-    TCalcData &zone = zones.record(zones.addZone());
-    zone.List_Result = {u"占地面积(m2)= 12 "_s};
+    ZoneRecord &zone = zones.record(zones.addZone());
+    zone.results = {u"占地面积(m2)= 12 "_s};
     const DocTable t = buildSelfAssessmentTable(zones);
     ASSERT_EQ(t.rowCount(), 36);
     EXPECT_EQ(t.text(9, 4), u" 12 "_s);   // written as stored

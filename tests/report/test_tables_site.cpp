@@ -48,14 +48,14 @@ TEST(CompositeCoefficientTable, OneSurfaceRowGetsNoMergeAndNoZonesGiveHeaderAndT
 {
     ProjectModel p = calculatedProject(1);
     // Only the roof keeps an area: one row, no merge, name and coefficient on it.
-    p.zones.record(1).List_RunOffRateData[1] = runoff(u"绿地"_s, u"0.15"_s, u"0.15"_s, u"0"_s);
+    p.zones.record(1).runoffRows[1] = runoff(u"绿地"_s, u"0.15"_s, u"0.15"_s, u"0"_s);
     const DocTable one = buildCompositeCoefficientTable(p.zones);
     ASSERT_EQ(one.rowCount(), 3);
     EXPECT_EQ(rowTexts(one, 2), (QStringList{u"A区"_s, u"屋面"_s, u"1"_s, u"600"_s, u"0.9"_s, u"0.6"_s}));
     EXPECT_EQ(mergedBlocks(one), (std::set<Block>{{3, 1, 3, 2}}));
 
     ZoneList none;
-    none.site().List_Result = {u"占地面积(m2)=0"_s, u"雨量综合径流系数φ=0"_s};
+    none.site().results = {u"占地面积(m2)=0"_s, u"雨量综合径流系数φ=0"_s};
     const DocTable empty = buildCompositeCoefficientTable(none);
     ASSERT_EQ(empty.rowCount(), 2);
     EXPECT_EQ(rowTexts(empty, 2), (QStringList{u"合计"_s, QString(), QString(), u"0"_s, QString(), u"0"_s}));
@@ -149,7 +149,7 @@ TEST(ZoneControlTable, DifferenceRoundsEachVolumeFirst)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.actual.toStdString() + " / " + c.required.toStdString());
         ZoneList zones;
-        zones.site().List_Result = {u"控制容积(m3)="_s + c.required, u"实际控制容积(m3)="_s + c.actual};
+        zones.site().results = {u"控制容积(m3)="_s + c.required, u"实际控制容积(m3)="_s + c.actual};
         EXPECT_EQ(buildZoneControlTable(zones).text(2, 6), c.shown);
     }
 }
@@ -157,14 +157,14 @@ TEST(ZoneControlTable, DifferenceRoundsEachVolumeFirst)
 TEST(SiteTables, NumbersThatAreNoNumbersEndTheTable)
 {
     ProjectModel p = calculatedProject(1);
-    p.zones.record(1).List_RunOffRateData[0] = runoff(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"六百"_s);
+    p.zones.record(1).runoffRows[0] = runoff(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"六百"_s);
     EXPECT_THROW(buildCompositeCoefficientTable(p.zones), ReportConversionError);
-    p.zones.record(1).List_LIDData[0] = lid(u"雨水花园"_s, u"500"_s, u"20"_s, u"0.3"_s, u"100"_s, u"60"_s, QString());
+    p.zones.record(1).lidRows[0] = lid(u"雨水花园"_s, u"500"_s, u"20"_s, u"0.3"_s, u"100"_s, u"60"_s, QString());
     EXPECT_THROW(buildLidSummaryTable(p.zones), ReportConversionError);
 
     // A missing volume reads as an empty text, which is no number either.
     ZoneList zones;
-    zones.site().List_Result = {u"控制容积(m3)=1"_s};
+    zones.site().results = {u"控制容积(m3)=1"_s};
     try {
         buildZoneControlTable(zones);
         FAIL() << "no error";
@@ -177,7 +177,7 @@ TEST(SiteTables, NumbersThatAreNoNumbersEndTheTable)
 TEST(SiteTables, WithoutZonesOnlyHeadersAndTotal)
 {
     ZoneList zones;
-    zones.site().List_Result = {u"占地面积(m2)=0"_s, u"雨量综合径流系数φ=0"_s, u"控制容积(m3)=0"_s,
+    zones.site().results = {u"占地面积(m2)=0"_s, u"雨量综合径流系数φ=0"_s, u"控制容积(m3)=0"_s,
                                 u"实际控制容积(m3)=0"_s};
     struct Case {
         const char *name;

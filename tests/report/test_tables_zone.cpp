@@ -24,7 +24,7 @@ void expectRunningNumbers(const DocTable &t)
 TEST(SurfaceTable, ZoneRowsWithAreaAndThreeSummaryRows)
 {
     ProjectModel p = calculatedProject(3);
-    TCalcData &zone = p.zones.record(1);
+    ZoneRecord &zone = p.zones.record(1);
     const DocTable t = buildSurfaceTable(zone);
 
     ASSERT_EQ(t.rowCount(), 6);   // two surfaces with area + 4
@@ -41,7 +41,7 @@ TEST(SurfaceTable, ZoneRowsWithAreaAndThreeSummaryRows)
     EXPECT_EQ(centredAcross(t), cellsOfRange(1, 6, {1, 3, 4, 5}));
 
     // The zero-area surface has left the zone's data.
-    EXPECT_EQ(zone.List_RunOffRateData, (QStringList{runoff(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"600"_s),
+    EXPECT_EQ(zone.runoffRows, (QStringList{runoff(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"600"_s),
                                                      runoff(u"绿地"_s, u"0.15"_s, u"0.15"_s, u"400"_s)}));
 }
 
@@ -59,19 +59,19 @@ TEST(SurfaceTable, SiteRecordAndRecordWithoutArea)
     EXPECT_EQ(rowTexts(site, 8), (QStringList{u"7"_s, u"项目占地面积(m2)"_s, u"-"_s, u"-"_s, u"1500"_s}));
 
     // Zone 3 has only a 0 m² surface: header and the three summary rows numbered 1 to 3.
-    TCalcData &empty = p.zones.record(3);
+    ZoneRecord &empty = p.zones.record(3);
     const DocTable t = buildSurfaceTable(empty);
     ASSERT_EQ(t.rowCount(), 4);
     expectRunningNumbers(t);
     EXPECT_EQ(rowTexts(t, 2), (QStringList{u"1"_s, u"雨量综合径流系数φ"_s, u"0"_s, u"-"_s, u"-"_s}));
     EXPECT_EQ(rowTexts(t, 4), (QStringList{u"3"_s, u"项目占地面积(m2)"_s, u"-"_s, u"-"_s, u"0"_s}));
-    EXPECT_TRUE(empty.List_RunOffRateData.isEmpty());
+    EXPECT_TRUE(empty.runoffRows.isEmpty());
 }
 
 TEST(SurfaceTable, BadAreaEndsTheTable)
 {
-    TCalcData record;
-    record.List_RunOffRateData = {runoff(u"绿地"_s, u"0.15"_s, u"0.15"_s, u"x"_s)};
+    ZoneRecord record;
+    record.runoffRows = {runoff(u"绿地"_s, u"0.15"_s, u"0.15"_s, u"x"_s)};
     EXPECT_THROW(buildSurfaceTable(record), ReportConversionError);
 }
 
@@ -154,9 +154,9 @@ TEST(ResultTable, MissingBlankAndPaddedValues)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored.toStdString());
-        TCalcData record;
+        ZoneRecord record;
         if (!c.stored.isNull())
-            record.List_Result = {u"达到目标还需调蓄容积(m3)="_s + c.stored};
+            record.results = {u"达到目标还需调蓄容积(m3)="_s + c.stored};
         const DocTable t = buildResultTable(record);
         ASSERT_EQ(t.rowCount(), 19);
         EXPECT_EQ(t.text(16, 3), c.shown);
@@ -207,8 +207,8 @@ TEST(PollutionTable, SharesOfTheCatchmentAndTheTwoRates)
 
 TEST(PollutionTable, FormatsSharesAndRatesAndRejectsBadNumbers)
 {
-    TCalcData record;
-    record.List_LIDData = {lid(u"甲"_s, u"1"_s, u"1"_s, u"1"_s, u"100"_s, u"33.333"_s, u"100"_s),
+    ZoneRecord record;
+    record.lidRows = {lid(u"甲"_s, u"1"_s, u"1"_s, u"1"_s, u"100"_s, u"33.333"_s, u"100"_s),
                            lid(u"乙"_s, u"2"_s, u"1"_s, u"1"_s, u"100"_s, u"60.0"_s, u"100"_s),
                            lid(u"丙"_s, u"-3"_s, u"1"_s, u"1"_s, u"100"_s, u"10"_s, u"100"_s)};
     // S = 0: every share shows 0.
@@ -220,7 +220,7 @@ TEST(PollutionTable, FormatsSharesAndRatesAndRejectsBadNumbers)
     // Missing rates give empty cells.
     EXPECT_EQ(t.text(5, 5), QString());
 
-    record.List_LIDData.append(lid(u"丁"_s, u"几"_s, u"1"_s, u"1"_s, u"100"_s, u"10"_s, u"100"_s));
+    record.lidRows.append(lid(u"丁"_s, u"几"_s, u"1"_s, u"1"_s, u"100"_s, u"10"_s, u"100"_s));
     EXPECT_THROW(buildPollutionTable(record), ReportConversionError);
 }
 

@@ -56,7 +56,7 @@ protected:
         typeIntoCell(zone(1)->StringGrid_LID, rowOf(zone(1)->StringGrid_LID, u"下沉式绿地"_s), LidDepth,
                      u"0.2"_s);
         typeIntoCell(zone(2)->StringGrid_RunoffRate, 2, RunoffArea, u"3000"_s);
-        zone(2)->AddLID(99);
+        zone(2)->addLidRow(99);
         typeIntoCell(zone(2)->StringGrid_LID, zone(2)->StringGrid_LID->rowCount() - 1, LidName,
                      u"雨水 罐"_s);
         typeIntoCell(zone(2)->StringGrid_LID, zone(2)->StringGrid_LID->rowCount() - 1, LidArea, u"20"_s);
@@ -64,7 +64,7 @@ protected:
         QTableWidget *rates = window->StringGrid_ControlRate;
         if (rates->columnCount() > 3) {
             rates->setCurrentCell(1, 3);
-            window->MyCalcFuncA();
+            window->runCalculation();
         }
     }
 };
@@ -83,7 +83,7 @@ TEST_F(ProjectCommandsTest, SavedProjectReopensWithTheSameGridsAndResults)
     ASSERT_TRUE(QFile::exists(written));
     EXPECT_FALSE(QFile::exists(chosen));
     EXPECT_EQ(window->ProjectFileName, written);
-    EXPECT_FALSE(window->ProjectModified);
+    EXPECT_FALSE(window->modified);
     TextLines lines;
     ASSERT_TRUE(readTextFile(written, lines));
     EXPECT_EQ(lines.lines.size(), 8 + 2 * 3);
@@ -108,13 +108,13 @@ TEST_F(ProjectCommandsTest, SavedProjectReopensWithTheSameGridsAndResults)
     EXPECT_EQ(after.province, before.province);
     EXPECT_EQ(after.city, before.city);
     EXPECT_EQ(window->ProjectFileName, written);
-    EXPECT_TRUE(window->ProjectModified);   // the runs of opening set it
+    EXPECT_TRUE(window->modified);   // the runs of opening set it
 
     // "保存工程" writes to the same file without a dialog.
     const int dialogs = FileDialog::callCount();
     QTest::mouseClick(window->Button_Save, Qt::LeftButton);
     EXPECT_EQ(FileDialog::callCount(), dialogs);
-    EXPECT_FALSE(window->ProjectModified);
+    EXPECT_FALSE(window->modified);
 }
 
 TEST_F(ProjectCommandsTest, WrongSignatureAndOldFormat)
@@ -122,9 +122,9 @@ TEST_F(ProjectCommandsTest, WrongSignatureAndOldFormat)
     const QString bad = QDir(userDir.path()).filePath(u"bad.txt"_s);
     ASSERT_TRUE(writeTextFile(bad, {u"SIGN=something else"_s, u"汇水分区个数=0"_s}));
     window->AddNewCalcArea();
-    window->ProjectModified = false;
+    window->modified = false;
     FileDialog::setNextFileName(bad);
-    window->OpenProject();
+    window->openProject();
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown().constLast().caption, u"错误"_s);
     EXPECT_EQ(MessageBox::shown().constLast().text, u"该文件不包含正确的数据格式，请确认后重试~"_s);
@@ -140,7 +140,7 @@ TEST_F(ProjectCommandsTest, WrongSignatureAndOldFormat)
         u"1-LID设施=\"下沉式绿地|400|100|0.2|100|60|20|\""_s}));
     MessageBox::clearShown();
     FileDialog::setNextFileName(old);
-    window->OpenProject();
+    window->openProject();
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown().constLast().caption, u"信息"_s);
     EXPECT_EQ(MessageBox::shown().constLast().text, oldProjectFormatMessage());
@@ -155,7 +155,7 @@ TEST_F(ProjectCommandsTest, WrongSignatureAndOldFormat)
 TEST_F(ProjectCommandsTest, UnsavedWorkQuestionHasThreeAnswers)
 {
     window->AddNewCalcArea();
-    ASSERT_TRUE(window->ProjectModified);
+    ASSERT_TRUE(window->modified);
 
     // 取消: the command stops.
     MessageBox::setNextAnswer(QMessageBox::Cancel);
@@ -170,7 +170,7 @@ TEST_F(ProjectCommandsTest, UnsavedWorkQuestionHasThreeAnswers)
     FileDialog::setNextFileName(QString());
     window->Menu_New->trigger();
     EXPECT_EQ(window->zoneCount(), 2);
-    EXPECT_TRUE(window->ProjectModified);
+    EXPECT_TRUE(window->modified);
 
     // 是 with a name: saved, then the new project.
     const QString path = QDir(userDir.path()).filePath(u"saved.txt"_s);
@@ -180,7 +180,7 @@ TEST_F(ProjectCommandsTest, UnsavedWorkQuestionHasThreeAnswers)
     EXPECT_TRUE(QFile::exists(path));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window->zoneCount(), 1);
-    EXPECT_FALSE(window->ProjectModified);
+    EXPECT_FALSE(window->modified);
 
     // 否: no file, the command goes on; "退出" closes the window.
     window->AddNewCalcArea();
@@ -196,8 +196,8 @@ TEST_F(ProjectCommandsTest, AFailedSaveKeepsTheProjectModified)
     window->AddNewCalcArea();
     const QString missingFolder = QDir(userDir.path()).filePath(u"no/such/folder/p.txt"_s);
     FileDialog::setNextFileName(missingFolder);
-    EXPECT_FALSE(window->SaveProject(QString()));
-    EXPECT_TRUE(window->ProjectModified);
+    EXPECT_FALSE(window->saveProject(QString()));
+    EXPECT_TRUE(window->modified);
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown().constLast().caption, u"错误"_s);
 }
@@ -205,7 +205,7 @@ TEST_F(ProjectCommandsTest, AFailedSaveKeepsTheProjectModified)
 TEST_F(ProjectCommandsTest, ClosingThroughTheTitleBarDoesNotAsk)
 {
     window->AddNewCalcArea();
-    ASSERT_TRUE(window->ProjectModified);
+    ASSERT_TRUE(window->modified);
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(MessageBox::shown().isEmpty());
 }

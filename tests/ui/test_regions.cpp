@@ -40,18 +40,18 @@ void choose(QComboBox *box, const QString &name)
 
 TEST_F(MainWindowTest, ProvinceBoxNarrowsByInitialsOrCharacters)
 {
-    const RegionList &provinces = window->regions().ProvinceList();
+    const RegionList &provinces = window->regions().provinces();
     ASSERT_GE(provinces.count(), 2);
     const QString name = provinces.name(provinces.count() - 1);
-    const QString initials = PinyinInitials(name);
+    const QString initials = pinyinInitials(name);
 
     for (const QString &typed : {initials.left(1).toLower(), initials.toUpper(), name.left(1)}) {
         typeInto(window->ComboBox_Province, typed);
         const QStringList shown = items(window->ComboBox_Province);
         EXPECT_TRUE(shown.contains(name)) << typed.toStdString();
-        const QString key = PinyinInitials(typed.toUpper());
+        const QString key = pinyinInitials(typed.toUpper());
         for (const QString &item : shown)
-            EXPECT_TRUE(PinyinInitials(item).startsWith(key)) << item.toStdString();
+            EXPECT_TRUE(pinyinInitials(item).startsWith(key)) << item.toStdString();
         // The typed text stays, with the caret after it and nothing chosen.
         EXPECT_EQ(window->ComboBox_Province->currentText(), typed);
         EXPECT_EQ(window->ComboBox_Province->lineEdit()->cursorPosition(), typed.size());
@@ -64,44 +64,44 @@ TEST_F(MainWindowTest, ProvinceBoxNarrowsByInitialsOrCharacters)
     typeInto(window->ComboBox_Province, u" "_s);
     EXPECT_EQ(items(window->ComboBox_Province), provinces.names());
     // Typing empties the selection: results are not computed for an unknown place.
-    EXPECT_TRUE(window->regions().SelectedProvince().isEmpty());
+    EXPECT_TRUE(window->regions().selectedProvince().isEmpty());
 }
 
 TEST_F(MainWindowTest, ChoosingAProvinceAndFilteringItsCities)
 {
-    const RegionList &provinces = window->regions().ProvinceList();
+    const RegionList &provinces = window->regions().provinces();
     // A province with at least two cities shows the city filter at work.
     QString province;
     for (qsizetype i = 0; i < provinces.count() && province.isEmpty(); ++i) {
         RegionSelection probe(window->regions().database(), window->ProgramFolder);
-        probe.LoadProvinces();
-        probe.LoadCities(provinces.name(i));
-        if (probe.CityList().count() >= 2)
+        probe.loadProvinces();
+        probe.loadCities(provinces.name(i));
+        if (probe.cities().count() >= 2)
             province = provinces.name(i);
     }
     if (province.isEmpty())
         GTEST_SKIP() << "no province with two cities in the database";
 
-    typeInto(window->ComboBox_Province, PinyinInitials(province).toLower());
+    typeInto(window->ComboBox_Province, pinyinInitials(province).toLower());
     choose(window->ComboBox_Province, province);
-    EXPECT_EQ(window->regions().SelectedProvince(), province);
-    const QStringList cities = window->regions().CityList().names();
+    EXPECT_EQ(window->regions().selectedProvince(), province);
+    const QStringList cities = window->regions().cities().names();
     EXPECT_EQ(items(window->ComboBox_City), cities);
     EXPECT_EQ(window->ComboBox_City->currentText(), cities.first());
 
     const QString last = cities.last();
-    typeInto(window->ComboBox_City, PinyinInitials(last).toLower());
+    typeInto(window->ComboBox_City, pinyinInitials(last).toLower());
     EXPECT_TRUE(items(window->ComboBox_City).contains(last));
     for (const QString &item : items(window->ComboBox_City))
-        EXPECT_TRUE(PinyinInitials(item).startsWith(PinyinInitials(last))) << item.toStdString();
+        EXPECT_TRUE(pinyinInitials(item).startsWith(pinyinInitials(last))) << item.toStdString();
     choose(window->ComboBox_City, last);
-    EXPECT_EQ(window->regions().SelectedCity(), last);
-    if (!window->regions().ControlRateTable().isEmpty()) {
+    EXPECT_EQ(window->regions().selectedCity(), last);
+    if (!window->regions().controlRateTable().isEmpty()) {
         EXPECT_EQ(window->Label_Location->text(), u"项目地区："_s + province + u'-' + last);
-        EXPECT_EQ(window->StringGrid_ControlRate->toolTip(), window->regions().ControlRateSource());
+        EXPECT_EQ(window->StringGrid_ControlRate->toolTip(), window->regions().controlRateSource());
     }
     // Opening the list of a chosen box makes it whole again.
-    typeInto(window->ComboBox_City, PinyinInitials(last));
+    typeInto(window->ComboBox_City, pinyinInitials(last));
     choose(window->ComboBox_City, last);
     window->ComboBox_CityDropDown();
     EXPECT_EQ(items(window->ComboBox_City), cities);
@@ -120,18 +120,18 @@ TEST_F(MainWindowTest, ControlRateTableIsTheDesignTarget)
     EXPECT_EQ(grid->currentRow(), 1);
 
     // A click on another column makes it the target once the button is released.
-    window->ProjectModified = false;
+    window->modified = false;
     const QRect third = grid->visualItemRect(grid->item(1, 2));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third.center());
     QApplication::processEvents();
-    EXPECT_TRUE(window->ProjectModified);
+    EXPECT_TRUE(window->modified);
     EXPECT_EQ(result(u"目标年径流总量控制率(%)"_s), cellText(grid, 0, 2));
     EXPECT_EQ(result(u"目标设计降雨量(mm)"_s), cellText(grid, 1, 2));
     // Even a click on the column already chosen runs a calculation.
-    window->ProjectModified = false;
+    window->modified = false;
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third.center());
     QApplication::processEvents();
-    EXPECT_TRUE(window->ProjectModified);
+    EXPECT_TRUE(window->modified);
 
     // The settings area is as tall as the two rows and the bar, plus room for a scroll bar
     // when the columns do not fit.

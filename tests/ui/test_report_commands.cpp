@@ -343,11 +343,11 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
 
     // "浏览计算书模版...": cancelled does nothing; a chosen file is used.
     MessageBox::clearShown();
-    window->ProjectModified = false;
+    window->modified = false;
     FileDialog::setNextFileName(QString());
     templateItem(u"浏览计算书模版..."_s)->trigger();
     EXPECT_EQ(reports().size(), before + 3);
-    EXPECT_FALSE(window->ProjectModified);   // no calculation ran
+    EXPECT_FALSE(window->modified);   // no calculation ran
     EXPECT_TRUE(MessageBox::shown().isEmpty());
     FileDialog::setNextFileName(program.filePath(u"甲.docx"_s));
     templateItem(u"浏览计算书模版..."_s)->trigger();
@@ -363,9 +363,9 @@ TEST_F(ReportCommandsTest, VariableListHoldsEveryMarker)
     EXPECT_TRUE(QFileInfo(reports().constFirst()).fileName().startsWith(u"工程-变量列表-"_s));
     const DocxText text = readDocx(reports().constFirst());
     ASSERT_TRUE(text.read);
-    ASSERT_EQ(VariableNames().size(), 37);
+    ASSERT_EQ(variableNames().size(), 37);
     int site = 0, numbered = 0;
-    for (const QString &name : VariableNames()) {
+    for (const QString &name : variableNames()) {
         site += int(text.lines.count(u"【*"_s + name + u"*】"_s));
         numbered += int(text.lines.count(u"【*n-"_s + name + u"*】"_s));
     }

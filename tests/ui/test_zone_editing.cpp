@@ -56,7 +56,7 @@ TEST_F(MainWindowTest, StartsWithOneZoneOfTheDefaultSurfacesAndItsResults)
         EXPECT_GE(rowOf(z->StringGrid_LID, related), 0) << related.toStdString();
     EXPECT_LT(rowOf(z->StringGrid_LID, u"硬屋面"_s), 0);
 
-    EXPECT_FALSE(window->ProjectModified);
+    EXPECT_FALSE(window->modified);
     EXPECT_TRUE(window->Label_Location->text().startsWith(u"项目地区："_s));
     EXPECT_NE(window->Label_Location->text(), u"项目地区：---"_s);
     EXPECT_EQ(selectorItems(window->Combobox_Result), (QStringList{u"整个地块"_s, u"第1汇水分区"_s}));
@@ -79,7 +79,7 @@ TEST_F(MainWindowTest, TypingAnAreaRecalculatesAndTheRelatedLidRowFollows)
     const int lidRoof = rowOf(z->StringGrid_LID, u"绿色屋顶"_s);
     EXPECT_EQ(cellText(z->StringGrid_LID, lidRoof, LidArea), u"120"_s);
     EXPECT_EQ(number(u"占地面积(m2)"_s), 120.0);
-    EXPECT_TRUE(window->ProjectModified);
+    EXPECT_TRUE(window->modified);
 
     typeIntoCell(z->StringGrid_RunoffRate, paving, RunoffArea, u"80"_s);
     EXPECT_EQ(number(u"占地面积(m2)"_s), 200.0);
@@ -118,9 +118,9 @@ TEST_F(MainWindowTest, NumberedLidRowIsNotRelatedAndAutoRelateOffStopsRecalculat
     EXPECT_EQ(cellText(z->StringGrid_LID, numbered, LidArea), u"0"_s);
 
     window->Menu_AutoRelateAddLid->setChecked(false);
-    window->ProjectModified = false;
+    window->modified = false;
     typeIntoCell(z->StringGrid_RunoffRate, roof, RunoffArea, u"90"_s);
-    EXPECT_FALSE(window->ProjectModified);   // no run on key release
+    EXPECT_FALSE(window->modified);   // no run on key release
     EXPECT_EQ(number(u"占地面积(m2)"_s), 75.0);
     EXPECT_EQ(cellText(z->StringGrid_LID, rowOf(z->StringGrid_LID, u"绿色屋顶"_s), LidArea), u"75"_s);
 }
@@ -267,10 +267,10 @@ TEST_F(MainWindowTest, ZonesAreAddedRenamedFoldedAndDeleted)
     // Deleting the zone on show falls back to the site; cancelling still calculates.
     window->Combobox_Result->setCurrentIndex(2);
     MessageBox::setNextAnswer(QMessageBox::Cancel);
-    window->ProjectModified = false;
+    window->modified = false;
     QTest::mouseClick(zone(2)->SpeedButton1, Qt::LeftButton);
     EXPECT_EQ(window->zoneCount(), 3);
-    EXPECT_TRUE(window->ProjectModified);
+    EXPECT_TRUE(window->modified);
     EXPECT_EQ(MessageBox::shown().constLast().text,
               u"您正准备删除名称为“(2)商业区”的汇水分区\r\n确认吗？"_s);
     MessageBox::setNextAnswer(QMessageBox::Ok);
@@ -286,9 +286,9 @@ TEST_F(MainWindowTest, ZonesAreAddedRenamedFoldedAndDeleted)
     EXPECT_EQ(zone(2)->Label_CalcAreaName->text(), u"(2)公园"_s);
     // The deleted zone's generated name is free again; renamed zones keep theirs.
     window->AddNewCalcArea();
-    EXPECT_EQ(zone(3)->CalcData().CalcAreaName, u"第2汇水分区"_s);
+    EXPECT_EQ(zone(3)->CalcData().name, u"第2汇水分区"_s);
     window->AddNewCalcArea();
-    EXPECT_EQ(zone(4)->CalcData().CalcAreaName, u"第4汇水分区"_s);
+    EXPECT_EQ(zone(4)->CalcData().name, u"第4汇水分区"_s);
 }
 
 TEST_F(MainWindowTest, PsiColumnFollowsTheViewOptionAndOptionsAreSavedAtOnce)
@@ -325,7 +325,7 @@ TEST_F(MainWindowTest, SafetyFactorRecalculatesOrComplains)
     const QString before = result(u"实际控制容积(m3)"_s);
     window->Edit_SafeRate->setText(u"50"_s);
     // The field is the site's factor; rows keep the factor they were added with.
-    EXPECT_EQ(parseNumber(keyValue(window->CalcData().List_Result, u"LID设施容积安全系数(%)")), 0.5);
+    EXPECT_EQ(parseNumber(keyValue(window->CalcData().results, u"LID设施容积安全系数(%)")), 0.5);
     EXPECT_EQ(cellText(z->StringGrid_LID, lid, LidSafety), u"100"_s);
     EXPECT_EQ(result(u"实际控制容积(m3)"_s), before);
     EXPECT_TRUE(MessageBox::shown().isEmpty());
