@@ -8,8 +8,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-#include "ui/FormCalcArea.h"
-#include "ui/FormDrellow.h"
+#include "ui/ZonePanel.h"
+#include "ui/MainWindow.h"
 #include "ui/GridCells.h"
 #include "ui/MessageBox.h"
 
@@ -23,23 +23,23 @@ constexpr int ZoneCount = 50;
 
 // The window on the built program folder, with 50 zones of the default surfaces, areas in
 // every row, and a depth in every facility so that each run computes real storage.
-TFormDrellow &largeProjectWindow()
+MainWindow &largeProjectWindow()
 {
     static QTemporaryDir userFolder;
-    static TFormDrellow *window = [] {
+    static MainWindow *window = [] {
         MessageBox::setTestMode(true);
-        auto *w = new TFormDrellow(StartupFolders{QString::fromUtf8(DRELLOW_PROGRAM_FOLDER), userFolder.path()});
+        auto *w = new MainWindow(StartupFolders{QString::fromUtf8(DRELLOW_PROGRAM_FOLDER), userFolder.path()});
         while (w->zoneCount() < ZoneCount)
-            w->AddNewCalcArea();
+            w->addZone();
         for (qsizetype z = 1; z <= w->zoneCount(); ++z) {
-            TFormCalcArea *panel = w->zonePanel(z);
+            ZonePanel *panel = w->zonePanel(z);
             for (int r = 0; r < panel->StringGrid_RunoffRate->rowCount(); ++r)
                 setCellText(panel->StringGrid_RunoffRate, r, RunoffArea, QString::number(400 + 13 * r + z));
             for (int r = 0; r < panel->StringGrid_LID->rowCount(); ++r)
                 setCellText(panel->StringGrid_LID, r, LidDepth, u"0.2"_s);
         }
         w->show();
-        w->runCalculation();
+        w->recalculate();
         return w;
     }();
     return *window;
@@ -47,7 +47,7 @@ TFormDrellow &largeProjectWindow()
 
 void BM_KeyReleaseInRunoffGrid(benchmark::State &state)
 {
-    TFormDrellow &window = largeProjectWindow();
+    MainWindow &window = largeProjectWindow();
     QTableWidget *grid = window.zonePanel(ZoneCount / 2)->StringGrid_RunoffRate;
     int value = 0;
     for (auto _ : state) {
@@ -64,9 +64,9 @@ BENCHMARK(BM_KeyReleaseInRunoffGrid)->Unit(benchmark::kMillisecond);
 
 void BM_CalculationRunOnly(benchmark::State &state)
 {
-    TFormDrellow &window = largeProjectWindow();
+    MainWindow &window = largeProjectWindow();
     for (auto _ : state)
-        window.runCalculation();
+        window.recalculate();
 }
 BENCHMARK(BM_CalculationRunOnly)->Unit(benchmark::kMillisecond);
 

@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
-#include "ui/FormDrellow.h"
+#include "ui/MainWindow.h"
 #include "ui/WindowScreenshot.h"
 
 using namespace Qt::StringLiterals;
@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
     parser.addPositionalArgument(u"project"_s, u"With --screenshot: the project to open."_s);
     parser.process(app);
 
-    drellow::ui::TFormDrellow window;
+    drellow::ui::MainWindow window;
     if (window.startupFailed())
         return 1;
 
@@ -33,7 +33,7 @@ int main(int argc, char *argv[])
         request.outputFile = parser.value(screenshot);
         request.projectFile = parser.positionalArguments().value(0);
         request.invalidCell = parser.isSet(balloon);
-        return drellow::ui::TakeWindowScreenshot(window, request);
+        return drellow::ui::takeWindowScreenshot(window, request);
     }
 
     window.show();

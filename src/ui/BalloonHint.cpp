@@ -32,7 +32,7 @@ BalloonHint::BalloonHint(QWidget *owner)
     connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
 }
 
-void BalloonHint::ShowHint(const QRect &globalRect, const QString &text, int hideAfterMs)
+void BalloonHint::showHint(const QRect &globalRect, const QString &text, int hideAfterMs)
 {
     text_->setText(text);
     adjustSize();
@@ -42,7 +42,7 @@ void BalloonHint::ShowHint(const QRect &globalRect, const QString &text, int hid
     hideTimer_.start(hideAfterMs);
 }
 
-void BalloonHint::HideHint()
+void BalloonHint::hideHint()
 {
     hideTimer_.stop();
     hide();

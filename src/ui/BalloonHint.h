@@ -13,8 +13,8 @@ public:
     explicit BalloonHint(QWidget *owner);
 
     // Shows text with the warning picture just below the rectangle (global coordinates).
-    void ShowHint(const QRect &globalRect, const QString &text, int hideAfterMs = 5000);
-    void HideHint();
+    void showHint(const QRect &globalRect, const QString &text, int hideAfterMs = 5000);
+    void hideHint();
     QString text() const;
 
 protected:

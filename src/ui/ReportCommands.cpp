@@ -12,8 +12,8 @@
 
 #include "report/report_progress.h"
 #include "ui/FileDialog.h"
-#include "ui/FormDrellow.h"
-#include "ui/FormProgress.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgressDialog.h"
 #include "ui/MessageBox.h"
 
 using namespace Qt::StringLiterals;
@@ -50,26 +50,26 @@ bool openReport(const QUrl &url)
 // The progress window as the report layer sees it: each step repaints the bar and lets
 // clicks through, so "终止" (and a second request, which the busy flag refuses) can arrive.
 struct WindowProgress final : ReportProgress {
-    explicit WindowProgress(TMyProgress *progress) : progress_(progress) {}
-    void step() override { progress_->Stepit(); }
-    bool cancelled() override { return progress_->BoolUserCancle; }
-    TMyProgress *progress_;
+    explicit WindowProgress(ProgressController *progress) : progress_(progress) {}
+    void step() override { progress_->step(); }
+    bool cancelled() override { return progress_->cancelled(); }
+    ProgressController *progress_;
 };
 
-// Bool_IsOuputingResult for the length of one run, cleared however the run ends.
+// The window's report-in-progress flag for the length of one run, cleared however the run ends.
 class BusyFlag {
 public:
-    explicit BusyFlag(bool &flag) : flag_(flag) { flag_ = true; }
-    ~BusyFlag() { flag_ = false; }
+    explicit BusyFlag(MainWindow *window) : window_(window) { window_->setReportInProgress(true); }
+    ~BusyFlag() { window_->setReportInProgress(false); }
     BusyFlag(const BusyFlag &) = delete;
     BusyFlag &operator=(const BusyFlag &) = delete;
 
 private:
-    bool &flag_;
+    MainWindow *window_;
 };
 
 // A menu item of the output menu, by the name the command map gives it or by its caption.
-QAction *outputMenuAction(TFormDrellow *window, const QString &objectName, const QString &caption)
+QAction *outputMenuAction(MainWindow *window, const QString &objectName, const QString &caption)
 {
     for (QAction *top : window->menuBar()->actions()) {
         QMenu *menu = top->menu();
@@ -100,7 +100,7 @@ QAction *addSeparator(QMenu *menu, int tag)
 
 } // namespace
 
-ReportCommands::ReportCommands(TFormDrellow *window) : QObject(window), window_(window)
+ReportCommands::ReportCommands(MainWindow *window) : QObject(window), window_(window)
 {
     setObjectName(u"ReportCommands"_s);
 
@@ -111,27 +111,27 @@ ReportCommands::ReportCommands(TFormDrellow *window) : QObject(window), window_(
     }
     buildTemplateMenu();
     // The found templates are listed each time the menu opens, from the button or the menu bar.
-    connect(menu_, &QMenu::aboutToShow, this, &ReportCommands::RebuildTemplateItems);
-    connect(menu_, &QMenu::triggered, this, &ReportCommands::menuTemple1Click);
+    connect(menu_, &QMenu::aboutToShow, this, &ReportCommands::rebuildTemplateItems);
+    connect(menu_, &QMenu::triggered, this, &ReportCommands::templateChosen);
     menu_->menuAction()->setEnabled(true);
 
     tablesAction_ = outputMenuAction(window, u"Menu_GenTables"_s, u"计算表格"_s);
     variablesAction_ = outputMenuAction(window, u"Menu_VarinatList"_s, u"变量列表"_s);
     if (tablesAction_) {
         tablesAction_->setEnabled(true);
-        connect(tablesAction_, &QAction::triggered, this, &ReportCommands::Button_GenTablesClick);
+        connect(tablesAction_, &QAction::triggered, this, &ReportCommands::createTables);
     }
     if (variablesAction_) {
         variablesAction_->setEnabled(true);
-        connect(variablesAction_, &QAction::triggered, this, &ReportCommands::Button_VarinatListClick);
+        connect(variablesAction_, &QAction::triggered, this, &ReportCommands::createVariableList);
     }
     if (QPushButton *button = window->Button_GenTables) {
         button->setEnabled(true);
-        connect(button, &QPushButton::clicked, this, &ReportCommands::Button_GenTablesClick);
+        connect(button, &QPushButton::clicked, this, &ReportCommands::createTables);
     }
     if (QPushButton *button = window->Button_GenCalcBook) {
         button->setEnabled(true);
-        connect(button, &QPushButton::clicked, this, &ReportCommands::Button_GenCalcBookClick);
+        connect(button, &QPushButton::clicked, this, &ReportCommands::showTemplateMenu);
     }
 }
 
@@ -146,7 +146,7 @@ void ReportCommands::buildTemplateMenu()
     addSeparator(menu_, 0);
 }
 
-void ReportCommands::RebuildTemplateItems()
+void ReportCommands::rebuildTemplateItems()
 {
     for (QAction *action : menu_->actions())
         if (action->data().toInt() > BrowseTag) {
@@ -154,12 +154,12 @@ void ReportCommands::RebuildTemplateItems()
             action->deleteLater();
         }
     for (const QString &pattern : templatePatterns())
-        AddTemplateMenuItems(pattern);
+        addTemplateMenuItems(pattern);
 }
 
-void ReportCommands::AddTemplateMenuItems(const QString &pattern)
+void ReportCommands::addTemplateMenuItems(const QString &pattern)
 {
-    for (const QString &path : findTemplates(window_->ProgramFolder, pattern)) {
+    for (const QString &path : findTemplates(window_->programFolder(), pattern)) {
         QAction *action = addItem(menu_, QFileInfo(path).fileName(), FoundTag);
         const QString shown = QDir::toNativeSeparators(QDir::cleanPath(path));
         action->setToolTip(shown);
@@ -167,22 +167,22 @@ void ReportCommands::AddTemplateMenuItems(const QString &pattern)
     }
 }
 
-void ReportCommands::Button_GenCalcBookClick()
+void ReportCommands::showTemplateMenu()
 {
     QPushButton *button = window_->Button_GenCalcBook;
     const QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
     menu_->popup(at);   // aboutToShow lists the found templates
 }
 
-void ReportCommands::menuTemple1Click(QAction *item)
+void ReportCommands::templateChosen(QAction *item)
 {
-    if (!item || item->isSeparator() || window_->Bool_IsOuputingResult)
+    if (!item || item->isSeparator() || window_->reportInProgress())
         return;
-    const BusyFlag busy(window_->Bool_IsOuputingResult);
-    GenerateCalcBook(item);
+    const BusyFlag busy(window_);
+    createCalculationBook(item);
 }
 
-void ReportCommands::GenerateCalcBook(QAction *item)
+void ReportCommands::createCalculationBook(QAction *item)
 {
     const int tag = item->data().toInt();
     QString templatePath;
@@ -203,7 +203,7 @@ void ReportCommands::GenerateCalcBook(QAction *item)
         templatePath = builtinCopy = *copy;
     }
 
-    window_->runCalculation();
+    window_->recalculate();
     // A run that stopped at an invalid cell has cleared the results and pointed at the cell;
     // a report of those cleared results would only mislead.
     if (window_->lastInvalidCell()) {
@@ -212,8 +212,8 @@ void ReportCommands::GenerateCalcBook(QAction *item)
         return;
     }
 
-    TMyProgress *progress = window_->progress();
-    progress->InitProcess(ProgressSteps);
+    ProgressController *progress = window_->progress();
+    progress->start(ProgressSteps);
     WindowProgress watcher(progress);
     const QString path = newReportPath(ReportKind::CalcBook);
     const ReportOutcome outcome = writeCalcBook(window_->project(), templatePath, path, &watcher);
@@ -222,16 +222,16 @@ void ReportCommands::GenerateCalcBook(QAction *item)
     finish(outcome, path, true);
 }
 
-void ReportCommands::Button_GenTablesClick()
+void ReportCommands::createTables()
 {
-    if (window_->Bool_IsOuputingResult)
+    if (window_->reportInProgress())
         return;
-    const BusyFlag busy(window_->Bool_IsOuputingResult);
-    TMyProgress *progress = window_->progress();
-    progress->InitProcess(ProgressSteps);
-    window_->runCalculation();
+    const BusyFlag busy(window_);
+    ProgressController *progress = window_->progress();
+    progress->start(ProgressSteps);
+    window_->recalculate();
     if (window_->lastInvalidCell()) {
-        progress->CloseProgress();
+        progress->close();
         return;
     }
     WindowProgress watcher(progress);
@@ -239,7 +239,7 @@ void ReportCommands::Button_GenTablesClick()
     finish(writeTablesReport(window_->project(), path, &watcher), path, true);
 }
 
-void ReportCommands::Button_VarinatListClick()
+void ReportCommands::createVariableList()
 {
     const QString path = newReportPath(ReportKind::VariableList);
     finish(writeVariableList(path), path, false);
@@ -247,26 +247,26 @@ void ReportCommands::Button_VarinatListClick()
 
 QString ReportCommands::newReportPath(ReportKind kind) const
 {
-    const QString project = window_->ProjectFileName.isEmpty()
-                                ? QString() : QFileInfo(window_->ProjectFileName).completeBaseName();
+    const QString project = window_->projectFileName().isEmpty()
+                                ? QString() : QFileInfo(window_->projectFileName()).completeBaseName();
     return defaultReportPath(project, kind, documentsFolder());
 }
 
 void ReportCommands::finish(const ReportOutcome &outcome, const QString &path, bool withProgress)
 {
-    TMyProgress *progress = window_->progress();
+    ProgressController *progress = window_->progress();
     if (!outcome.ok()) {
         // The name was new, so whatever lies there now is this run's unfinished output.
         if (outcome.written)
             QFile::remove(path);
         if (withProgress)
-            progress->CloseProgress();
+            progress->close();
         if (!outcome.cancelled && !outcome.error.isEmpty())
             MessageBox::error(window_, u"生成报告失败：%1"_s.arg(outcome.error));
         return;
     }
     if (withProgress)
-        progress->MaxAndClose();
+        progress->finish();
     lastReport_ = path;
     const QString shown = QDir::toNativeSeparators(path);
     if (openReport(QUrl::fromLocalFile(path)))
@@ -285,7 +285,7 @@ void ReportCommands::setDocumentsFolder(const QString &folder)
     documentsFolder() = folder;
 }
 
-ReportCommands *installReportCommands(TFormDrellow *window)
+ReportCommands *installReportCommands(MainWindow *window)
 {
     if (!window)
         return nullptr;

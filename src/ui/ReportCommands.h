@@ -16,7 +16,7 @@ class QUrl;
 
 namespace drellow::ui {
 
-class TFormDrellow;
+class MainWindow;
 
 class ReportCommands : public QObject {
     Q_OBJECT
@@ -25,19 +25,19 @@ public:
     static constexpr int BrowseTag = 100;     // "浏览计算书模版..." and the separator after it
     static constexpr int FoundTag = 101;      // a template found in or below the program folder
 
-    explicit ReportCommands(TFormDrellow *window);
+    explicit ReportCommands(MainWindow *window);
 
     // "计算表格" (button and menu item).
-    void Button_GenTablesClick();
+    void createTables();
     // The button "计算书": the template menu at the button's bottom-left corner.
-    void Button_GenCalcBookClick();
+    void showTemplateMenu();
     // Drops the found-template items and lists the program folder's templates afresh.
-    void RebuildTemplateItems();
-    void AddTemplateMenuItems(const QString &pattern);
+    void rebuildTemplateItems();
+    void addTemplateMenuItems(const QString &pattern);
     // Any template item: nothing while a report is being written.
-    void menuTemple1Click(QAction *item);
+    void templateChosen(QAction *item);
     // "变量列表".
-    void Button_VarinatListClick();
+    void createVariableList();
 
     QMenu *templateMenu() const { return menu_; }
     QAction *tablesAction() const { return tablesAction_; }
@@ -54,13 +54,13 @@ public:
 
 private:
     void buildTemplateMenu();
-    void GenerateCalcBook(QAction *item);
+    void createCalculationBook(QAction *item);
     QString newReportPath(ReportKind kind) const;
     // Common end of every command: a complete file is opened and its path shown; anything
     // less is removed and the reason shown (nothing on a cancel).
     void finish(const ReportOutcome &outcome, const QString &path, bool withProgress);
 
-    TFormDrellow *window_;
+    MainWindow *window_;
     QMenu *menu_ = nullptr;
     QAction *tablesAction_ = nullptr;
     QAction *variablesAction_ = nullptr;
@@ -69,6 +69,6 @@ private:
 
 // Enables the window's report button and menu items and connects them; a second call returns
 // the commands already installed.
-ReportCommands *installReportCommands(TFormDrellow *window);
+ReportCommands *installReportCommands(MainWindow *window);
 
 } // namespace drellow::ui

@@ -10,8 +10,8 @@
 #include <QThread>
 
 #include "ui/BalloonHint.h"
-#include "ui/FormCalcArea.h"
-#include "ui/FormDrellow.h"
+#include "ui/ZonePanel.h"
+#include "ui/MainWindow.h"
 #include "ui/GridCells.h"
 #include "ui/MessageBox.h"
 
@@ -37,22 +37,22 @@ int failWith(const QString &reason)
 }
 } // namespace
 
-int TakeWindowScreenshot(TFormDrellow &window, const ScreenshotRequest &request)
+int takeWindowScreenshot(MainWindow &window, const ScreenshotRequest &request)
 {
     MessageBox::setTestMode(true);   // nothing may wait for a click here
     window.show();
     settle();
-    if (!request.projectFile.isEmpty() && !window.OpenProjectFile(request.projectFile)) {
+    if (!request.projectFile.isEmpty() && !window.openProjectFile(request.projectFile)) {
         const auto &shown = MessageBox::shown();
         return failWith(shown.isEmpty() ? u"cannot open "_s + request.projectFile
                                         : shown.constLast().text);
     }
     if (request.invalidCell) {
-        TFormCalcArea *zone = window.zonePanel(1);
+        ZonePanel *zone = window.zonePanel(1);
         if (!zone || zone->StringGrid_RunoffRate->rowCount() == 0)
             return failWith(u"the first zone has no runoff row to spoil"_s);
         setCellText(zone->StringGrid_RunoffRate, 0, 3, u"12a"_s);
-        window.runCalculation();
+        window.recalculate();
     }
     settle();
 

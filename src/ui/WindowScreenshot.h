@@ -5,7 +5,7 @@
 
 namespace drellow::ui {
 
-class TFormDrellow;
+class MainWindow;
 
 struct ScreenshotRequest {
     QString projectFile;    // opened first when not empty
@@ -14,6 +14,6 @@ struct ScreenshotRequest {
 };
 
 // Returns 0 on success, otherwise prints why to stderr and returns 1.
-int TakeWindowScreenshot(TFormDrellow &window, const ScreenshotRequest &request);
+int takeWindowScreenshot(MainWindow &window, const ScreenshotRequest &request);
 
 } // namespace drellow::ui

@@ -5,7 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "ui/FormProgress.h"
+#include "ui/ProgressDialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,39 +14,39 @@ namespace {
 
 TEST(ProgressTest, StepsStopAndTheFullBarLingers)
 {
-    TMyProgress progress;
-    TFormProgress *form = progress.window();
+    ProgressController progress;
+    ProgressDialog *form = progress.dialog();
     EXPECT_EQ(form->windowTitle(), u"进度"_s);
-    progress.InitProcess(5);
+    progress.start(5);
     EXPECT_TRUE(form->isVisible());
-    progress.Stepit();
-    progress.Stepit();
+    progress.step();
+    progress.step();
     EXPECT_EQ(form->bar()->value(), 2);
 
     // "终止": the flag, the window gone; the next run clears the flag.
     QTest::mouseClick(form->stopButton(), Qt::LeftButton);
-    EXPECT_TRUE(progress.BoolUserCancle);
+    EXPECT_TRUE(progress.cancelled());
     EXPECT_FALSE(form->isVisible());
-    progress.InitProcess(3);
-    EXPECT_FALSE(progress.BoolUserCancle);
+    progress.start(3);
+    EXPECT_FALSE(progress.cancelled());
     EXPECT_EQ(form->bar()->value(), 0);
 
     // The title bar's close button counts as "终止" while the window shows.
     form->close();
-    EXPECT_TRUE(progress.BoolUserCancle);
+    EXPECT_TRUE(progress.cancelled());
     EXPECT_FALSE(form->isVisible());
 
     // The full bar stays on screen for about a second, without holding the caller.
     // (Checked through events, not the wall clock: a loaded machine stretches any timing.)
-    progress.InitProcess(4);
-    progress.MaxAndClose();
+    progress.start(4);
+    progress.finish();
     EXPECT_EQ(form->bar()->value(), 4);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 10 * TMyProgress::FullBarMilliseconds));
-    EXPECT_FALSE(progress.BoolUserCancle);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 10 * ProgressController::FullBarMilliseconds));
+    EXPECT_FALSE(progress.cancelled());
 
-    progress.InitProcess(2);
-    progress.CloseProgress();
+    progress.start(2);
+    progress.close();
     EXPECT_FALSE(form->isVisible());
 }
 
@@ -57,7 +57,7 @@ TEST(StartupTest, MissingLidCatalogEndsTheProgramWithItsMessage)
     ASSERT_TRUE(QFile::remove(QDir(program.path()).filePath(u"LID设施定义.txt"_s)));
     MessageBox::setTestMode(true);
     MessageBox::clearShown();
-    TFormDrellow window(StartupFolders{program.path(), user.path()});
+    MainWindow window(StartupFolders{program.path(), user.path()});
     EXPECT_TRUE(window.startupFailed());
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown().constFirst().caption, u"错误"_s);
@@ -82,7 +82,7 @@ TEST(StartupTest, ConfigurationBoxListsDefaultFirstAndOnce)
     MessageBox::setTestMode(true);
     MessageBox::clearShown();
     {
-        TFormDrellow window(StartupFolders{program.path(), user.path()});
+        MainWindow window(StartupFolders{program.path(), user.path()});
         QComboBox *box = window.ComboBox_RunoffRateDefine;
         ASSERT_EQ(box->count(), 2);
         EXPECT_EQ(box->itemText(0), u"默认"_s);
@@ -92,7 +92,7 @@ TEST(StartupTest, ConfigurationBoxListsDefaultFirstAndOnce)
         // Unmodified project: the switch starts a new project from A.
         box->setCurrentIndex(1);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(window.AppliedConfigIndex, 1);
+        EXPECT_EQ(window.appliedConfigIndex(), 1);
         ASSERT_EQ(window.zoneCount(), 1);
         EXPECT_EQ(window.zonePanel(1)->StringGrid_RunoffRate->rowCount(), 1);
         EXPECT_EQ(cellText(window.zonePanel(1)->StringGrid_RunoffRate, 0, 0), u"绿地"_s);
@@ -100,11 +100,11 @@ TEST(StartupTest, ConfigurationBoxListsDefaultFirstAndOnce)
         EXPECT_EQ(window.zonePanel(1)->PopupMenu_Runoff->actions().size(), 2);
 
         // Modified project: the catalog changes, the rows stay, the user is told.
-        window.AddNewCalcArea();
+        window.addZone();
         box->setCurrentIndex(0);
         EXPECT_EQ(window.zoneCount(), 2);
         EXPECT_EQ(MessageBox::shown().constLast().text, u"注意：已输入的数据不会改变！"_s);
-        EXPECT_EQ(window.AppliedConfigIndex, 0);
+        EXPECT_EQ(window.appliedConfigIndex(), 0);
         EXPECT_EQ(window.zonePanel(1)->StringGrid_RunoffRate->rowCount(), 1);
         // The add-surface menus now offer the default configuration's kinds.
         for (qsizetype z = 1; z <= 2; ++z)

@@ -18,11 +18,11 @@ struct Snapshot {
     QString target, safeRate, province, city;
 };
 
-Snapshot snapshot(TFormDrellow &w)
+Snapshot snapshot(MainWindow &w)
 {
     Snapshot s;
     for (qsizetype z = 1; z <= w.zoneCount(); ++z) {
-        TFormCalcArea *panel = w.zonePanel(z);
+        ZonePanel *panel = w.zonePanel(z);
         s.names << panel->Label_CalcAreaName->text();
         for (int r = 0; r < panel->StringGrid_RunoffRate->rowCount(); ++r)
             s.runoff << rowCells(panel->StringGrid_RunoffRate, r);
@@ -48,8 +48,8 @@ protected:
     // blank, a second target column and a safety factor of 90.
     void buildProject()
     {
-        window->AddNewCalcArea();
-        zone(2)->SetCalcAreaName(u"商业 区"_s);
+        window->addZone();
+        zone(2)->rename(u"商业 区"_s);
         typeIntoCell(zone(1)->StringGrid_RunoffRate, 0, RunoffArea, u"5000"_s);
         typeIntoCell(zone(1)->StringGrid_RunoffRate, rowOf(zone(1)->StringGrid_RunoffRate, u"下沉式绿地"_s),
                      RunoffArea, u"700"_s);
@@ -64,7 +64,7 @@ protected:
         QTableWidget *rates = window->StringGrid_ControlRate;
         if (rates->columnCount() > 3) {
             rates->setCurrentCell(1, 3);
-            window->runCalculation();
+            window->recalculate();
         }
     }
 };
@@ -82,8 +82,8 @@ TEST_F(ProjectCommandsTest, SavedProjectReopensWithTheSameGridsAndResults)
     window->Menu_SaveAs->trigger();
     ASSERT_TRUE(QFile::exists(written));
     EXPECT_FALSE(QFile::exists(chosen));
-    EXPECT_EQ(window->ProjectFileName, written);
-    EXPECT_FALSE(window->modified);
+    EXPECT_EQ(window->projectFileName(), written);
+    EXPECT_FALSE(window->isModified());
     TextLines lines;
     ASSERT_TRUE(readTextFile(written, lines));
     EXPECT_EQ(lines.lines.size(), 8 + 2 * 3);
@@ -93,7 +93,7 @@ TEST_F(ProjectCommandsTest, SavedProjectReopensWithTheSameGridsAndResults)
     window->Menu_New->trigger();
     EXPECT_TRUE(MessageBox::shown().isEmpty());   // nothing unsaved: no question
     ASSERT_EQ(window->zoneCount(), 1);
-    EXPECT_TRUE(window->ProjectFileName.isEmpty());
+    EXPECT_TRUE(window->projectFileName().isEmpty());
     FileDialog::setNextFileName(written);
     window->Menu_Open->trigger();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -107,22 +107,22 @@ TEST_F(ProjectCommandsTest, SavedProjectReopensWithTheSameGridsAndResults)
     EXPECT_EQ(after.safeRate, u"90"_s);
     EXPECT_EQ(after.province, before.province);
     EXPECT_EQ(after.city, before.city);
-    EXPECT_EQ(window->ProjectFileName, written);
-    EXPECT_TRUE(window->modified);   // the runs of opening set it
+    EXPECT_EQ(window->projectFileName(), written);
+    EXPECT_TRUE(window->isModified());   // the runs of opening set it
 
     // "保存工程" writes to the same file without a dialog.
     const int dialogs = FileDialog::callCount();
     QTest::mouseClick(window->Button_Save, Qt::LeftButton);
     EXPECT_EQ(FileDialog::callCount(), dialogs);
-    EXPECT_FALSE(window->modified);
+    EXPECT_FALSE(window->isModified());
 }
 
 TEST_F(ProjectCommandsTest, WrongSignatureAndOldFormat)
 {
     const QString bad = QDir(userDir.path()).filePath(u"bad.txt"_s);
     ASSERT_TRUE(writeTextFile(bad, {u"SIGN=something else"_s, u"汇水分区个数=0"_s}));
-    window->AddNewCalcArea();
-    window->modified = false;
+    window->addZone();
+    window->setModified(false);
     FileDialog::setNextFileName(bad);
     window->openProject();
     ASSERT_EQ(MessageBox::shown().size(), 1);
@@ -154,8 +154,8 @@ TEST_F(ProjectCommandsTest, WrongSignatureAndOldFormat)
 
 TEST_F(ProjectCommandsTest, UnsavedWorkQuestionHasThreeAnswers)
 {
-    window->AddNewCalcArea();
-    ASSERT_TRUE(window->modified);
+    window->addZone();
+    ASSERT_TRUE(window->isModified());
 
     // 取消: the command stops.
     MessageBox::setNextAnswer(QMessageBox::Cancel);
@@ -170,7 +170,7 @@ TEST_F(ProjectCommandsTest, UnsavedWorkQuestionHasThreeAnswers)
     FileDialog::setNextFileName(QString());
     window->Menu_New->trigger();
     EXPECT_EQ(window->zoneCount(), 2);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->isModified());
 
     // 是 with a name: saved, then the new project.
     const QString path = QDir(userDir.path()).filePath(u"saved.txt"_s);
@@ -180,10 +180,10 @@ TEST_F(ProjectCommandsTest, UnsavedWorkQuestionHasThreeAnswers)
     EXPECT_TRUE(QFile::exists(path));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window->zoneCount(), 1);
-    EXPECT_FALSE(window->modified);
+    EXPECT_FALSE(window->isModified());
 
     // 否: no file, the command goes on; "退出" closes the window.
-    window->AddNewCalcArea();
+    window->addZone();
     MessageBox::setNextAnswer(QMessageBox::No);
     const int dialogs = FileDialog::callCount();
     window->Menu_Exit->trigger();
@@ -193,19 +193,19 @@ TEST_F(ProjectCommandsTest, UnsavedWorkQuestionHasThreeAnswers)
 
 TEST_F(ProjectCommandsTest, AFailedSaveKeepsTheProjectModified)
 {
-    window->AddNewCalcArea();
+    window->addZone();
     const QString missingFolder = QDir(userDir.path()).filePath(u"no/such/folder/p.txt"_s);
     FileDialog::setNextFileName(missingFolder);
     EXPECT_FALSE(window->saveProject(QString()));
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->isModified());
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown().constLast().caption, u"错误"_s);
 }
 
 TEST_F(ProjectCommandsTest, ClosingThroughTheTitleBarDoesNotAsk)
 {
-    window->AddNewCalcArea();
-    ASSERT_TRUE(window->modified);
+    window->addZone();
+    ASSERT_TRUE(window->isModified());
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(MessageBox::shown().isEmpty());
 }

@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, ChoosingAProvinceAndFilteringItsCities)
     // A province with at least two cities shows the city filter at work.
     QString province;
     for (qsizetype i = 0; i < provinces.count() && province.isEmpty(); ++i) {
-        RegionSelection probe(window->regions().database(), window->ProgramFolder);
+        RegionSelection probe(window->regions().database(), window->programFolder());
         probe.loadProvinces();
         probe.loadCities(provinces.name(i));
         if (probe.cities().count() >= 2)
@@ -103,7 +103,7 @@ TEST_F(MainWindowTest, ChoosingAProvinceAndFilteringItsCities)
     // Opening the list of a chosen box makes it whole again.
     typeInto(window->ComboBox_City, pinyinInitials(last));
     choose(window->ComboBox_City, last);
-    window->ComboBox_CityDropDown();
+    window->refillCityList();
     EXPECT_EQ(items(window->ComboBox_City), cities);
 }
 
@@ -120,18 +120,18 @@ TEST_F(MainWindowTest, ControlRateTableIsTheDesignTarget)
     EXPECT_EQ(grid->currentRow(), 1);
 
     // A click on another column makes it the target once the button is released.
-    window->modified = false;
+    window->setModified(false);
     const QRect third = grid->visualItemRect(grid->item(1, 2));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third.center());
     QApplication::processEvents();
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->isModified());
     EXPECT_EQ(result(u"目标年径流总量控制率(%)"_s), cellText(grid, 0, 2));
     EXPECT_EQ(result(u"目标设计降雨量(mm)"_s), cellText(grid, 1, 2));
     // Even a click on the column already chosen runs a calculation.
-    window->modified = false;
+    window->setModified(false);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third.center());
     QApplication::processEvents();
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->isModified());
 
     // The settings area is as tall as the two rows and the bar, plus room for a scroll bar
     // when the columns do not fit.

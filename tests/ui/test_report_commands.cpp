@@ -26,8 +26,8 @@
 #include "data/project_file.h"
 #include "report/report_commands.h"
 #include "ui/FileDialog.h"
-#include "ui/FormDrellow.h"
-#include "ui/FormProgress.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgressDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/ReportCommands.h"
 
@@ -112,7 +112,7 @@ protected:
             opened.append(url.toLocalFile());
             return true;
         });
-        window = std::make_unique<TFormDrellow>(StartupFolders{programDir.path(), userDir.path()});
+        window = std::make_unique<MainWindow>(StartupFolders{programDir.path(), userDir.path()});
         ASSERT_FALSE(window->startupFailed());
         commands = installReportCommands(window.get());
         ASSERT_NE(commands, nullptr);
@@ -121,7 +121,7 @@ protected:
 
         const QString project = QDir(userDir.path()).filePath(u"工程.txt"_s);
         ASSERT_TRUE(writeTextFile(project, twoZoneProject()));
-        ASSERT_TRUE(window->OpenProjectFile(project));
+        ASSERT_TRUE(window->openProjectFile(project));
         ASSERT_EQ(window->zoneCount(), 2);
         MessageBox::clearShown();
     }
@@ -178,7 +178,7 @@ protected:
     QTemporaryDir userDir;
     QTemporaryDir documentsDir;
     QStringList opened;
-    std::unique_ptr<TFormDrellow> window;
+    std::unique_ptr<MainWindow> window;
     ReportCommands *commands = nullptr;
 };
 
@@ -199,7 +199,7 @@ TEST_F(ReportCommandsTest, TablesOfATwoZoneProjectAreWrittenOpenedAndAnnounced)
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown().constFirst().caption, u"信息"_s);
     EXPECT_TRUE(MessageBox::shown().constFirst().text.contains(QDir::toNativeSeparators(path)));
-    EXPECT_FALSE(window->Bool_IsOuputingResult);
+    EXPECT_FALSE(window->reportInProgress());
 
     // Summary (5 tables) and sections 0, 1, 2 of 4 tables each; every marker filled.
     const DocxText text = readDocx(path);
@@ -222,7 +222,7 @@ TEST_F(ReportCommandsTest, BusyFlagTurnsASecondRequestIntoNothing)
     // A click that arrives while the first run processes messages during a progress step.
     bool clickedDuringRun = false;
     QTimer::singleShot(0, window.get(), [&] {
-        clickedDuringRun = window->Bool_IsOuputingResult;
+        clickedDuringRun = window->reportInProgress();
         QTest::mouseClick(window->Button_GenTables, Qt::LeftButton);
         templateItem(builtinTemplateCaption(1))->trigger();
     });
@@ -230,14 +230,14 @@ TEST_F(ReportCommandsTest, BusyFlagTurnsASecondRequestIntoNothing)
     EXPECT_TRUE(clickedDuringRun);
     EXPECT_EQ(reports().size(), 1);
     EXPECT_EQ(MessageBox::shown().size(), 1);
-    EXPECT_FALSE(window->Bool_IsOuputingResult);
+    EXPECT_FALSE(window->reportInProgress());
 
     // A flag set by someone else is left to them.
-    window->Bool_IsOuputingResult = true;
+    window->setReportInProgress(true);
     QTest::mouseClick(window->Button_GenTables, Qt::LeftButton);
     templateItem(builtinTemplateCaption(2))->trigger();
     EXPECT_EQ(reports().size(), 1);
-    EXPECT_TRUE(window->Bool_IsOuputingResult);
+    EXPECT_TRUE(window->reportInProgress());
     // The variable list has no guard.
     commands->variableListAction()->trigger();
     EXPECT_EQ(reports().size(), 2);
@@ -245,7 +245,7 @@ TEST_F(ReportCommandsTest, BusyFlagTurnsASecondRequestIntoNothing)
 
 TEST_F(ReportCommandsTest, StopInTheProgressWindowLeavesNoFile)
 {
-    TFormProgress *progressWindow = window->progress()->window();
+    ProgressDialog *progressWindow = window->progress()->dialog();
     auto stopSoon = [&] {
         QTimer::singleShot(0, window.get(), [&] {
             ASSERT_TRUE(progressWindow->isVisible());
@@ -255,17 +255,17 @@ TEST_F(ReportCommandsTest, StopInTheProgressWindowLeavesNoFile)
 
     stopSoon();
     QTest::mouseClick(window->Button_GenTables, Qt::LeftButton);
-    EXPECT_TRUE(window->progress()->BoolUserCancle);
+    EXPECT_TRUE(window->progress()->cancelled());
     EXPECT_TRUE(reports().isEmpty());
 
     stopSoon();
     templateItem(builtinTemplateCaption(1))->trigger();
-    EXPECT_TRUE(window->progress()->BoolUserCancle);
+    EXPECT_TRUE(window->progress()->cancelled());
     EXPECT_TRUE(reports().isEmpty());
 
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(MessageBox::shown().isEmpty());
-    EXPECT_FALSE(window->Bool_IsOuputingResult);
+    EXPECT_FALSE(window->reportInProgress());
     EXPECT_FALSE(progressWindow->isVisible());
 }
 
@@ -316,7 +316,7 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
     EXPECT_TRUE(MessageBox::shown().constFirst().text.contains(u"坏.docx"_s))
         << MessageBox::shown().constFirst().text.toStdString();
     EXPECT_EQ(reports().size(), 1);
-    EXPECT_FALSE(window->Bool_IsOuputingResult);
+    EXPECT_FALSE(window->reportInProgress());
 
     // A .doc goes through LibreOffice when it is installed (which reads plain text too), and is
     // refused with the supported formats named when it is not.
@@ -343,11 +343,11 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
 
     // "浏览计算书模版...": cancelled does nothing; a chosen file is used.
     MessageBox::clearShown();
-    window->modified = false;
+    window->setModified(false);
     FileDialog::setNextFileName(QString());
     templateItem(u"浏览计算书模版..."_s)->trigger();
     EXPECT_EQ(reports().size(), before + 3);
-    EXPECT_FALSE(window->modified);   // no calculation ran
+    EXPECT_FALSE(window->isModified());   // no calculation ran
     EXPECT_TRUE(MessageBox::shown().isEmpty());
     FileDialog::setNextFileName(program.filePath(u"甲.docx"_s));
     templateItem(u"浏览计算书模版..."_s)->trigger();
@@ -387,8 +387,8 @@ TEST_F(ReportCommandsTest, UnwritableReportFolderGivesAnErrorAndNoFile)
     EXPECT_EQ(MessageBox::shown().constFirst().caption, u"错误"_s);
     EXPECT_TRUE(MessageBox::shown().constFirst().text.startsWith(u"生成报告失败："_s));
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_FALSE(window->Bool_IsOuputingResult);
-    EXPECT_FALSE(window->progress()->window()->isVisible());
+    EXPECT_FALSE(window->reportInProgress());
+    EXPECT_FALSE(window->progress()->dialog()->isVisible());
 }
 
 TEST_F(ReportCommandsTest, InstallingTwiceKeepsOneSetOfCommands)

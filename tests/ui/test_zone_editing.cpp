@@ -13,7 +13,7 @@
 
 #include "core/result_captions.h"
 #include "ui/BalloonHint.h"
-#include "ui/FormForgroundEdit.h"
+#include "ui/ZoneNameEditor.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,7 +38,7 @@ QAction *actionTagged(QMenu *menu, int tag)
 
 TEST_F(MainWindowTest, StartsWithOneZoneOfTheDefaultSurfacesAndItsResults)
 {
-    TFormCalcArea *z = zone(1);
+    ZonePanel *z = zone(1);
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(window->zoneCount(), 1);
     EXPECT_EQ(z->Label_CalcAreaName->text(), u"(1)第1汇水分区"_s);
@@ -56,7 +56,7 @@ TEST_F(MainWindowTest, StartsWithOneZoneOfTheDefaultSurfacesAndItsResults)
         EXPECT_GE(rowOf(z->StringGrid_LID, related), 0) << related.toStdString();
     EXPECT_LT(rowOf(z->StringGrid_LID, u"硬屋面"_s), 0);
 
-    EXPECT_FALSE(window->modified);
+    EXPECT_FALSE(window->isModified());
     EXPECT_TRUE(window->Label_Location->text().startsWith(u"项目地区："_s));
     EXPECT_NE(window->Label_Location->text(), u"项目地区：---"_s);
     EXPECT_EQ(selectorItems(window->Combobox_Result), (QStringList{u"整个地块"_s, u"第1汇水分区"_s}));
@@ -70,7 +70,7 @@ TEST_F(MainWindowTest, StartsWithOneZoneOfTheDefaultSurfacesAndItsResults)
 
 TEST_F(MainWindowTest, TypingAnAreaRecalculatesAndTheRelatedLidRowFollows)
 {
-    TFormCalcArea *z = zone(1);
+    ZonePanel *z = zone(1);
     const int roof = rowOf(z->StringGrid_RunoffRate, u"绿色屋顶"_s);
     const int paving = rowOf(z->StringGrid_RunoffRate, u"透水铺装"_s);
     ASSERT_GE(roof, 0);
@@ -79,7 +79,7 @@ TEST_F(MainWindowTest, TypingAnAreaRecalculatesAndTheRelatedLidRowFollows)
     const int lidRoof = rowOf(z->StringGrid_LID, u"绿色屋顶"_s);
     EXPECT_EQ(cellText(z->StringGrid_LID, lidRoof, LidArea), u"120"_s);
     EXPECT_EQ(number(u"占地面积(m2)"_s), 120.0);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->isModified());
 
     typeIntoCell(z->StringGrid_RunoffRate, paving, RunoffArea, u"80"_s);
     EXPECT_EQ(number(u"占地面积(m2)"_s), 200.0);
@@ -100,7 +100,7 @@ TEST_F(MainWindowTest, TypingAnAreaRecalculatesAndTheRelatedLidRowFollows)
 
 TEST_F(MainWindowTest, NumberedLidRowIsNotRelatedAndAutoRelateOffStopsRecalculation)
 {
-    TFormCalcArea *z = zone(1);
+    ZonePanel *z = zone(1);
     // The catalog's 绿色屋顶 a second time gets a number and is not related.
     QAction *roofFacility = nullptr;
     for (QAction *a : z->PopupMenuLID->actions())
@@ -118,16 +118,16 @@ TEST_F(MainWindowTest, NumberedLidRowIsNotRelatedAndAutoRelateOffStopsRecalculat
     EXPECT_EQ(cellText(z->StringGrid_LID, numbered, LidArea), u"0"_s);
 
     window->Menu_AutoRelateAddLid->setChecked(false);
-    window->modified = false;
+    window->setModified(false);
     typeIntoCell(z->StringGrid_RunoffRate, roof, RunoffArea, u"90"_s);
-    EXPECT_FALSE(window->modified);   // no run on key release
+    EXPECT_FALSE(window->isModified());   // no run on key release
     EXPECT_EQ(number(u"占地面积(m2)"_s), 75.0);
     EXPECT_EQ(cellText(z->StringGrid_LID, rowOf(z->StringGrid_LID, u"绿色屋顶"_s), LidArea), u"75"_s);
 }
 
 TEST_F(MainWindowTest, InvalidCellShowsTheBalloonMarksTheCellAndClearsEveryResult)
 {
-    TFormCalcArea *z = zone(1);
+    ZonePanel *z = zone(1);
     const int roof = rowOf(z->StringGrid_RunoffRate, u"硬屋面"_s);
     typeIntoCell(z->StringGrid_RunoffRate, roof, RunoffArea, u"100"_s);
     ASSERT_EQ(number(u"占地面积(m2)"_s), 100.0);
@@ -161,7 +161,7 @@ TEST_F(MainWindowTest, InvalidCellShowsTheBalloonMarksTheCellAndClearsEveryResul
 
 TEST_F(MainWindowTest, DeleteColumnAsksAndTakesTheRelatedRowAlong)
 {
-    TFormCalcArea *z = zone(1);
+    ZonePanel *z = zone(1);
     QTableWidget *runoff = z->StringGrid_RunoffRate;
     const int rows = runoff->rowCount();
     const int roof = rowOf(runoff, u"绿色屋顶"_s);
@@ -183,7 +183,7 @@ TEST_F(MainWindowTest, DeleteColumnAsksAndTakesTheRelatedRowAlong)
     EXPECT_EQ(MessageBox::shown().size(), 2);
 
     // The deleted kind is offered again by the add-surface menu; present kinds are hidden.
-    z->button_AddRunoffClick();
+    z->showRunoffMenu();
     for (QAction *action : z->PopupMenu_Runoff->actions()) {
         const bool present = rowOf(runoff, action->text()) >= 0;
         EXPECT_EQ(action->isVisible(), !present) << action->text().toStdString();
@@ -208,7 +208,7 @@ TEST_F(MainWindowTest, DeleteColumnAsksAndTakesTheRelatedRowAlong)
 
 TEST_F(MainWindowTest, LidMenuOffersTheCatalogAndNumbersRepeatedFacilities)
 {
-    TFormCalcArea *z = zone(1);
+    ZonePanel *z = zone(1);
     const QList<QAction *> actions = z->PopupMenuLID->actions();
     ASSERT_GE(actions.size(), 3);
     EXPECT_EQ(actions.at(0)->text(), u"默认LID设施"_s);
@@ -234,20 +234,20 @@ TEST_F(MainWindowTest, LidMenuOffersTheCatalogAndNumbersRepeatedFacilities)
 TEST_F(MainWindowTest, ZonesAreAddedRenamedFoldedAndDeleted)
 {
     QTest::mouseClick(window->Button_AddNewCalcArea, Qt::LeftButton);
-    window->AddNewCalcArea();
+    window->addZone();
     ASSERT_EQ(window->zoneCount(), 3);
     EXPECT_EQ(zone(3)->Label_CalcAreaName->text(), u"(3)第3汇水分区"_s);
 
     // Rename zone 2 in place: Enter commits; a blank text keeps the name.
     QTest::mouseClick(zone(2)->Label_CalcAreaName, Qt::LeftButton);
-    TFormForgroundEdit *editor = window->NameEditor();
+    ZoneNameEditor *editor = window->nameEditor();
     ASSERT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->Edit_CalcAreaName->text(), u"第2汇水分区"_s);
     editor->Edit_CalcAreaName->setText(u"商业区"_s);
     QTest::keyClick(editor->Edit_CalcAreaName, Qt::Key_Return);
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(zone(2)->Label_CalcAreaName->text(), u"(2)商业区"_s);
-    zone(1)->Label_CalcAreaNameClick();
+    zone(1)->startRenaming();
     editor->Edit_CalcAreaName->setText(u"   "_s);
     QTest::keyClick(editor->Edit_CalcAreaName, Qt::Key_Return);
     EXPECT_EQ(zone(1)->Label_CalcAreaName->text(), u"(1)第1汇水分区"_s);
@@ -257,20 +257,20 @@ TEST_F(MainWindowTest, ZonesAreAddedRenamedFoldedAndDeleted)
     // Folding: all, then one title click unfolds just that panel.
     window->Menu_FoldAll->trigger();
     for (qsizetype i = 1; i <= 3; ++i)
-        EXPECT_EQ(zone(i)->height(), TFormCalcArea::FoldedHeight);
+        EXPECT_EQ(zone(i)->height(), ZonePanel::FoldedHeight);
     QTest::mouseClick(zone(2)->Panel_CalcAreaTitle, Qt::LeftButton, {}, QPoint(300, 10));
-    EXPECT_EQ(zone(2)->height(), TFormCalcArea::UnfoldedHeight);
-    EXPECT_EQ(zone(1)->height(), TFormCalcArea::FoldedHeight);
+    EXPECT_EQ(zone(2)->height(), ZonePanel::UnfoldedHeight);
+    EXPECT_EQ(zone(1)->height(), ZonePanel::FoldedHeight);
     window->Menu_UnfoldAll->trigger();
-    EXPECT_EQ(zone(3)->height(), TFormCalcArea::UnfoldedHeight);
+    EXPECT_EQ(zone(3)->height(), ZonePanel::UnfoldedHeight);
 
     // Deleting the zone on show falls back to the site; cancelling still calculates.
     window->Combobox_Result->setCurrentIndex(2);
     MessageBox::setNextAnswer(QMessageBox::Cancel);
-    window->modified = false;
+    window->setModified(false);
     QTest::mouseClick(zone(2)->SpeedButton1, Qt::LeftButton);
     EXPECT_EQ(window->zoneCount(), 3);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->isModified());
     EXPECT_EQ(MessageBox::shown().constLast().text,
               u"您正准备删除名称为“(2)商业区”的汇水分区\r\n确认吗？"_s);
     MessageBox::setNextAnswer(QMessageBox::Ok);
@@ -282,18 +282,18 @@ TEST_F(MainWindowTest, ZonesAreAddedRenamedFoldedAndDeleted)
               (QStringList{u"整个地块"_s, u"第1汇水分区"_s, u"第3汇水分区"_s}));
     // Titles keep their numbers until the next rename closes them up.
     EXPECT_EQ(zone(2)->Label_CalcAreaName->text(), u"(3)第3汇水分区"_s);
-    zone(2)->SetCalcAreaName(u"公园"_s);
+    zone(2)->rename(u"公园"_s);
     EXPECT_EQ(zone(2)->Label_CalcAreaName->text(), u"(2)公园"_s);
     // The deleted zone's generated name is free again; renamed zones keep theirs.
-    window->AddNewCalcArea();
-    EXPECT_EQ(zone(3)->CalcData().name, u"第2汇水分区"_s);
-    window->AddNewCalcArea();
-    EXPECT_EQ(zone(4)->CalcData().name, u"第4汇水分区"_s);
+    window->addZone();
+    EXPECT_EQ(zone(3)->record().name, u"第2汇水分区"_s);
+    window->addZone();
+    EXPECT_EQ(zone(4)->record().name, u"第4汇水分区"_s);
 }
 
 TEST_F(MainWindowTest, PsiColumnFollowsTheViewOptionAndOptionsAreSavedAtOnce)
 {
-    const QString optionsFile = window->OptionsFile;
+    const QString optionsFile = window->optionsFile();
     EXPECT_FALSE(QFile::exists(optionsFile));   // nothing written before a toggle
     EXPECT_TRUE(QDir(userDir.path()).exists());
     EXPECT_FALSE(window->Menu_ShowLLJLXS->isVisible());
@@ -304,7 +304,7 @@ TEST_F(MainWindowTest, PsiColumnFollowsTheViewOptionAndOptionsAreSavedAtOnce)
     window->Menu_AutoRelateAddLid->setChecked(false);
 
     // A new window reads both options back; new zones hide the column at once.
-    TFormDrellow second(StartupFolders{programDir.path(), userDir.path()});
+    MainWindow second(StartupFolders{programDir.path(), userDir.path()});
     EXPECT_FALSE(second.Menu_ShowLLJLXS->isChecked());
     EXPECT_FALSE(second.Menu_AutoRelateAddLid->isChecked());
     EXPECT_TRUE(second.zonePanel(1)->StringGrid_RunoffRate->isColumnHidden(RunoffPsi));
@@ -318,14 +318,14 @@ TEST_F(MainWindowTest, PsiColumnFollowsTheViewOptionAndOptionsAreSavedAtOnce)
 
 TEST_F(MainWindowTest, SafetyFactorRecalculatesOrComplains)
 {
-    TFormCalcArea *z = zone(1);
+    ZonePanel *z = zone(1);
     const int lid = rowOf(z->StringGrid_LID, u"下沉式绿地"_s);
     typeIntoCell(z->StringGrid_LID, lid, LidArea, u"100"_s);
     typeIntoCell(z->StringGrid_LID, lid, LidDepth, u"0.2"_s);
     const QString before = result(u"实际控制容积(m3)"_s);
     window->Edit_SafeRate->setText(u"50"_s);
     // The field is the site's factor; rows keep the factor they were added with.
-    EXPECT_EQ(parseNumber(keyValue(window->CalcData().results, u"LID设施容积安全系数(%)")), 0.5);
+    EXPECT_EQ(parseNumber(keyValue(window->siteRecord().results, u"LID设施容积安全系数(%)")), 0.5);
     EXPECT_EQ(cellText(z->StringGrid_LID, lid, LidSafety), u"100"_s);
     EXPECT_EQ(result(u"实际控制容积(m3)"_s), before);
     EXPECT_TRUE(MessageBox::shown().isEmpty());
@@ -346,7 +346,7 @@ TEST_F(MainWindowTest, DoubleClickCopiesAResultValue)
 
 TEST_F(MainWindowTest, CoefficientCellsHintTheirReferenceRanges)
 {
-    TFormCalcArea *z = zone(1);
+    ZonePanel *z = zone(1);
     QTableWidget *grid = z->StringGrid_RunoffRate;
     const int paving = rowOf(grid, u"透水铺装"_s);
     auto hintAt = [&](int row, int column) {
@@ -365,7 +365,7 @@ TEST_F(MainWindowTest, CoefficientCellsHintTheirReferenceRanges)
 
 TEST_F(MainWindowTest, DraggingTheBottomEdgeResizesThePanel)
 {
-    TFormCalcArea *z = zone(1);
+    ZonePanel *z = zone(1);
     const int before = z->height();
     const QPoint edge(z->width() / 2, before - 2);
     QTest::mousePress(z, Qt::LeftButton, {}, edge);

@@ -22,8 +22,8 @@
 #include "core/numbers.h"
 #include "core/textfile.h"
 #include "ui/FileDialog.h"
-#include "ui/FormCalcArea.h"
-#include "ui/FormDrellow.h"
+#include "ui/ZonePanel.h"
+#include "ui/MainWindow.h"
 #include "ui/GridCells.h"
 #include "ui/MessageBox.h"
 #include "ui/RegionComboBox.h"
@@ -62,7 +62,7 @@ protected:
         MessageBox::setTestMode(true);
         MessageBox::clearShown();
         FileDialog::setTestMode(true);
-        window = std::make_unique<TFormDrellow>(StartupFolders{programDir.path(), userDir.path()});
+        window = std::make_unique<MainWindow>(StartupFolders{programDir.path(), userDir.path()});
         ASSERT_FALSE(window->startupFailed());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -75,7 +75,7 @@ protected:
         FileDialog::setTestMode(false);
     }
 
-    TFormCalcArea *zone(qsizetype i) const { return window->zonePanel(i); }
+    ZonePanel *zone(qsizetype i) const { return window->zonePanel(i); }
 
     // The value column of the results grid for a caption.
     QString result(const QString &caption) const
@@ -117,7 +117,7 @@ protected:
 
     QTemporaryDir programDir;
     QTemporaryDir userDir;
-    std::unique_ptr<TFormDrellow> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace drellow::ui::test

@@ -1,4 +1,4 @@
-#include "ui/FormDrellow.h"
+#include "ui/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,9 +34,9 @@
 #include "ui/BalloonHint.h"
 #include "ui/FileDialog.h"
 #include "ui/ReportCommands.h"
-#include "ui/FormCalcArea.h"
-#include "ui/FormForgroundEdit.h"
-#include "ui/FormProgress.h"
+#include "ui/ZonePanel.h"
+#include "ui/ZoneNameEditor.h"
+#include "ui/ProgressDialog.h"
 #include "ui/GridCells.h"
 #include "ui/MessageBox.h"
 #include "ui/RegionComboBox.h"
@@ -85,7 +85,7 @@ QWidget *labelled(const QString &caption, QWidget *field, QWidget *parent)
 }
 } // namespace
 
-TFormDrellow::TFormDrellow(const StartupFolders &folders, QWidget *parent)
+MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
     : QMainWindow(parent), folders_(folders)
 {
     setObjectName(u"FormDrellow"_s);
@@ -95,7 +95,7 @@ TFormDrellow::TFormDrellow(const StartupFolders &folders, QWidget *parent)
     font.setPointSize(9);
     setFont(font);
 
-    progress_ = std::make_unique<TMyProgress>(this);
+    progress_ = std::make_unique<ProgressController>(this);
     BalloonHint1 = new BalloonHint(this);
 
     buildMenus();
@@ -115,27 +115,27 @@ TFormDrellow::TFormDrellow(const StartupFolders &folders, QWidget *parent)
     // Start-up, in order: the vocabulary, the user folder and options, the results grid, the
     // project.
     (void)variableNames();
-    AppliedConfigIndex = 0;
+    appliedConfigIndex_ = 0;
     const QString userFolder =
         folders_.userFolder.isEmpty() ? userFolderPath() : withTrailingSeparator(folders_.userFolder);
     ensureUserFolder(userFolder);
-    OptionsFile = optionsFilePath(userFolder);
-    LoadOptions();
-    InitResultGrid();
+    optionsFile_ = optionsFilePath(userFolder);
+    readOptions();
+    initResultGrid();
     initProject();
     // The report commands connect themselves to the menu items and buttons they serve.
     installReportCommands(this);
 }
 
-TFormDrellow::~TFormDrellow()
+MainWindow::~MainWindow()
 {
     // Panels read the project while they go; let them go first.
-    for (TFormCalcArea *panel : panels_)
+    for (ZonePanel *panel : panels_)
         delete panel;
     panels_.clear();
 }
 
-void TFormDrellow::fail()
+void MainWindow::fail()
 {
     startupFailed_ = true;
     // Ends the event loop if one runs; main() also checks startupFailed() before running one.
@@ -144,7 +144,7 @@ void TFormDrellow::fail()
 
 // ---------------------------------------------------------------- layout
 
-void TFormDrellow::buildMenus()
+void MainWindow::buildMenus()
 {
     QMenuBar *bar = menuBar();
     auto disabled = [](QAction *action) {
@@ -153,17 +153,17 @@ void TFormDrellow::buildMenus()
     };
 
     QMenu *file = bar->addMenu(u"文件(&F)"_s);
-    Menu_New = file->addAction(u"新建工程"_s, this, &TFormDrellow::Menu_NewClick);
-    Menu_Open = file->addAction(u"打开工程..."_s, this, &TFormDrellow::openProject);
-    Menu_Save = file->addAction(u"保存工程"_s, this, [this] { saveProject(ProjectFileName); });
+    Menu_New = file->addAction(u"新建工程"_s, this, &MainWindow::newProject);
+    Menu_Open = file->addAction(u"打开工程..."_s, this, &MainWindow::openProject);
+    Menu_Save = file->addAction(u"保存工程"_s, this, [this] { saveProject(projectFileName_); });
     Menu_Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     Menu_SaveAs = file->addAction(u"工程另存为..."_s, this, [this] { saveProject(QString()); });
     file->addSeparator();
-    Menu_Exit = file->addAction(u"退出"_s, this, &TFormDrellow::Menu_ExitClick);
+    Menu_Exit = file->addAction(u"退出"_s, this, &MainWindow::exitProgram);
 
     QMenu *view = bar->addMenu(u"查看(&V)"_s);
-    Menu_FoldAll = view->addAction(u"折叠所有汇水分区"_s, this, [this] { FoldAll(true); });
-    Menu_UnfoldAll = view->addAction(u"展开所有汇水分区"_s, this, [this] { FoldAll(false); });
+    Menu_FoldAll = view->addAction(u"折叠所有汇水分区"_s, this, [this] { foldAllZones(true); });
+    Menu_UnfoldAll = view->addAction(u"展开所有汇水分区"_s, this, [this] { foldAllZones(false); });
     view->addSeparator();
     Menu_ShowLLJLXS = view->addAction(u"显示流量径流系数ψ"_s);
     Menu_ShowLLJLXS->setCheckable(true);
@@ -175,11 +175,11 @@ void TFormDrellow::buildMenus()
     Menu_AutoRelateAddLid->setCheckable(true);
     Menu_AutoRelateAddLid->setChecked(true);
     connect(Menu_ShowLLJLXS, &QAction::toggled, this, [this](bool shown) {
-        SaveOptions();
-        for (TFormCalcArea *panel : panels_)
+        writeOptions();
+        for (ZonePanel *panel : panels_)
             panel->setPsiColumnShown(shown);
     });
-    connect(Menu_AutoRelateAddLid, &QAction::toggled, this, [this] { SaveOptions(); });
+    connect(Menu_AutoRelateAddLid, &QAction::toggled, this, [this] { writeOptions(); });
 
     // Output, tools and help stand in the menu; their commands arrive with later work.
     QMenu *output = bar->addMenu(u"输出(&O)"_s);
@@ -208,7 +208,7 @@ void TFormDrellow::buildMenus()
     disabled(help->addAction(u"关于"_s));
 }
 
-QWidget *TFormDrellow::buildLeftPanel()
+QWidget *MainWindow::buildLeftPanel()
 {
     Panel_Left = new QWidget(this);
     Panel_Left->setObjectName(u"Panel_Left"_s);
@@ -320,21 +320,21 @@ QWidget *TFormDrellow::buildLeftPanel()
 
     Panel_Left->installEventFilter(this);
 
-    connect(Button_AddNewCalcArea, &QPushButton::clicked, this, &TFormDrellow::AddNewCalcArea);
+    connect(Button_AddNewCalcArea, &QPushButton::clicked, this, &MainWindow::addZone);
     connect(ComboBox_Province->lineEdit(), &QLineEdit::textEdited, this,
-            &TFormDrellow::ComboBox_ProvinceChange);
-    connect(ComboBox_Province, &QComboBox::activated, this, &TFormDrellow::ComboBox_ProvinceChange);
-    connect(ComboBox_Province, &RegionComboBox::dropDown, this, &TFormDrellow::ComboBox_ProvinceDropDown);
-    connect(ComboBox_City->lineEdit(), &QLineEdit::textEdited, this, &TFormDrellow::ComboBox_CityChange);
-    connect(ComboBox_City, &QComboBox::activated, this, &TFormDrellow::ComboBox_CityChange);
-    connect(ComboBox_City, &RegionComboBox::dropDown, this, &TFormDrellow::ComboBox_CityDropDown);
+            &MainWindow::provinceEdited);
+    connect(ComboBox_Province, &QComboBox::activated, this, &MainWindow::provinceEdited);
+    connect(ComboBox_Province, &RegionComboBox::dropDown, this, &MainWindow::refillProvinceList);
+    connect(ComboBox_City->lineEdit(), &QLineEdit::textEdited, this, &MainWindow::cityEdited);
+    connect(ComboBox_City, &QComboBox::activated, this, &MainWindow::cityEdited);
+    connect(ComboBox_City, &RegionComboBox::dropDown, this, &MainWindow::refillCityList);
     connect(ComboBox_RunoffRateDefine, &QComboBox::currentIndexChanged, this,
-            &TFormDrellow::ComboBox_RunoffRateDefineChange);
-    connect(Edit_SafeRate, &QLineEdit::textChanged, this, &TFormDrellow::Edit_SafeRateChange);
+            &MainWindow::runoffConfigChosen);
+    connect(Edit_SafeRate, &QLineEdit::textChanged, this, &MainWindow::safeRateEdited);
     return Panel_Left;
 }
 
-QWidget *TFormDrellow::buildRightPanel()
+QWidget *MainWindow::buildRightPanel()
 {
     Panel_Right = new QWidget(this);
     Panel_Right->setObjectName(u"Panel_Right"_s);
@@ -385,12 +385,12 @@ QWidget *TFormDrellow::buildRightPanel()
     for (QPushButton *b : {Button_CheckUpdate, Button_GenTables, Button_Save, Button_GenCalcBook})
         bottomLayout->addWidget(b);
     layout->addWidget(bottom);
-    connect(Button_Save, &QPushButton::clicked, this, [this] { saveProject(ProjectFileName); });
-    connect(Combobox_Result, &QComboBox::currentIndexChanged, this, &TFormDrellow::Combobox_ResultChange);
+    connect(Button_Save, &QPushButton::clicked, this, [this] { saveProject(projectFileName_); });
+    connect(Combobox_Result, &QComboBox::currentIndexChanged, this, &MainWindow::showSelectedResults);
     return Panel_Right;
 }
 
-void TFormDrellow::InitResultGrid()
+void MainWindow::initResultGrid()
 {
     const QStringList &captions = resultGridCaptions();
     StringGrid_Result->setColumnCount(2);
@@ -406,51 +406,51 @@ void TFormDrellow::InitResultGrid()
 
 // ---------------------------------------------------------------- options
 
-void TFormDrellow::LoadOptions()
+void MainWindow::readOptions()
 {
-    const Options options = loadOptions(OptionsFile);
+    const Options options = loadOptions(optionsFile_);
     const QSignalBlocker a(Menu_ShowLLJLXS), b(Menu_AutoRelateAddLid);
     Menu_ShowLLJLXS->setChecked(options.showFlowCoefficient);
     Menu_AutoRelateAddLid->setChecked(options.autoRelateAddLid);
 }
 
-void TFormDrellow::SaveOptions()
+void MainWindow::writeOptions()
 {
     Options options;
     options.showFlowCoefficient = Menu_ShowLLJLXS->isChecked();
     options.autoRelateAddLid = Menu_AutoRelateAddLid->isChecked();
     QString error;
-    if (!saveOptions(OptionsFile, options, &error))
+    if (!saveOptions(optionsFile_, options, &error))
         MessageBox::error(this, error);
 }
 
-bool TFormDrellow::autoRelate() const
+bool MainWindow::autoRelate() const
 {
     return Menu_AutoRelateAddLid->isChecked();
 }
 
-bool TFormDrellow::showPsi() const
+bool MainWindow::showPsi() const
 {
     return Menu_ShowLLJLXS->isChecked();
 }
 
-QString TFormDrellow::safeRateText() const
+QString MainWindow::safeRateText() const
 {
     return Edit_SafeRate->text();
 }
 
 // ---------------------------------------------------------------- project initialisation
 
-void TFormDrellow::ListRunoffConfigs()
+void MainWindow::fillRunoffConfigBox()
 {
     if (ComboBox_RunoffRateDefine->count() > 0)
         return;
     const QSignalBlocker blocker(ComboBox_RunoffRateDefine);
-    ComboBox_RunoffRateDefine->addItems(listRunoffConfigs(ProgramFolder));
+    ComboBox_RunoffRateDefine->addItems(listRunoffConfigs(programFolder_));
     ComboBox_RunoffRateDefine->setCurrentIndex(0);
 }
 
-bool TFormDrellow::openDatabase()
+bool MainWindow::openDatabase()
 {
     const RainfallOpenResult result = openRainfallDatabase();
     if (result.ok())
@@ -460,12 +460,12 @@ bool TFormDrellow::openDatabase()
     return false;
 }
 
-void TFormDrellow::initProject()
+void MainWindow::initProject()
 {
-    ProgramFolder = withTrailingSeparator(folders_.programFolder.isEmpty()
+    programFolder_ = withTrailingSeparator(folders_.programFolder.isEmpty()
                                               ? QCoreApplication::applicationDirPath()
                                               : folders_.programFolder);
-    if (!QFileInfo::exists(lidCatalogPath(ProgramFolder))) {
+    if (!QFileInfo::exists(lidCatalogPath(programFolder_))) {
         MessageBox::error(this, u"没有发现配置文件，请把程序压缩包完整解压到一个文件夹。"_s);
         fail();
         return;
@@ -480,14 +480,14 @@ void TFormDrellow::initProject()
     site.name = siteName();
     refillResultSelector();
     project_.controlRateTable.clear();
-    FlowCoefficientRanges.clear();
-    RainfallCoefficientRanges.clear();
+    flowCoefficientRanges_.clear();
+    rainfallCoefficientRanges_.clear();
 
-    ListRunoffConfigs();
-    loadRunoffConfig(runoffConfigPath(ProgramFolder, ComboBox_RunoffRateDefine->currentText()),
+    fillRunoffConfigBox();
+    loadRunoffConfig(runoffConfigPath(programFolder_, ComboBox_RunoffRateDefine->currentText()),
                      project_.runoffCatalog);
     project_.runoffConfigName = ComboBox_RunoffRateDefine->currentText();
-    loadLidCatalog(lidCatalogPath(ProgramFolder), project_.lidCatalog);
+    loadLidCatalog(lidCatalogPath(programFolder_), project_.lidCatalog);
 
     if (!openDatabase()) {
         fail();
@@ -495,8 +495,8 @@ void TFormDrellow::initProject()
     }
 
     // Regions: the first province alone in its box, chosen, which brings its first city.
-    if (!regions_ || regions_->programFolder() != ProgramFolder)
-        regions_ = std::make_unique<RegionSelection>(&sharedRainfallDatabase(), ProgramFolder);
+    if (!regions_ || regions_->programFolder() != programFolder_)
+        regions_ = std::make_unique<RegionSelection>(&sharedRainfallDatabase(), programFolder_);
     QString error;
     if (!regions_->loadProvinces(&error) && !error.isEmpty())
         MessageBox::error(this, error);
@@ -508,23 +508,23 @@ void TFormDrellow::initProject()
         const QSignalBlocker blocker(ComboBox_Province);
         ComboBox_Province->setCurrentIndex(ComboBox_Province->count() > 0 ? 0 : -1);
     }
-    ComboBox_ProvinceChange();
+    provinceEdited();
 
     for (int r = 2; r < StringGrid_Result->rowCount(); ++r)
         setCellText(StringGrid_Result, r, 1, u"-"_s);
     Edit_SafeRate->setText(u"100"_s);
 
-    AddNewCalcArea();
-    runCalculation();
-    modified = false;
-    ProjectFileName.clear();
+    addZone();
+    recalculate();
+    modified_ = false;
+    projectFileName_.clear();
 }
 
 // ---------------------------------------------------------------- zones
 
-void TFormDrellow::AddNewCalcArea()
+void MainWindow::addZone()
 {
-    auto *panel = new TFormCalcArea(this, ScrollBox1->widget());
+    auto *panel = new ZonePanel(this, ScrollBox1->widget());
     const qsizetype index = project_.zones.addZone();
     project_.zones.record(index).name = project_.zones.key(index);
     panels_.push_back(panel);
@@ -536,19 +536,19 @@ void TFormDrellow::AddNewCalcArea()
     panel->addDefaultSurfaces();
     rebuildCoefficientRanges();
     panel->buildLidMenu();
-    runCalculation();
+    recalculate();
     ScrollBox1->widget()->adjustSize();
     ScrollBox1->ensureWidgetVisible(panel, 0, 0);
 }
 
-void TFormDrellow::DeleteCalcArea(TFormCalcArea *zone)
+void MainWindow::deleteZone(ZonePanel *zone)
 {
     const qsizetype index = zoneIndexOf(zone);
     if (index <= 0)
         return;
     if (Combobox_Result->currentIndex() == index) {
         Combobox_Result->setCurrentIndex(0);
-        Combobox_ResultChange();
+        showSelectedResults();
     }
     project_.zones.removeZone(index);
     panels_.erase(panels_.begin() + (index - 1));
@@ -562,9 +562,9 @@ void TFormDrellow::DeleteCalcArea(TFormCalcArea *zone)
     zone->deleteLater();
 }
 
-void TFormDrellow::removeAllZones()
+void MainWindow::removeAllZones()
 {
-    for (TFormCalcArea *panel : panels_) {
+    for (ZonePanel *panel : panels_) {
         zoneLayout_->removeWidget(panel);
         panel->hide();
         panel->deleteLater();
@@ -574,7 +574,7 @@ void TFormDrellow::removeAllZones()
     Combobox_Result->clear();
 }
 
-qsizetype TFormDrellow::zoneIndexOf(const TFormCalcArea *zone) const
+qsizetype MainWindow::zoneIndexOf(const ZonePanel *zone) const
 {
     for (size_t i = 0; i < panels_.size(); ++i)
         if (panels_[i] == zone)
@@ -582,12 +582,12 @@ qsizetype TFormDrellow::zoneIndexOf(const TFormCalcArea *zone) const
     return -1;
 }
 
-TFormCalcArea *TFormDrellow::zonePanel(qsizetype index) const
+ZonePanel *MainWindow::zonePanel(qsizetype index) const
 {
     return index >= 1 && index <= qsizetype(panels_.size()) ? panels_[size_t(index - 1)] : nullptr;
 }
 
-void TFormDrellow::refillResultSelector()
+void MainWindow::refillResultSelector()
 {
     const QSignalBlocker blocker(Combobox_Result);
     const int selected = Combobox_Result->currentIndex();
@@ -597,53 +597,53 @@ void TFormDrellow::refillResultSelector()
     Combobox_Result->setCurrentIndex(selected < 0 || selected >= Combobox_Result->count() ? 0 : selected);
 }
 
-void TFormDrellow::RefreshZoneNames()
+void MainWindow::refreshZoneNames()
 {
     const QSignalBlocker blocker(Combobox_Result);
     for (qsizetype i = 1; i < project_.zones.count() && i < Combobox_Result->count(); ++i)
         Combobox_Result->setItemText(int(i), project_.zones.record(i).name);
-    for (TFormCalcArea *panel : panels_)
+    for (ZonePanel *panel : panels_)
         panel->updateTitle();
 }
 
-void TFormDrellow::FoldAll(bool fold)
+void MainWindow::foldAllZones(bool fold)
 {
-    for (TFormCalcArea *panel : panels_) {
+    for (ZonePanel *panel : panels_) {
         panel->setFolded(fold);
         if (panel->layout())
             panel->layout()->activate();
     }
 }
 
-void TFormDrellow::ReBuild_Runoff_Menu()
+void MainWindow::rebuildRunoffMenus()
 {
-    for (TFormCalcArea *panel : panels_)
+    for (ZonePanel *panel : panels_)
         panel->rebuildRunoffMenu();
 }
 
-void TFormDrellow::rebuildCoefficientRanges()
+void MainWindow::rebuildCoefficientRanges()
 {
     const RunoffConfig config = parseRunoffConfig(project_.runoffCatalog);
     const QStringList flow = splitLoose(keyValue(project_.runoffCatalog, u"流量径流系数参考范围"_s));
     const QStringList rain = splitLoose(keyValue(project_.runoffCatalog, u"雨量径流系数参考范围"_s));
-    FlowCoefficientRanges.clear();
-    RainfallCoefficientRanges.clear();
+    flowCoefficientRanges_.clear();
+    rainfallCoefficientRanges_.clear();
     for (qsizetype i = 0; i < config.kinds.size(); ++i) {
-        FlowCoefficientRanges << config.kinds.at(i) + u'=' + alignedItem(flow, i);
-        RainfallCoefficientRanges << config.kinds.at(i) + u'=' + alignedItem(rain, i);
+        flowCoefficientRanges_ << config.kinds.at(i) + u'=' + alignedItem(flow, i);
+        rainfallCoefficientRanges_ << config.kinds.at(i) + u'=' + alignedItem(rain, i);
     }
 }
 
-TFormForgroundEdit *TFormDrellow::NameEditor()
+ZoneNameEditor *MainWindow::nameEditor()
 {
     if (!nameEditor_)
-        nameEditor_ = new TFormForgroundEdit(this);
+        nameEditor_ = new ZoneNameEditor(this);
     return nameEditor_;
 }
 
 // ---------------------------------------------------------------- calculation and results
 
-void TFormDrellow::syncModelFromWidgets()
+void MainWindow::syncModelFromWidgets()
 {
     project_.controlRateTable = regions_ ? regions_->controlRateTable() : QStringList();
     const int column = StringGrid_ControlRate->currentColumn() > 0
@@ -657,44 +657,44 @@ void TFormDrellow::syncModelFromWidgets()
     project_.runoffConfigName = ComboBox_RunoffRateDefine->currentText();
 }
 
-void TFormDrellow::runCalculation()
+void MainWindow::recalculate()
 {
     // The only events a run lets through come from showing an invalid cell; a second run
     // started from one of them would find the first half done.
     if (calculating_ || startupFailed_)
         return;
     calculating_ = true;
-    modified = true;
+    modified_ = true;
     syncModelFromWidgets();
-    for (TFormCalcArea *panel : panels_)
+    for (ZonePanel *panel : panels_)
         panel->clearInvalidMark();
 
     const RunOutcome outcome = drellow::runCalculation(project_, [this](qsizetype zone, ZoneRecord &record) {
-        if (TFormCalcArea *panel = zonePanel(zone))
+        if (ZonePanel *panel = zonePanel(zone))
             panel->copyGridsInto(record);
     });
 
     // Storage volumes back into the grids of the zones the run reached.
     const qsizetype reached = outcome.stopped ? outcome.stopped->zone : qsizetype(panels_.size());
     for (qsizetype z = 1; z <= reached; ++z)
-        if (TFormCalcArea *panel = zonePanel(z))
+        if (ZonePanel *panel = zonePanel(z))
             panel->writeStorageVolumes(project_.zones.record(z));
 
     lastInvalid_ = outcome.stopped;
     if (outcome.stopped) {
         showInvalidCell(*outcome.stopped);
     } else {
-        BalloonHint1->HideHint();
+        BalloonHint1->hideHint();
         Label_Location->setText(formatMessage(
             u"项目地区：%s-%s", {project_.province, project_.city}));
     }
-    Combobox_ResultChange();
+    showSelectedResults();
     calculating_ = false;
 }
 
-void TFormDrellow::showInvalidCell(const InvalidCell &cell)
+void MainWindow::showInvalidCell(const InvalidCell &cell)
 {
-    TFormCalcArea *panel = zonePanel(cell.zone);
+    ZonePanel *panel = zonePanel(cell.zone);
     if (!panel)
         return;
     QTableWidget *grid = panel->grid(cell.table);
@@ -715,10 +715,10 @@ void TFormDrellow::showInvalidCell(const InvalidCell &cell)
     panel->markInvalidCell(cell.table, row, cell.column);
     QRect rect = grid->visualRect(grid->model()->index(row, cell.column));
     rect.moveTopLeft(grid->viewport()->mapToGlobal(rect.topLeft()));
-    BalloonHint1->ShowHint(rect, cell.message, 5000);
+    BalloonHint1->showHint(rect, cell.message, 5000);
 }
 
-void TFormDrellow::Combobox_ResultChange()
+void MainWindow::showSelectedResults()
 {
     const int selected = Combobox_Result->currentIndex();
     const ZoneRecord &record = selected <= 0 || selected >= project_.zones.count()
@@ -731,17 +731,17 @@ void TFormDrellow::Combobox_ResultChange()
     }
 }
 
-void TFormDrellow::clearAllResults()
+void MainWindow::clearAllResults()
 {
     for (qsizetype i = 0; i < project_.zones.count(); ++i)
         project_.zones.record(i).results.clear();
-    Combobox_ResultChange();
+    showSelectedResults();
 }
 
-void TFormDrellow::Edit_SafeRateChange()
+void MainWindow::safeRateEdited()
 {
     if (isNumber(Edit_SafeRate->text())) {
-        runCalculation();
+        recalculate();
         return;
     }
     MessageBox::error(this, u"错误：输入有误，请检查~"_s);
@@ -750,7 +750,7 @@ void TFormDrellow::Edit_SafeRateChange()
 
 // ---------------------------------------------------------------- regions and control rates
 
-void TFormDrellow::filterRegionBox(RegionComboBox *box, const RegionList &list)
+void MainWindow::filterRegionBox(RegionComboBox *box, const RegionList &list)
 {
     const QString typed = box->currentText();
     const int caret = int(typed.size());
@@ -785,7 +785,7 @@ void TFormDrellow::filterRegionBox(RegionComboBox *box, const RegionList &list)
     box->lineEdit()->unsetCursor();
 }
 
-void TFormDrellow::ComboBox_ProvinceChange()
+void MainWindow::provinceEdited()
 {
     if (!regions_)
         return;
@@ -800,10 +800,10 @@ void TFormDrellow::ComboBox_ProvinceChange()
         const QSignalBlocker blocker(ComboBox_City);
         ComboBox_City->setCurrentIndex(ComboBox_City->count() > 0 ? 0 : -1);
     }
-    ComboBox_CityChange();
+    cityEdited();
 }
 
-void TFormDrellow::ComboBox_CityChange()
+void MainWindow::cityEdited()
 {
     if (!regions_)
         return;
@@ -822,18 +822,18 @@ void TFormDrellow::ComboBox_CityChange()
     afterControlRateLoaded();
 }
 
-void TFormDrellow::afterControlRateLoaded()
+void MainWindow::afterControlRateLoaded()
 {
     fillControlRateGrid();
     if (regions_->hasLocation()) {
-        runCalculation();
+        recalculate();
         return;
     }
     Label_Location->setText(u"项目地区：---"_s);
     clearAllResults();
 }
 
-void TFormDrellow::fillControlRateGrid()
+void MainWindow::fillControlRateGrid()
 {
     const ControlRateGridTexts texts = controlRateGridTexts(regions_->controlRateTable());
     QTableWidget *grid = StringGrid_ControlRate;
@@ -861,10 +861,10 @@ void TFormDrellow::fillControlRateGrid()
     controlRateColumn_ = 1;
     if (grid->columnCount() > 1)
         grid->setCurrentCell(1, 1);
-    Panel_LeftResize();
+    fitSettingsHeight();
 }
 
-void TFormDrellow::fillControlRateWidths()
+void MainWindow::fillControlRateWidths()
 {
     QTableWidget *grid = StringGrid_ControlRate;
     const QString first = cellText(grid, 0, 1);
@@ -872,10 +872,10 @@ void TFormDrellow::fillControlRateWidths()
     grid->setColumnWidth(0, 120);
     for (int c = 1; c < grid->columnCount(); ++c)
         grid->setColumnWidth(c, width);
-    Panel_LeftResize();
+    fitSettingsHeight();
 }
 
-void TFormDrellow::selectTargetRate(const QString &rateText)
+void MainWindow::selectTargetRate(const QString &rateText)
 {
     QTableWidget *grid = StringGrid_ControlRate;
     int column = 1;
@@ -891,7 +891,7 @@ void TFormDrellow::selectTargetRate(const QString &rateText)
     }
 }
 
-void TFormDrellow::ComboBox_ProvinceDropDown()
+void MainWindow::refillProvinceList()
 {
     if (regions_ && ComboBox_Province->hasChosenItem()) {
         const QString chosen = ComboBox_Province->currentText();
@@ -901,7 +901,7 @@ void TFormDrellow::ComboBox_ProvinceDropDown()
     }
 }
 
-void TFormDrellow::ComboBox_CityDropDown()
+void MainWindow::refillCityList()
 {
     if (regions_ && ComboBox_City->hasChosenItem()) {
         const QString chosen = ComboBox_City->currentText();
@@ -911,7 +911,7 @@ void TFormDrellow::ComboBox_CityDropDown()
     }
 }
 
-bool TFormDrellow::reloadRegions(const QString &province, const QString &city)
+bool MainWindow::reloadRegions(const QString &province, const QString &city)
 {
     QString error;
     regions_->loadProvinces(&error);
@@ -922,19 +922,19 @@ bool TFormDrellow::reloadRegions(const QString &province, const QString &city)
         if (ComboBox_Province->currentIndex() < 0)
             ComboBox_Province->setEditText(QString());
     }
-    ComboBox_ProvinceChange();
+    provinceEdited();
     {
         const QSignalBlocker blocker(ComboBox_City);
         ComboBox_City->setCurrentIndex(int(regions_->cities().lastIndexOfName(city)));
         if (ComboBox_City->currentIndex() < 0)
             ComboBox_City->setEditText(QString());
     }
-    ComboBox_CityChange();
+    cityEdited();
     return regions_->provinces().lastIndexOfName(province) >= 0
            && regions_->cities().lastIndexOfName(city) >= 0;
 }
 
-void TFormDrellow::Panel_LeftResize()
+void MainWindow::fitSettingsHeight()
 {
     QTableWidget *grid = StringGrid_ControlRate;
     int height = grid->rowHeight(0) + SettingsBarHeight + 9 + grid->rowHeight(1);
@@ -946,35 +946,35 @@ void TFormDrellow::Panel_LeftResize()
     Panel_LeftTop->setFixedHeight(height);
 }
 
-void TFormDrellow::ComboBox_RunoffRateDefineChange()
+void MainWindow::runoffConfigChosen()
 {
     const int selected = ComboBox_RunoffRateDefine->currentIndex();
-    if (selected == AppliedConfigIndex)
+    if (selected == appliedConfigIndex_)
         return;
-    if (modified) {
-        const QString path = runoffConfigPath(ProgramFolder, ComboBox_RunoffRateDefine->currentText());
+    if (modified_) {
+        const QString path = runoffConfigPath(programFolder_, ComboBox_RunoffRateDefine->currentText());
         if (!QFileInfo::exists(path)) {
             MessageBox::error(this, u"错误：没有发现对应的汇水面种类和径流系数配置文件！"_s);
             return;
         }
         loadRunoffConfig(path, project_.runoffCatalog);
-        ReBuild_Runoff_Menu();
+        rebuildRunoffMenus();
         MessageBox::information(this, u"注意：已输入的数据不会改变！"_s);
     } else {
         initProject();
     }
-    AppliedConfigIndex = selected;
+    appliedConfigIndex_ = selected;
 }
 
 // ---------------------------------------------------------------- project commands
 
-bool TFormDrellow::AskToSaveChanges()
+bool MainWindow::askToSaveChanges()
 {
-    if (!modified)
+    if (!modified_)
         return true;
     switch (MessageBox::ask(this, u"工程还未保存，是否需要保存？"_s)) {
     case QMessageBox::Yes:
-        return saveProject(ProjectFileName);
+        return saveProject(projectFileName_);
     case QMessageBox::No:
         return true;
     default:
@@ -982,7 +982,7 @@ bool TFormDrellow::AskToSaveChanges()
     }
 }
 
-bool TFormDrellow::saveProject(const QString &fileName)
+bool MainWindow::saveProject(const QString &fileName)
 {
     QString path = fileName;
     if (trimText(path).isEmpty()) {
@@ -991,9 +991,9 @@ bool TFormDrellow::saveProject(const QString &fileName)
             return false;
         const QFileInfo info(path);
         path = info.dir().filePath(info.completeBaseName() + u".txt"_s);
-        ProjectFileName = path;
+        projectFileName_ = path;
     }
-    runCalculation();
+    recalculate();
 
     // The rows are the grids as they stand, also in zones after a cell the run rejected.
     ProjectModel model = project_;
@@ -1009,21 +1009,21 @@ bool TFormDrellow::saveProject(const QString &fileName)
         MessageBox::error(this, error);
         return false;
     }
-    modified = false;
+    modified_ = false;
     return true;
 }
 
-void TFormDrellow::openProject()
+void MainWindow::openProject()
 {
-    if (!AskToSaveChanges())
+    if (!askToSaveChanges())
         return;
     const QString path = FileDialog::getOpenFileName(this, u"打开工程"_s, ProjectFilter);
     if (path.isEmpty())
         return;
-    OpenProjectFile(path);
+    openProjectFile(path);
 }
 
-bool TFormDrellow::OpenProjectFile(const QString &path)
+bool MainWindow::openProjectFile(const QString &path)
 {
     const ProjectFileReadResult read = readProjectFile(path);
     if (!read.ok()) {
@@ -1056,17 +1056,17 @@ bool TFormDrellow::OpenProjectFile(const QString &path)
     }
     // The project is computed with the configuration it was made with, when that is at hand;
     // the command-line program opens projects the same way.
-    if (loadRunoffConfig(runoffConfigPath(ProgramFolder, ComboBox_RunoffRateDefine->currentText()),
+    if (loadRunoffConfig(runoffConfigPath(programFolder_, ComboBox_RunoffRateDefine->currentText()),
                          project_.runoffCatalog))
-        AppliedConfigIndex = ComboBox_RunoffRateDefine->currentIndex();
+        appliedConfigIndex_ = ComboBox_RunoffRateDefine->currentIndex();
     Edit_SafeRate->setText(data.safeRateText);
     selectTargetRate(data.targetRateText);
 
     for (qsizetype i = 0; i < data.zones.size(); ++i) {
-        AddNewCalcArea();
-        TFormCalcArea *panel = panels_.back();
+        addZone();
+        ZonePanel *panel = panels_.back();
         const ProjectZoneData &zone = data.zones.at(i);
-        panel->CalcData().name = zone.name;
+        panel->record().name = zone.name;
         panel->updateTitle();
         {
             const QSignalBlocker blocker(Combobox_Result);
@@ -1079,31 +1079,31 @@ bool TFormDrellow::OpenProjectFile(const QString &path)
             lidRows << joinLoose(cells);
         panel->setRunoffRows(runoffRows);
         panel->setLidRows(lidRows);
-        runCalculation();
+        recalculate();
     }
-    ProjectFileName = path;
+    projectFileName_ = path;
     return true;
 }
 
-void TFormDrellow::Menu_NewClick()
+void MainWindow::newProject()
 {
-    if (AskToSaveChanges())
+    if (askToSaveChanges())
         initProject();
 }
 
-void TFormDrellow::Menu_ExitClick()
+void MainWindow::exitProgram()
 {
-    if (AskToSaveChanges())
+    if (askToSaveChanges())
         close();
 }
 
 // ---------------------------------------------------------------- events
 
-bool TFormDrellow::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == StringGrid_ControlRate->viewport() && event->type() == QEvent::MouseButtonRelease) {
         // The release ends the click that moved the target column: run once the view is done.
-        QMetaObject::invokeMethod(this, &TFormDrellow::runCalculation, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &MainWindow::recalculate, Qt::QueuedConnection);
     } else if (watched == StringGrid_ControlRate
                && (event->type() == QEvent::FontChange || event->type() == QEvent::Show)) {
         // Column widths follow the text width in the grid's font.
@@ -1111,17 +1111,17 @@ bool TFormDrellow::eventFilter(QObject *watched, QEvent *event)
             fillControlRateWidths();
     } else if ((watched == Panel_Left || watched == StringGrid_ControlRate)
                && event->type() == QEvent::Resize) {
-        Panel_LeftResize();
+        fitSettingsHeight();
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TFormDrellow::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
-    BalloonHint1->HideHint();
+    BalloonHint1->hideHint();
     if (nameEditor_)
         nameEditor_->hide();
-    progress_->CloseProgress();
+    progress_->close();
     QMainWindow::closeEvent(event);
 }
 

@@ -1,4 +1,4 @@
-#include "ui/FormCalcArea.h"
+#include "ui/ZonePanel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -20,8 +20,8 @@
 #include "core/numbers.h"
 #include "core/pipelist.h"
 #include "core/textfile.h"
-#include "ui/FormDrellow.h"
-#include "ui/FormForgroundEdit.h"
+#include "ui/MainWindow.h"
+#include "ui/ZoneNameEditor.h"
 #include "ui/GridCells.h"
 #include "ui/MessageBox.h"
 #include "ui/ZoneGridDelegate.h"
@@ -56,7 +56,7 @@ QPushButton *barButton(const QString &name, const QString &caption, QWidget *par
 }
 } // namespace
 
-TFormCalcArea::TFormCalcArea(TFormDrellow *main, QWidget *parent) : QFrame(parent), main_(main)
+ZonePanel::ZonePanel(MainWindow *main, QWidget *parent) : QFrame(parent), main_(main)
 {
     setObjectName(u"Panel_CalcArea"_s);
     setFixedHeight(CreatedHeight);
@@ -94,7 +94,7 @@ TFormCalcArea::TFormCalcArea(TFormDrellow *main, QWidget *parent) : QFrame(paren
     PopupMenuLID->setToolTipsVisible(true);
 }
 
-void TFormCalcArea::buildTitle()
+void ZonePanel::buildTitle()
 {
     Panel_CalcAreaTitle = new QFrame(this);
     Panel_CalcAreaTitle->setObjectName(u"Panel_CalcAreaTitle"_s);
@@ -126,13 +126,13 @@ void TFormCalcArea::buildTitle()
 
     Panel_CalcAreaTitle->installEventFilter(this);
     Label_CalcAreaName->installEventFilter(this);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TFormCalcArea::MenuItem_DeleteCalcAreaClick);
+    connect(SpeedButton1, &QToolButton::clicked, this, &ZonePanel::askDeleteZone);
     connect(Panel_CalcAreaTitle, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
         PopupMenu_CalcArea->popup(Panel_CalcAreaTitle->mapToGlobal(p));
     });
 }
 
-QWidget *TFormCalcArea::buildRunoffHalf()
+QWidget *ZonePanel::buildRunoffHalf()
 {
     auto *half = new QWidget(this);
     auto *layout = new QVBoxLayout(half);
@@ -155,13 +155,13 @@ QWidget *TFormCalcArea::buildRunoffHalf()
     barLayout->addWidget(Button_CustomRunoff);
     barLayout->addWidget(button_AddRunoff);
     layout->addWidget(bar);
-    connect(button_AddRunoff, &QPushButton::clicked, this, &TFormCalcArea::button_AddRunoffClick);
+    connect(button_AddRunoff, &QPushButton::clicked, this, &ZonePanel::showRunoffMenu);
 
     setupGridBehaviour(StringGrid_RunoffRate, GridTable::Runoff);
     return half;
 }
 
-QWidget *TFormCalcArea::buildLidHalf()
+QWidget *ZonePanel::buildLidHalf()
 {
     auto *half = new QWidget(this);
     auto *layout = new QVBoxLayout(half);
@@ -187,25 +187,25 @@ QWidget *TFormCalcArea::buildLidHalf()
     barLayout->addWidget(Button_CustomLID);
     barLayout->addWidget(SpeedButtonAddLID);
     layout->addWidget(bar);
-    connect(SpeedButtonAddLID, &QPushButton::clicked, this, &TFormCalcArea::SpeedButtonAddLIDClick);
+    connect(SpeedButtonAddLID, &QPushButton::clicked, this, &ZonePanel::showLidMenu);
 
     setupGridBehaviour(StringGrid_LID, GridTable::Lid);
     return half;
 }
 
-void TFormCalcArea::buildTitleMenu()
+void ZonePanel::buildTitleMenu()
 {
     PopupMenu_CalcArea = new QMenu(this);
     PopupMenu_CalcArea->setObjectName(u"PopupMenu_CalcArea"_s);
-    PopupMenu_CalcArea->addAction(u"折叠所有汇水分区"_s, this, [this] { main_->FoldAll(true); });
-    PopupMenu_CalcArea->addAction(u"展开所有汇水分区"_s, this, [this] { main_->FoldAll(false); });
+    PopupMenu_CalcArea->addAction(u"折叠所有汇水分区"_s, this, [this] { main_->foldAllZones(true); });
+    PopupMenu_CalcArea->addAction(u"展开所有汇水分区"_s, this, [this] { main_->foldAllZones(false); });
     PopupMenu_CalcArea->addSeparator();
-    PopupMenu_CalcArea->addAction(u"添加新汇水分区"_s, main_, [this] { main_->AddNewCalcArea(); });
-    PopupMenu_CalcArea->addAction(u"删除汇水分区"_s, this, &TFormCalcArea::MenuItem_DeleteCalcAreaClick);
-    PopupMenu_CalcArea->addAction(u"修改汇水分区名称"_s, this, &TFormCalcArea::Label_CalcAreaNameClick);
+    PopupMenu_CalcArea->addAction(u"添加新汇水分区"_s, main_, [this] { main_->addZone(); });
+    PopupMenu_CalcArea->addAction(u"删除汇水分区"_s, this, &ZonePanel::askDeleteZone);
+    PopupMenu_CalcArea->addAction(u"修改汇水分区名称"_s, this, &ZonePanel::startRenaming);
 }
 
-void TFormCalcArea::setupGridBehaviour(QTableWidget *grid, GridTable table)
+void ZonePanel::setupGridBehaviour(QTableWidget *grid, GridTable table)
 {
     const bool runoff = table == GridTable::Runoff;
     const QSet<int> editable = runoff ? QSet<int>{1, 2, 3} : QSet<int>{0, 1, 2, 3, 4, 5, 6};
@@ -232,7 +232,7 @@ void TFormCalcArea::setupGridBehaviour(QTableWidget *grid, GridTable table)
             [this, table](int row, int column) { gridCellClicked(table, row, column); });
 }
 
-void TFormCalcArea::setupGrids(bool showPsi)
+void ZonePanel::setupGrids(bool showPsi)
 {
     StringGrid_RunoffRate->setRowCount(0);
     StringGrid_RunoffRate->setColumnCount(RunoffCellCount);
@@ -250,24 +250,24 @@ void TFormCalcArea::setupGrids(bool showPsi)
         StringGrid_LID->setColumnWidth(c, lidWidths.at(size_t(c)));
 }
 
-ZoneRecord &TFormCalcArea::CalcData()
+ZoneRecord &ZonePanel::record()
 {
     return main_->project().zones.record(zoneIndex());
 }
 
-qsizetype TFormCalcArea::zoneIndex() const
+qsizetype ZonePanel::zoneIndex() const
 {
     return main_->zoneIndexOf(this);
 }
 
-void TFormCalcArea::updateTitle()
+void ZonePanel::updateTitle()
 {
     Label_CalcAreaName->setText(
-        formatMessage(u"(%d)%s", {MessageArg(int(zoneIndex())), CalcData().name}));
+        formatMessage(u"(%d)%s", {MessageArg(int(zoneIndex())), record().name}));
     Label_CalcAreaName->setVisible(true);
 }
 
-void TFormCalcArea::setPsiColumnShown(bool shown)
+void ZonePanel::setPsiColumnShown(bool shown)
 {
     StringGrid_RunoffRate->setColumnHidden(RunoffPsi, !shown);
     if (shown)
@@ -276,7 +276,7 @@ void TFormCalcArea::setPsiColumnShown(bool shown)
 
 // ---------------------------------------------------------------- menus and rows
 
-void TFormCalcArea::rebuildRunoffMenu()
+void ZonePanel::rebuildRunoffMenu()
 {
     PopupMenu_Runoff->clear();
     const QStringList kinds = catalogList(main_->project().runoffCatalog, u"汇水面种类"_s);
@@ -288,12 +288,7 @@ void TFormCalcArea::rebuildRunoffMenu()
     }
 }
 
-void TFormCalcArea::ReBuild_Runoff_Menu()
-{
-    main_->ReBuild_Runoff_Menu();
-}
-
-void TFormCalcArea::addDefaultSurfaces()
+void ZonePanel::addDefaultSurfaces()
 {
     const QStringList &catalog = main_->project().runoffCatalog;
     const QStringList kinds = catalogList(catalog, u"汇水面种类"_s);
@@ -303,7 +298,7 @@ void TFormCalcArea::addDefaultSurfaces()
             addRunoffRow(int(i) + 101);
 }
 
-void TFormCalcArea::buildLidMenu()
+void ZonePanel::buildLidMenu()
 {
     PopupMenuLID->clear();
     QAction *generic = PopupMenuLID->addAction(u"默认LID设施"_s);
@@ -333,7 +328,7 @@ void TFormCalcArea::buildLidMenu()
     }
 }
 
-void TFormCalcArea::addRunoffRow(int id)
+void ZonePanel::addRunoffRow(int id)
 {
     const QStringList &catalog = main_->project().runoffCatalog;
     const qsizetype i = id - 101;
@@ -357,7 +352,7 @@ void TFormCalcArea::addRunoffRow(int id)
     }
 }
 
-void TFormCalcArea::addLidRow(int id)
+void ZonePanel::addLidRow(int id)
 {
     if (id == 1)
         return;
@@ -391,21 +386,16 @@ void TFormCalcArea::addLidRow(int id)
         addRunoffRow(int(kind) + 101);
 }
 
-void TFormCalcArea::SetCalcAreaName(const QString &name)
+void ZonePanel::rename(const QString &name)
 {
-    CalcData().name = name;
+    record().name = name;
     Label_CalcAreaName->setVisible(true);
-    main_->RefreshZoneNames();
-}
-
-void TFormCalcArea::MyCalcFuncB()
-{
-    main_->runCalculation();
+    main_->refreshZoneNames();
 }
 
 // ---------------------------------------------------------------- run support
 
-void TFormCalcArea::copyGridsInto(ZoneRecord &record) const
+void ZonePanel::copyGridsInto(ZoneRecord &record) const
 {
     record.runoffRows.clear();
     for (int r = 0; r < StringGrid_RunoffRate->rowCount(); ++r)
@@ -415,7 +405,7 @@ void TFormCalcArea::copyGridsInto(ZoneRecord &record) const
         record.lidRows << joinLoose(rowCells(StringGrid_LID, r));
 }
 
-void TFormCalcArea::writeStorageVolumes(const ZoneRecord &record)
+void ZonePanel::writeStorageVolumes(const ZoneRecord &record)
 {
     const int rows = std::min<int>(StringGrid_LID->rowCount(), int(record.lidRows.size()));
     for (int r = 0; r < rows; ++r) {
@@ -425,26 +415,26 @@ void TFormCalcArea::writeStorageVolumes(const ZoneRecord &record)
     }
 }
 
-void TFormCalcArea::setRunoffRows(const QStringList &rows)
+void ZonePanel::setRunoffRows(const QStringList &rows)
 {
     StringGrid_RunoffRate->setRowCount(0);
     for (const QString &row : rows)
         appendRow(StringGrid_RunoffRate, splitLoose(row));
 }
 
-void TFormCalcArea::setLidRows(const QStringList &rows)
+void ZonePanel::setLidRows(const QStringList &rows)
 {
     StringGrid_LID->setRowCount(0);
     for (const QString &row : rows)
         appendRow(StringGrid_LID, splitLoose(row));
 }
 
-QTableWidget *TFormCalcArea::grid(GridTable table) const
+QTableWidget *ZonePanel::grid(GridTable table) const
 {
     return table == GridTable::Runoff ? StringGrid_RunoffRate : StringGrid_LID;
 }
 
-void TFormCalcArea::markInvalidCell(GridTable table, int dataRow, int column)
+void ZonePanel::markInvalidCell(GridTable table, int dataRow, int column)
 {
     clearInvalidMark();
     QTableWidget *g = grid(table);
@@ -459,7 +449,7 @@ void TFormCalcArea::markInvalidCell(GridTable table, int dataRow, int column)
     markedColumn_ = column;
 }
 
-void TFormCalcArea::clearInvalidMark()
+void ZonePanel::clearInvalidMark()
 {
     if (markedGrid_ && markedRow_ < markedGrid_->rowCount()
         && markedColumn_ < markedGrid_->columnCount())
@@ -473,12 +463,12 @@ void TFormCalcArea::clearInvalidMark()
 
 // ---------------------------------------------------------------- title bar
 
-void TFormCalcArea::setFolded(bool folded)
+void ZonePanel::setFolded(bool folded)
 {
     setFixedHeight(folded ? FoldedHeight : UnfoldedHeight);
 }
 
-void TFormCalcArea::Panel_CalcAreaTitleClick()
+void ZonePanel::toggleFolded()
 {
     setFolded(height() > FoldedHeight);
     QApplication::processEvents();
@@ -486,22 +476,22 @@ void TFormCalcArea::Panel_CalcAreaTitleClick()
         layout()->activate();
 }
 
-void TFormCalcArea::Label_CalcAreaNameClick()
+void ZonePanel::startRenaming()
 {
-    TFormForgroundEdit *editor = main_->NameEditor();
-    editor->EditFor(this, Label_CalcAreaName->mapToGlobal(QPoint(0, 0)), CalcData().name);
+    ZoneNameEditor *editor = main_->nameEditor();
+    editor->editName(this, Label_CalcAreaName->mapToGlobal(QPoint(0, 0)), record().name);
 }
 
-void TFormCalcArea::MenuItem_DeleteCalcAreaClick()
+void ZonePanel::askDeleteZone()
 {
     const QString question = u"您正准备删除名称为“"_s + Label_CalcAreaName->text()
                              + u"”的汇水分区"_s + u"\r\n"_s + u"确认吗？"_s;
     if (MessageBox::confirm(main_, question, QMessageBox::Warning) == QMessageBox::Ok)
-        main_->DeleteCalcArea(this);   // the panel goes once this handler has returned
-    main_->runCalculation();
+        main_->deleteZone(this);   // the panel goes once this handler has returned
+    main_->recalculate();
 }
 
-void TFormCalcArea::button_AddRunoffClick()
+void ZonePanel::showRunoffMenu()
 {
     QStringList present;
     for (int r = 0; r < StringGrid_RunoffRate->rowCount(); ++r)
@@ -511,14 +501,14 @@ void TFormCalcArea::button_AddRunoffClick()
     PopupMenu_Runoff->popup(button_AddRunoff->mapToGlobal(QPoint(0, button_AddRunoff->height())));
 }
 
-void TFormCalcArea::SpeedButtonAddLIDClick()
+void ZonePanel::showLidMenu()
 {
     PopupMenuLID->popup(SpeedButtonAddLID->mapToGlobal(QPoint(0, SpeedButtonAddLID->height())));
 }
 
 // ---------------------------------------------------------------- grids
 
-void TFormCalcArea::copyRelatedAreas(GridTable from)
+void ZonePanel::copyRelatedAreas(GridTable from)
 {
     QTableWidget *runoff = StringGrid_RunoffRate;
     QTableWidget *lid = StringGrid_LID;
@@ -535,23 +525,23 @@ void TFormCalcArea::copyRelatedAreas(GridTable from)
     }
 }
 
-void TFormCalcArea::StringGrid_RunoffRateKeyUp()
+void ZonePanel::runoffKeyReleased()
 {
     if (!main_->autoRelate())
         return;
     copyRelatedAreas(GridTable::Runoff);
-    main_->runCalculation();
+    main_->recalculate();
 }
 
-void TFormCalcArea::StringGrid_LIDKeyUp()
+void ZonePanel::lidKeyReleased()
 {
     if (!main_->autoRelate())
         return;
     copyRelatedAreas(GridTable::Lid);
-    main_->runCalculation();
+    main_->recalculate();
 }
 
-void TFormCalcArea::gridCurrentCellChanged(GridTable table, int row, int column)
+void ZonePanel::gridCurrentCellChanged(GridTable table, int row, int column)
 {
     // A mouse press waits for its click; keyboard moves into the delete column ask at once.
     if (mouseDownInGrid_ || deletingRow_)
@@ -565,14 +555,14 @@ void TFormCalcArea::gridCurrentCellChanged(GridTable table, int row, int column)
         });
 }
 
-void TFormCalcArea::gridCellClicked(GridTable table, int row, int column)
+void ZonePanel::gridCellClicked(GridTable table, int row, int column)
 {
     const int deleteColumn = table == GridTable::Runoff ? RunoffDeleteColumn : LidDeleteColumn;
     if (column == deleteColumn && row >= 0 && !deletingRow_)
         askDeleteRow(table, row);
 }
 
-void TFormCalcArea::askDeleteRow(GridTable table, int dataRow)
+void ZonePanel::askDeleteRow(GridTable table, int dataRow)
 {
     QTableWidget *g = grid(table);
     if (deletingRow_ || dataRow < 0 || dataRow >= g->rowCount())
@@ -597,10 +587,10 @@ void TFormCalcArea::askDeleteRow(GridTable table, int dataRow)
     // Leave the delete column, so that the next row moving up does not ask at once.
     g->setCurrentCell(-1, -1);
     deletingRow_ = false;
-    main_->runCalculation();
+    main_->recalculate();
 }
 
-QString TFormCalcArea::runoffHint(int row, int column) const
+QString ZonePanel::runoffHint(int row, int column) const
 {
     const QString kind = cellText(StringGrid_RunoffRate, row, RunoffKind);
     if (column == RunoffKind) {
@@ -609,23 +599,23 @@ QString TFormCalcArea::runoffHint(int row, int column) const
     }
     const bool rainfall = column == RunoffPhi;
     const QString range = trimText(keyValue(
-        rainfall ? main_->RainfallCoefficientRanges : main_->FlowCoefficientRanges, kind));
+        rainfall ? main_->rainfallCoefficientRanges() : main_->flowCoefficientRanges(), kind));
     if (range.isEmpty())
         return {};
     return kind + u'\r' + (rainfall ? u"雨量径流系数参考值："_s : u"流量径流系数参考值："_s) + range;
 }
 
-bool TFormCalcArea::eventFilter(QObject *watched, QEvent *event)
+bool ZonePanel::eventFilter(QObject *watched, QEvent *event)
 {
     // Title bar: the label renames, the rest folds.
     if (event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == Label_CalcAreaName) {
-            Label_CalcAreaNameClick();
+            startRenaming();
             return true;
         }
         if (watched == Panel_CalcAreaTitle) {
-            Panel_CalcAreaTitleClick();
+            toggleFolded();
             return true;
         }
     }
@@ -639,9 +629,9 @@ bool TFormCalcArea::eventFilter(QObject *watched, QEvent *event)
         if (owner && owner != this && StringGrid_LID
             && (qobject_cast<QLineEdit *>(watched) || watched == owner)) {
             if (owner == StringGrid_RunoffRate)
-                StringGrid_RunoffRateKeyUp();
+                runoffKeyReleased();
             else
-                StringGrid_LIDKeyUp();
+                lidKeyReleased();
             // Consumed at the editor, so the grid does not see the same release again.
             return watched != owner;
         }
@@ -674,7 +664,7 @@ bool TFormCalcArea::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------- sizing from the bottom edge
 
-void TFormCalcArea::mousePressEvent(QMouseEvent *event)
+void ZonePanel::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && event->position().y() >= height() - 3) {
         sizing_ = true;
@@ -685,7 +675,7 @@ void TFormCalcArea::mousePressEvent(QMouseEvent *event)
     QFrame::mousePressEvent(event);
 }
 
-void TFormCalcArea::mouseMoveEvent(QMouseEvent *event)
+void ZonePanel::mouseMoveEvent(QMouseEvent *event)
 {
     if (sizing_) {
         const int dy = int(event->globalPosition().y()) - sizingStartY_;
@@ -696,13 +686,13 @@ void TFormCalcArea::mouseMoveEvent(QMouseEvent *event)
     QFrame::mouseMoveEvent(event);
 }
 
-void TFormCalcArea::mouseReleaseEvent(QMouseEvent *event)
+void ZonePanel::mouseReleaseEvent(QMouseEvent *event)
 {
     sizing_ = false;
     QFrame::mouseReleaseEvent(event);
 }
 
-void TFormCalcArea::resizeEvent(QResizeEvent *event)
+void ZonePanel::resizeEvent(QResizeEvent *event)
 {
     body_->setVisible(height() > FoldedHeight);
     QFrame::resizeEvent(event);

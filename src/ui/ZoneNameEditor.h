@@ -8,25 +8,25 @@ class QLineEdit;
 
 namespace drellow::ui {
 
-class TFormCalcArea;
+class ZonePanel;
 
-class TFormForgroundEdit : public QWidget {
+class ZoneNameEditor : public QWidget {
     Q_OBJECT
 public:
-    explicit TFormForgroundEdit(QWidget *parent = nullptr);
+    explicit ZoneNameEditor(QWidget *parent = nullptr);
 
     // Opens the editor at topLeft (global coordinates) with the zone's current name.
-    void EditFor(TFormCalcArea *zone, const QPoint &topLeft, const QString &name);
+    void editName(ZonePanel *zone, const QPoint &topLeft, const QString &name);
     // Enter or the loss of focus: a non-blank text renames the zone, then the editor hides.
-    void Commit();
+    void commit();
 
     QLineEdit *Edit_CalcAreaName = nullptr;
-    QPointer<TFormCalcArea> SenderForm;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QPointer<ZonePanel> zone_;
     bool committing_ = false;
 };
 

@@ -28,9 +28,9 @@ namespace drellow::ui {
 
 class BalloonHint;
 class RegionComboBox;
-class TFormCalcArea;
-class TFormForgroundEdit;
-class TMyProgress;
+class ZonePanel;
+class ZoneNameEditor;
+class ProgressController;
 
 // Where the program looks for its files; empty texts mean the usual places.
 struct StartupFolders {
@@ -38,48 +38,52 @@ struct StartupFolders {
     QString userFolder;      // the per-user folder with "options.ini"
 };
 
-class TFormDrellow : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFormDrellow(const StartupFolders &folders = {}, QWidget *parent = nullptr);
-    ~TFormDrellow() override;
+    explicit MainWindow(const StartupFolders &folders = {}, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // A fatal start-up condition was met (its message, if any, has been shown): the program ends.
     bool startupFailed() const { return startupFailed_; }
 
     // --- state shared with the other windows ---
     ProjectModel &project() { return project_; }
-    ZoneRecord &CalcData() { return project_.zones.site(); }
-    bool modified = false;
-    QString ProjectFileName;
-    bool Bool_IsOuputingResult = false;
-    int AppliedConfigIndex = 0;
-    QString ProgramFolder;
-    QString OptionsFile;
-    QStringList FlowCoefficientRanges;       // kind=range
-    QStringList RainfallCoefficientRanges;   // kind=range
+    ZoneRecord &siteRecord() { return project_.zones.site(); }
+    // Set by every change of the project since it was opened, saved or started.
+    bool isModified() const { return modified_; }
+    void setModified(bool modified) { modified_ = modified; }
+    QString projectFileName() const { return projectFileName_; }
+    // A report is being written: report commands refuse a second one meanwhile.
+    bool reportInProgress() const { return reportInProgress_; }
+    void setReportInProgress(bool busy) { reportInProgress_ = busy; }
+    int appliedConfigIndex() const { return appliedConfigIndex_; }
+    QString programFolder() const { return programFolder_; }
+    QString optionsFile() const { return optionsFile_; }
+    const QStringList &flowCoefficientRanges() const { return flowCoefficientRanges_; }
+    const QStringList &rainfallCoefficientRanges() const { return rainfallCoefficientRanges_; }
     RegionSelection &regions() { return *regions_; }
-    TMyProgress *progress() const { return progress_.get(); }
+    ProgressController *progress() const { return progress_.get(); }
 
     bool autoRelate() const;
     bool showPsi() const;
     QString safeRateText() const;
 
     // --- zones ---
-    void AddNewCalcArea();
-    void DeleteCalcArea(TFormCalcArea *zone);
-    qsizetype zoneIndexOf(const TFormCalcArea *zone) const;
-    TFormCalcArea *zonePanel(qsizetype index) const;   // 1..n
+    void addZone();
+    void deleteZone(ZonePanel *zone);
+    qsizetype zoneIndexOf(const ZonePanel *zone) const;
+    ZonePanel *zonePanel(qsizetype index) const;   // 1..n
     qsizetype zoneCount() const { return qsizetype(panels_.size()); }
-    void RefreshZoneNames();
-    void FoldAll(bool fold);
-    void ReBuild_Runoff_Menu();
-    TFormForgroundEdit *NameEditor();
+    void refreshZoneNames();
+    void foldAllZones(bool fold);
+    void rebuildRunoffMenus();
+    ZoneNameEditor *nameEditor();
 
     // --- the calculation and the results ---
-    void runCalculation();
-    void Combobox_ResultChange();
-    void Edit_SafeRateChange();
+    void recalculate();
+    void showSelectedResults();
+    void safeRateEdited();
     // The last invalid cell a run stopped at (none after a complete run).
     const std::optional<InvalidCell> &lastInvalidCell() const { return lastInvalid_; }
 
@@ -88,20 +92,20 @@ public:
     bool saveProject(const QString &fileName);
     void openProject();
     // The part of opening after the file has been chosen; false when nothing was opened.
-    bool OpenProjectFile(const QString &path);
-    void Menu_NewClick();
-    void Menu_ExitClick();
+    bool openProjectFile(const QString &path);
+    void newProject();
+    void exitProgram();
     // The question before unsaved work is dropped: true when the command may go on.
-    bool AskToSaveChanges();
+    bool askToSaveChanges();
 
     // --- region selection ---
-    void ComboBox_ProvinceChange();
-    void ComboBox_CityChange();
-    void ComboBox_ProvinceDropDown();
-    void ComboBox_CityDropDown();
+    void provinceEdited();
+    void cityEdited();
+    void refillProvinceList();
+    void refillCityList();
     bool reloadRegions(const QString &province, const QString &city);
-    void ComboBox_RunoffRateDefineChange();
-    void Panel_LeftResize();
+    void runoffConfigChosen();
+    void fitSettingsHeight();
 
     // Controls (objectNames as the users' documentation names them).
     QWidget *Panel_Left = nullptr;
@@ -147,10 +151,10 @@ private:
     void buildMenus();
     QWidget *buildLeftPanel();
     QWidget *buildRightPanel();
-    void InitResultGrid();
-    void LoadOptions();
-    void SaveOptions();
-    void ListRunoffConfigs();
+    void initResultGrid();
+    void readOptions();
+    void writeOptions();
+    void fillRunoffConfigBox();
     bool openDatabase();
     void removeAllZones();
     void refillResultSelector();
@@ -166,11 +170,19 @@ private:
     void fail();
 
     ProjectModel project_;
+    bool modified_ = false;
+    QString projectFileName_;
+    bool reportInProgress_ = false;
+    int appliedConfigIndex_ = 0;
+    QString programFolder_;
+    QString optionsFile_;
+    QStringList flowCoefficientRanges_;       // kind=range
+    QStringList rainfallCoefficientRanges_;   // kind=range
     std::unique_ptr<RegionSelection> regions_;
-    std::unique_ptr<TMyProgress> progress_;
-    std::vector<TFormCalcArea *> panels_;
+    std::unique_ptr<ProgressController> progress_;
+    std::vector<ZonePanel *> panels_;
     QVBoxLayout *zoneLayout_ = nullptr;
-    QPointer<TFormForgroundEdit> nameEditor_;
+    QPointer<ZoneNameEditor> nameEditor_;
     std::optional<InvalidCell> lastInvalid_;
     StartupFolders folders_;
     bool startupFailed_ = false;

@@ -18,9 +18,9 @@ class QWidget;
 
 namespace drellow::ui {
 
-class TFormDrellow;
+class MainWindow;
 
-class TFormCalcArea : public QFrame {
+class ZonePanel : public QFrame {
     Q_OBJECT
 public:
     static constexpr int TitleHeight = 25;
@@ -30,18 +30,15 @@ public:
     static constexpr int RunoffDeleteColumn = RunoffDelete;
     static constexpr int LidDeleteColumn = LidDelete;
 
-    TFormCalcArea(TFormDrellow *main, QWidget *parent);
+    ZonePanel(MainWindow *main, QWidget *parent);
 
     // The zone's record in the project's zone list.
-    ZoneRecord &CalcData();
+    ZoneRecord &record();
     qsizetype zoneIndex() const;
 
     void addRunoffRow(int id);
     void addLidRow(int id);
-    void SetCalcAreaName(const QString &name);
-    void MyCalcFuncB();
-    // Rebuilds the add-surface menu of every zone from the active runoff catalog.
-    void ReBuild_Runoff_Menu();
+    void rename(const QString &name);
 
     // --- used by the main window ---
     void setupGrids(bool showPsi);
@@ -66,13 +63,13 @@ public:
     void clearInvalidMark();
 
     // --- handlers ---
-    void Panel_CalcAreaTitleClick();
-    void Label_CalcAreaNameClick();
-    void MenuItem_DeleteCalcAreaClick();
-    void button_AddRunoffClick();
-    void SpeedButtonAddLIDClick();
-    void StringGrid_RunoffRateKeyUp();
-    void StringGrid_LIDKeyUp();
+    void toggleFolded();
+    void startRenaming();
+    void askDeleteZone();
+    void showRunoffMenu();
+    void showLidMenu();
+    void runoffKeyReleased();
+    void lidKeyReleased();
     // Deletion through the delete column: question, related rows, the row, a run.
     void askDeleteRow(GridTable table, int dataRow);
 
@@ -109,7 +106,7 @@ private:
     QString runoffHint(int row, int column) const;
     void copyRelatedAreas(GridTable from);
 
-    TFormDrellow *main_;
+    MainWindow *main_;
     QWidget *body_ = nullptr;
     // Set between a mouse press on a grid and its release: the click, not the selection
     // change, asks the delete question then.

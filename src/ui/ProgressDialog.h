@@ -11,10 +11,10 @@ namespace drellow::ui {
 
 // "进度": a label, a smooth bar and "终止". Stopping (the button, or the title bar's close
 // button while the window shows) only hides the window and tells the controller.
-class TFormProgress : public QDialog {
+class ProgressDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormProgress(QWidget *parent = nullptr);
+    explicit ProgressDialog(QWidget *parent = nullptr);
 
     QProgressBar *bar() const { return ProgressBar1; }
     QPushButton *stopButton() const { return Button_Stop; }
@@ -35,30 +35,32 @@ private:
 };
 
 // One controller for the program's lifetime; it owns the progress window.
-class TMyProgress : public QObject {
+class ProgressController : public QObject {
     Q_OBJECT
 public:
-    explicit TMyProgress(QWidget *mainWindow = nullptr);
-    ~TMyProgress() override;
+    explicit ProgressController(QWidget *mainWindow = nullptr);
+    ~ProgressController() override;
 
-    bool BoolUserCancle = false;
+    // The user stopped the run since it started.
+    bool cancelled() const { return cancelled_; }
 
-    void InitProcess(int max);
-    void Stepit();
+    void start(int max);
+    void step();
     // Fills the bar and leaves it on screen for about a second before the window hides.
     // The pause runs on a timer so the caller goes on at once.
-    void MaxAndClose();
-    void CloseProgress();
+    void finish();
+    void close();
 
-    TFormProgress *window() const { return form_; }
+    ProgressDialog *dialog() const { return dialog_; }
     static constexpr int FullBarMilliseconds = 1000;
 
 private:
     void centreOnMainWindow();
 
     QWidget *mainWindow_ = nullptr;
-    TFormProgress *form_ = nullptr;
+    ProgressDialog *dialog_ = nullptr;
     QTimer hideTimer_;
+    bool cancelled_ = false;
 };
 
 } // namespace drellow::ui

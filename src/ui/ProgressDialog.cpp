@@ -1,4 +1,4 @@
-#include "ui/FormProgress.h"
+#include "ui/ProgressDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace drellow::ui {
 
-TFormProgress::TFormProgress(QWidget *parent)
+ProgressDialog::ProgressDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::WindowStaysOnTopHint)
 {
@@ -34,16 +34,16 @@ TFormProgress::TFormProgress(QWidget *parent)
     layout->addWidget(ProgressBar1, 1);
     layout->addWidget(Button_Stop);
 
-    connect(Button_Stop, &QPushButton::clicked, this, &TFormProgress::stop);
+    connect(Button_Stop, &QPushButton::clicked, this, &ProgressDialog::stop);
 }
 
-void TFormProgress::stop()
+void ProgressDialog::stop()
 {
     emit userStopped();
     hide();
 }
 
-void TFormProgress::closeEvent(QCloseEvent *event)
+void ProgressDialog::closeEvent(QCloseEvent *event)
 {
     if (isVisible()) {
         event->ignore();
@@ -53,44 +53,44 @@ void TFormProgress::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TFormProgress::reject()
+void ProgressDialog::reject()
 {
     if (isVisible())
         stop();
 }
 
-TMyProgress::TMyProgress(QWidget *mainWindow)
-    : mainWindow_(mainWindow), form_(new TFormProgress(mainWindow))
+ProgressController::ProgressController(QWidget *mainWindow)
+    : mainWindow_(mainWindow), dialog_(new ProgressDialog(mainWindow))
 {
     hideTimer_.setSingleShot(true);
     hideTimer_.setInterval(FullBarMilliseconds);
-    connect(&hideTimer_, &QTimer::timeout, form_, &QWidget::hide);
-    connect(form_, &TFormProgress::userStopped, this, [this] {
+    connect(&hideTimer_, &QTimer::timeout, dialog_, &QWidget::hide);
+    connect(dialog_, &ProgressDialog::userStopped, this, [this] {
         hideTimer_.stop();
-        BoolUserCancle = true;
+        cancelled_ = true;
     });
 }
 
-TMyProgress::~TMyProgress()
+ProgressController::~ProgressController()
 {
     // Without a parent window the controller owns the dialog outright.
     if (!mainWindow_)
-        delete form_;
+        delete dialog_;
 }
 
-void TMyProgress::InitProcess(int max)
+void ProgressController::start(int max)
 {
     hideTimer_.stop();
-    form_->bar()->setRange(0, max);
-    form_->bar()->setValue(0);
-    BoolUserCancle = false;
+    dialog_->bar()->setRange(0, max);
+    dialog_->bar()->setValue(0);
+    cancelled_ = false;
     centreOnMainWindow();
-    form_->show();
+    dialog_->show();
 }
 
-void TMyProgress::Stepit()
+void ProgressController::step()
 {
-    QProgressBar *bar = form_->bar();
+    QProgressBar *bar = dialog_->bar();
     if (bar->value() < bar->maximum())
         bar->setValue(bar->value() + 1);
     bar->repaint();
@@ -99,20 +99,20 @@ void TMyProgress::Stepit()
     QApplication::processEvents();
 }
 
-void TMyProgress::MaxAndClose()
+void ProgressController::finish()
 {
-    form_->bar()->setValue(form_->bar()->maximum());
-    form_->bar()->repaint();
+    dialog_->bar()->setValue(dialog_->bar()->maximum());
+    dialog_->bar()->repaint();
     hideTimer_.start();
 }
 
-void TMyProgress::CloseProgress()
+void ProgressController::close()
 {
     hideTimer_.stop();
-    form_->hide();
+    dialog_->hide();
 }
 
-void TMyProgress::centreOnMainWindow()
+void ProgressController::centreOnMainWindow()
 {
     QRect area;
     if (mainWindow_)
@@ -120,7 +120,7 @@ void TMyProgress::centreOnMainWindow()
     else if (QScreen *screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
     if (area.isValid())
-        form_->move(area.center() - QPoint(form_->width() / 2, form_->height() / 2));
+        dialog_->move(area.center() - QPoint(dialog_->width() / 2, dialog_->height() / 2));
 }
 
 } // namespace drellow::ui

@@ -1,4 +1,4 @@
-#include "ui/FormForgroundEdit.h"
+#include "ui/ZoneNameEditor.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -6,13 +6,13 @@
 #include <QLineEdit>
 
 #include "core/textfile.h"
-#include "ui/FormCalcArea.h"
+#include "ui/ZonePanel.h"
 
 using namespace Qt::StringLiterals;
 
 namespace drellow::ui {
 
-TFormForgroundEdit::TFormForgroundEdit(QWidget *parent)
+ZoneNameEditor::ZoneNameEditor(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(u"FormForgroundEdit"_s);
@@ -25,9 +25,9 @@ TFormForgroundEdit::TFormForgroundEdit(QWidget *parent)
     Edit_CalcAreaName->installEventFilter(this);
 }
 
-void TFormForgroundEdit::EditFor(TFormCalcArea *zone, const QPoint &topLeft, const QString &name)
+void ZoneNameEditor::editName(ZonePanel *zone, const QPoint &topLeft, const QString &name)
 {
-    SenderForm = zone;
+    zone_ = zone;
     Edit_CalcAreaName->setText(name);
     Edit_CalcAreaName->selectAll();
     move(topLeft);
@@ -37,29 +37,29 @@ void TFormForgroundEdit::EditFor(TFormCalcArea *zone, const QPoint &topLeft, con
     Edit_CalcAreaName->setFocus();
 }
 
-void TFormForgroundEdit::Commit()
+void ZoneNameEditor::commit()
 {
     if (committing_ || !isVisible())
         return;
     committing_ = true;
     const QString text = Edit_CalcAreaName->text();
-    if (SenderForm && !trimText(text).isEmpty())
-        SenderForm->SetCalcAreaName(text);
+    if (zone_ && !trimText(text).isEmpty())
+        zone_->rename(text);
     hide();
     committing_ = false;
 }
 
-bool TFormForgroundEdit::eventFilter(QObject *watched, QEvent *event)
+bool ZoneNameEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Edit_CalcAreaName) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                Commit();
+                commit();
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
-            Commit();
+            commit();
         }
     }
     return QWidget::eventFilter(watched, event);
