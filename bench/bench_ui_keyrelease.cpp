@@ -33,10 +33,10 @@ MainWindow &largeProjectWindow()
             w->addZone();
         for (qsizetype z = 1; z <= w->zoneCount(); ++z) {
             ZonePanel *panel = w->zonePanel(z);
-            for (int r = 0; r < panel->StringGrid_RunoffRate->rowCount(); ++r)
-                setCellText(panel->StringGrid_RunoffRate, r, RunoffArea, QString::number(400 + 13 * r + z));
-            for (int r = 0; r < panel->StringGrid_LID->rowCount(); ++r)
-                setCellText(panel->StringGrid_LID, r, LidDepth, u"0.2"_s);
+            for (int r = 0; r < panel->grid(GridTable::Runoff)->rowCount(); ++r)
+                setCellText(panel->grid(GridTable::Runoff), r, RunoffArea, QString::number(400 + 13 * r + z));
+            for (int r = 0; r < panel->grid(GridTable::Lid)->rowCount(); ++r)
+                setCellText(panel->grid(GridTable::Lid), r, LidDepth, u"0.2"_s);
         }
         w->show();
         w->recalculate();
@@ -48,7 +48,7 @@ MainWindow &largeProjectWindow()
 void BM_KeyReleaseInRunoffGrid(benchmark::State &state)
 {
     MainWindow &window = largeProjectWindow();
-    QTableWidget *grid = window.zonePanel(ZoneCount / 2)->StringGrid_RunoffRate;
+    QTableWidget *grid = window.zonePanel(ZoneCount / 2)->grid(GridTable::Runoff);
     int value = 0;
     for (auto _ : state) {
         // The key that was typed changes the area of the related surface.

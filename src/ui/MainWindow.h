@@ -1,36 +1,30 @@
 #pragma once
-// The main window: project settings, the control-rate table, the stack of zone panels, the
-// results, the menus, and the routines every other window calls (the calculation run, zones,
-// project commands).
+// The main window: the frame, the menus and the wiring between its rooms — the project
+// settings (RegionPanel), the zones (ZoneStack), the results (ResultsPanel) and the project
+// commands (ProjectCommands) — and the project they all show.
 #include <memory>
-#include <vector>
+#include <optional>
 #include <QMainWindow>
-#include <QPointer>
 
 #include "core/calculation.h"
 #include "core/project.h"
 #include "data/options.h"
-#include "data/project_file.h"
 #include "data/regions.h"
 
 class QAction;
-class QComboBox;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QPushButton;
-class QScrollArea;
 class QSplitter;
-class QTableWidget;
-class QVBoxLayout;
 
 namespace drellow::ui {
 
 class BalloonHint;
-class RegionComboBox;
-class ZonePanel;
-class ZoneNameEditor;
 class ProgressController;
+class ProjectCommands;
+class RegionPanel;
+class ResultsPanel;
+class ZoneNameEditor;
+class ZonePanel;
+class ZoneStack;
 
 // Where the program looks for its files; empty texts mean the usual places.
 struct StartupFolders {
@@ -47,13 +41,15 @@ public:
     // A fatal start-up condition was met (its message, if any, has been shown): the program ends.
     bool startupFailed() const { return startupFailed_; }
 
-    // --- state shared with the other windows ---
+    // --- the project and the state other windows read ---
     ProjectModel &project() { return project_; }
     ZoneRecord &siteRecord() { return project_.zones.site(); }
+    RegionSelection &regions() { return *regions_; }
     // Set by every change of the project since it was opened, saved or started.
     bool isModified() const { return modified_; }
     void setModified(bool modified) { modified_ = modified; }
-    QString projectFileName() const { return projectFileName_; }
+    void markModified() { modified_ = true; }
+    QString projectFileName() const;
     // A report is being written: report commands refuse a second one meanwhile.
     bool reportInProgress() const { return reportInProgress_; }
     void setReportInProgress(bool busy) { reportInProgress_ = busy; }
@@ -62,132 +58,79 @@ public:
     QString optionsFile() const { return optionsFile_; }
     const QStringList &flowCoefficientRanges() const { return flowCoefficientRanges_; }
     const QStringList &rainfallCoefficientRanges() const { return rainfallCoefficientRanges_; }
-    RegionSelection &regions() { return *regions_; }
-    ProgressController *progress() const { return progress_.get(); }
-
     bool autoRelate() const;
     bool showPsi() const;
     QString safeRateText() const;
 
+    // --- the rooms ---
+    ProgressController *progress() const { return progress_.get(); }
+    ProjectCommands &projectCommands() const { return *commands_; }
+    ZoneStack &zones() const { return *zoneStack_; }
+    BalloonHint *balloon() const { return balloon_; }
+
     // --- zones ---
     void addZone();
     void deleteZone(ZonePanel *zone);
-    qsizetype zoneIndexOf(const ZonePanel *zone) const;
+    qsizetype zoneCount() const;
     ZonePanel *zonePanel(qsizetype index) const;   // 1..n
-    qsizetype zoneCount() const { return qsizetype(panels_.size()); }
+    qsizetype zoneIndexOf(const ZonePanel *zone) const;
     void refreshZoneNames();
-    void foldAllZones(bool fold);
     void rebuildRunoffMenus();
     ZoneNameEditor *nameEditor();
 
-    // --- the calculation and the results ---
+    // --- the calculation ---
+    // Every zone and the site from the grids as they stand; the results panel follows.
     void recalculate();
-    void showSelectedResults();
-    void safeRateEdited();
     // The last invalid cell a run stopped at (none after a complete run).
     const std::optional<InvalidCell> &lastInvalidCell() const { return lastInvalid_; }
 
-    // --- start-up and project ---
+    // --- the project as a whole (the commands ask the questions and show the messages) ---
     void initProject();
-    bool saveProject(const QString &fileName);
-    void openProject();
-    // The part of opening after the file has been chosen; false when nothing was opened.
-    bool openProjectFile(const QString &path);
-    void newProject();
-    void exitProgram();
-    // The question before unsaved work is dropped: true when the command may go on.
-    bool askToSaveChanges();
-
-    // --- region selection ---
-    void provinceEdited();
-    void cityEdited();
-    void refillProvinceList();
-    void refillCityList();
-    bool reloadRegions(const QString &province, const QString &city);
-    void runoffConfigChosen();
-    void fitSettingsHeight();
-
-    // Controls (objectNames as the users' documentation names them).
-    QWidget *Panel_Left = nullptr;
-    QWidget *Panel_Right = nullptr;
-    QWidget *Panel_LeftTop = nullptr;
-    QWidget *Panel_LeftTopTop = nullptr;
-    QWidget *Panel_ClientBottom = nullptr;
-    QScrollArea *ScrollBox1 = nullptr;
-    QSplitter *Splitter_Main = nullptr;
-    RegionComboBox *ComboBox_Province = nullptr;
-    RegionComboBox *ComboBox_City = nullptr;
-    QComboBox *ComboBox_RunoffRateDefine = nullptr;
-    QLineEdit *Edit_SafeRate = nullptr;
-    QTableWidget *StringGrid_ControlRate = nullptr;
-    QComboBox *Combobox_Result = nullptr;
-    QLabel *Label_Location = nullptr;
-    QTableWidget *StringGrid_Result = nullptr;
-    QPushButton *Button_CheckUpdate = nullptr;
-    QPushButton *Button_GenTables = nullptr;
-    QPushButton *Button_Save = nullptr;
-    QPushButton *Button_GenCalcBook = nullptr;
-    QPushButton *Button_showFlowChart = nullptr;
-    QPushButton *Button_ShowCustomControlRateFrom = nullptr;
-    QPushButton *Button_AddNewCalcArea = nullptr;
-    BalloonHint *BalloonHint1 = nullptr;
-
-    QAction *Menu_New = nullptr;
-    QAction *Menu_Open = nullptr;
-    QAction *Menu_Save = nullptr;
-    QAction *Menu_SaveAs = nullptr;
-    QAction *Menu_Exit = nullptr;
-    QAction *Menu_FoldAll = nullptr;
-    QAction *Menu_UnfoldAll = nullptr;
-    QAction *Menu_ShowLLJLXS = nullptr;
-    QAction *Menu_AutoRelateAddLid = nullptr;
-    QMenu *PopupMenuCalcBook = nullptr;
+    bool openProjectFrom(const QString &path, QString *error);
+    bool saveProjectTo(const QString &path, QString *error);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildMenus();
+    void buildFileMenu();
+    void buildViewMenu();
+    // The output, tools and help menus: the place where later windows and commands hook in.
+    void buildToolMenus();
     QWidget *buildLeftPanel();
-    QWidget *buildRightPanel();
-    void initResultGrid();
     void readOptions();
     void writeOptions();
-    void fillRunoffConfigBox();
     bool openDatabase();
-    void removeAllZones();
-    void refillResultSelector();
-    void rebuildCoefficientRanges();
-    void fillControlRateGrid();
-    void fillControlRateWidths();
-    void afterControlRateLoaded();
+    void runoffConfigChosen(int index);
     void clearAllResults();
+    void rebuildCoefficientRanges();
     void syncModelFromWidgets();
     void showInvalidCell(const InvalidCell &cell);
-    void filterRegionBox(RegionComboBox *box, const RegionList &list);
-    void selectTargetRate(const QString &rateText);
     void fail();
 
     ProjectModel project_;
+    std::unique_ptr<RegionSelection> regions_;
+    std::unique_ptr<ProgressController> progress_;
+    ProjectCommands *commands_ = nullptr;
+    RegionPanel *regionPanel_ = nullptr;
+    ZoneStack *zoneStack_ = nullptr;
+    ResultsPanel *resultsPanel_ = nullptr;
+    BalloonHint *balloon_ = nullptr;
+    QSplitter *splitter_ = nullptr;
+    QAction *showPsiAction_ = nullptr;
+    QAction *autoRelateAction_ = nullptr;
+    std::optional<InvalidCell> lastInvalid_;
+    StartupFolders folders_;
+    bool startupFailed_ = false;
+    bool calculating_ = false;
     bool modified_ = false;
-    QString projectFileName_;
     bool reportInProgress_ = false;
     int appliedConfigIndex_ = 0;
     QString programFolder_;
     QString optionsFile_;
     QStringList flowCoefficientRanges_;       // kind=range
     QStringList rainfallCoefficientRanges_;   // kind=range
-    std::unique_ptr<RegionSelection> regions_;
-    std::unique_ptr<ProgressController> progress_;
-    std::vector<ZonePanel *> panels_;
-    QVBoxLayout *zoneLayout_ = nullptr;
-    QPointer<ZoneNameEditor> nameEditor_;
-    std::optional<InvalidCell> lastInvalid_;
-    StartupFolders folders_;
-    bool startupFailed_ = false;
-    bool calculating_ = false;
-    int controlRateColumn_ = 1;
 };
 
 } // namespace drellow::ui

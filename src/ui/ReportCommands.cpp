@@ -104,7 +104,7 @@ ReportCommands::ReportCommands(MainWindow *window) : QObject(window), window_(wi
 {
     setObjectName(u"ReportCommands"_s);
 
-    menu_ = window->PopupMenuCalcBook;
+    menu_ = window->findChild<QMenu *>(u"PopupMenuCalcBook"_s);
     if (!menu_) {
         menu_ = new QMenu(u"计算书"_s, window);
         menu_->setObjectName(u"PopupMenuCalcBook"_s);
@@ -125,11 +125,11 @@ ReportCommands::ReportCommands(MainWindow *window) : QObject(window), window_(wi
         variablesAction_->setEnabled(true);
         connect(variablesAction_, &QAction::triggered, this, &ReportCommands::createVariableList);
     }
-    if (QPushButton *button = window->Button_GenTables) {
+    if (QPushButton *button = window->findChild<QPushButton *>(u"Button_GenTables"_s)) {
         button->setEnabled(true);
         connect(button, &QPushButton::clicked, this, &ReportCommands::createTables);
     }
-    if (QPushButton *button = window->Button_GenCalcBook) {
+    if (QPushButton *button = window->findChild<QPushButton *>(u"Button_GenCalcBook"_s)) {
         button->setEnabled(true);
         connect(button, &QPushButton::clicked, this, &ReportCommands::showTemplateMenu);
     }
@@ -169,7 +169,7 @@ void ReportCommands::addTemplateMenuItems(const QString &pattern)
 
 void ReportCommands::showTemplateMenu()
 {
-    QPushButton *button = window_->Button_GenCalcBook;
+    QPushButton *button = window_->findChild<QPushButton *>(u"Button_GenCalcBook"_s);
     const QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
     menu_->popup(at);   // aboutToShow lists the found templates
 }

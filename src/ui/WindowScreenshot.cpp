@@ -12,6 +12,7 @@
 #include "ui/BalloonHint.h"
 #include "ui/ZonePanel.h"
 #include "ui/MainWindow.h"
+#include "ui/ProjectCommands.h"
 #include "ui/GridCells.h"
 #include "ui/MessageBox.h"
 
@@ -42,26 +43,26 @@ int takeWindowScreenshot(MainWindow &window, const ScreenshotRequest &request)
     MessageBox::setTestMode(true);   // nothing may wait for a click here
     window.show();
     settle();
-    if (!request.projectFile.isEmpty() && !window.openProjectFile(request.projectFile)) {
+    if (!request.projectFile.isEmpty() && !window.projectCommands().openProjectFile(request.projectFile)) {
         const auto &shown = MessageBox::shown();
         return failWith(shown.isEmpty() ? u"cannot open "_s + request.projectFile
                                         : shown.constLast().text);
     }
     if (request.invalidCell) {
         ZonePanel *zone = window.zonePanel(1);
-        if (!zone || zone->StringGrid_RunoffRate->rowCount() == 0)
+        if (!zone || zone->grid(GridTable::Runoff)->rowCount() == 0)
             return failWith(u"the first zone has no runoff row to spoil"_s);
-        setCellText(zone->StringGrid_RunoffRate, 0, 3, u"12a"_s);
+        setCellText(zone->grid(GridTable::Runoff), 0, 3, u"12a"_s);
         window.recalculate();
     }
     settle();
 
     QPixmap picture = window.grab();
     // The balloon is a window of its own: paint it where it stands over the main window.
-    if (window.BalloonHint1->isVisible()) {
+    if (window.balloon()->isVisible()) {
         QPainter painter(&picture);
-        const QPoint offset = window.BalloonHint1->pos() - window.mapToGlobal(QPoint(0, 0));
-        painter.drawPixmap(offset, window.BalloonHint1->grab());
+        const QPoint offset = window.balloon()->pos() - window.mapToGlobal(QPoint(0, 0));
+        painter.drawPixmap(offset, window.balloon()->grab());
     }
     QSaveFile file(request.outputFile);
     if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())

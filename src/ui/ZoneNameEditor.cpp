@@ -19,22 +19,22 @@ ZoneNameEditor::ZoneNameEditor(QWidget *parent)
     setFixedSize(120, 21);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    Edit_CalcAreaName = new QLineEdit(this);
-    Edit_CalcAreaName->setObjectName(u"Edit_CalcAreaName"_s);
-    layout->addWidget(Edit_CalcAreaName);
-    Edit_CalcAreaName->installEventFilter(this);
+    nameEdit_ = new QLineEdit(this);
+    nameEdit_->setObjectName(u"Edit_CalcAreaName"_s);
+    layout->addWidget(nameEdit_);
+    nameEdit_->installEventFilter(this);
 }
 
 void ZoneNameEditor::editName(ZonePanel *zone, const QPoint &topLeft, const QString &name)
 {
     zone_ = zone;
-    Edit_CalcAreaName->setText(name);
-    Edit_CalcAreaName->selectAll();
+    nameEdit_->setText(name);
+    nameEdit_->selectAll();
     move(topLeft);
     show();
     raise();
     activateWindow();
-    Edit_CalcAreaName->setFocus();
+    nameEdit_->setFocus();
 }
 
 void ZoneNameEditor::commit()
@@ -42,7 +42,7 @@ void ZoneNameEditor::commit()
     if (committing_ || !isVisible())
         return;
     committing_ = true;
-    const QString text = Edit_CalcAreaName->text();
+    const QString text = nameEdit_->text();
     if (zone_ && !trimText(text).isEmpty())
         zone_->rename(text);
     hide();
@@ -51,7 +51,7 @@ void ZoneNameEditor::commit()
 
 bool ZoneNameEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Edit_CalcAreaName) {
+    if (watched == nameEdit_) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -20,12 +20,11 @@ public:
     // Enter or the loss of focus: a non-blank text renames the zone, then the editor hides.
     void commit();
 
-    QLineEdit *Edit_CalcAreaName = nullptr;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QLineEdit *nameEdit_ = nullptr;
     QPointer<ZonePanel> zone_;
     bool committing_ = false;
 };

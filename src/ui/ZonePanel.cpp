@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "ui/GridCells.h"
 #include "ui/MessageBox.h"
 #include "ui/ZoneGridDelegate.h"
+#include "ui/ZoneStack.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,141 +70,120 @@ ZonePanel::ZonePanel(MainWindow *main, QWidget *parent) : QFrame(parent), main_(
     layout->setContentsMargins(0, 0, 0, 3);
     layout->setSpacing(0);
     buildTitle();
-    layout->addWidget(Panel_CalcAreaTitle);
+    layout->addWidget(titleBar_);
 
     body_ = new QWidget(this);
     auto *bodyLayout = new QVBoxLayout(body_);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
-    Splitter1 = new QSplitter(Qt::Vertical, body_);
-    Splitter1->setObjectName(u"Splitter1"_s);
-    Splitter1->setHandleWidth(3);
-    Splitter1->setChildrenCollapsible(false);
-    Splitter1->addWidget(buildRunoffHalf());
-    Splitter1->addWidget(buildLidHalf());
-    Splitter1->setStretchFactor(0, 1);
-    Splitter1->setStretchFactor(1, 0);
+    splitter_ = new QSplitter(Qt::Vertical, body_);
+    splitter_->setObjectName(u"Splitter1"_s);
+    splitter_->setHandleWidth(3);
+    splitter_->setChildrenCollapsible(false);
+    splitter_->addWidget(buildHalf(GridTable::Runoff));
+    splitter_->addWidget(buildHalf(GridTable::Lid));
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 0);
     // The lower half starts 118 pixels of grid plus its button bar.
-    Splitter1->setSizes({CreatedHeight - TitleHeight - 3 - 118 - 34 - 3, 118 + 34});
-    bodyLayout->addWidget(Splitter1);
+    splitter_->setSizes({CreatedHeight - TitleHeight - 3 - 118 - 34 - 3, 118 + 34});
+    bodyLayout->addWidget(splitter_);
     layout->addWidget(body_, 1);
 
     buildTitleMenu();
-    PopupMenu_Runoff = new QMenu(this);
-    PopupMenu_Runoff->setObjectName(u"PopupMenu_Runoff"_s);
-    PopupMenuLID = new QMenu(this);
-    PopupMenuLID->setObjectName(u"PopupMenuLID"_s);
-    PopupMenuLID->setToolTipsVisible(true);
+    runoffMenu_ = new QMenu(this);
+    runoffMenu_->setObjectName(u"PopupMenu_Runoff"_s);
+    lidMenu_ = new QMenu(this);
+    lidMenu_->setObjectName(u"PopupMenuLID"_s);
+    lidMenu_->setToolTipsVisible(true);
 }
 
 void ZonePanel::buildTitle()
 {
-    Panel_CalcAreaTitle = new QFrame(this);
-    Panel_CalcAreaTitle->setObjectName(u"Panel_CalcAreaTitle"_s);
-    Panel_CalcAreaTitle->setFixedHeight(TitleHeight);
-    Panel_CalcAreaTitle->setAutoFillBackground(true);
-    QPalette palette = Panel_CalcAreaTitle->palette();
+    titleBar_ = new QFrame(this);
+    titleBar_->setObjectName(u"Panel_CalcAreaTitle"_s);
+    titleBar_->setFixedHeight(TitleHeight);
+    titleBar_->setAutoFillBackground(true);
+    QPalette palette = titleBar_->palette();
     palette.setColor(QPalette::Window, TitleColour);
     palette.setColor(QPalette::WindowText, Qt::white);
     palette.setColor(QPalette::ButtonText, Qt::white);
-    Panel_CalcAreaTitle->setPalette(palette);
-    Panel_CalcAreaTitle->setCursor(Qt::PointingHandCursor);
-    Panel_CalcAreaTitle->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto *layout = new QHBoxLayout(Panel_CalcAreaTitle);
+    titleBar_->setPalette(palette);
+    titleBar_->setCursor(Qt::PointingHandCursor);
+    titleBar_->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *layout = new QHBoxLayout(titleBar_);
     layout->setContentsMargins(8, 3, 3, 3);
 
-    Label_CalcAreaName = new QLabel(Panel_CalcAreaTitle);
-    Label_CalcAreaName->setObjectName(u"Label_CalcAreaName"_s);
-    Label_CalcAreaName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    Label_CalcAreaName->setPalette(palette);
-    SpeedButton1 = new QToolButton(Panel_CalcAreaTitle);
-    SpeedButton1->setObjectName(u"SpeedButton1"_s);
-    SpeedButton1->setText(u"×"_s);
-    SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setFixedSize(23, 19);
-    SpeedButton1->setPalette(palette);
-    layout->addWidget(Label_CalcAreaName);
+    nameLabel_ = new QLabel(titleBar_);
+    nameLabel_->setObjectName(u"Label_CalcAreaName"_s);
+    nameLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    nameLabel_->setPalette(palette);
+    closeButton_ = new QToolButton(titleBar_);
+    closeButton_->setObjectName(u"SpeedButton1"_s);
+    closeButton_->setText(u"×"_s);
+    closeButton_->setAutoRaise(true);
+    closeButton_->setFixedSize(23, 19);
+    closeButton_->setPalette(palette);
+    layout->addWidget(nameLabel_);
     layout->addStretch(1);
-    layout->addWidget(SpeedButton1);
+    layout->addWidget(closeButton_);
 
-    Panel_CalcAreaTitle->installEventFilter(this);
-    Label_CalcAreaName->installEventFilter(this);
-    connect(SpeedButton1, &QToolButton::clicked, this, &ZonePanel::askDeleteZone);
-    connect(Panel_CalcAreaTitle, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        PopupMenu_CalcArea->popup(Panel_CalcAreaTitle->mapToGlobal(p));
+    titleBar_->installEventFilter(this);
+    nameLabel_->installEventFilter(this);
+    connect(closeButton_, &QToolButton::clicked, this, &ZonePanel::askDeleteZone);
+    connect(titleBar_, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        titleMenu_->popup(titleBar_->mapToGlobal(p));
     });
 }
 
-QWidget *ZonePanel::buildRunoffHalf()
+QWidget *ZonePanel::buildHalf(GridTable table)
 {
+    const bool runoff = table == GridTable::Runoff;
     auto *half = new QWidget(this);
     auto *layout = new QVBoxLayout(half);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    StringGrid_RunoffRate = new QTableWidget(0, RunoffCellCount, half);
-    StringGrid_RunoffRate->setObjectName(u"StringGrid_RunoffRate"_s);
-    layout->addWidget(StringGrid_RunoffRate, 1);
+    auto *grid = new QTableWidget(0, runoff ? RunoffCellCount : LidCellCount, half);
+    grid->setObjectName(runoff ? u"StringGrid_RunoffRate"_s : u"StringGrid_LID"_s);
+    if (!runoff) {
+        grid->setToolTip(u"注意：\r\n孔隙率为0，不参与储水容积计算\r\n污染去除率为0.不参与污染控制率计算"_s);
+        QPalette palette = grid->palette();
+        palette.setColor(QPalette::Base, QColor(240, 240, 240));
+        grid->setPalette(palette);
+    }
+    (runoff ? runoffGrid_ : lidGrid_) = grid;
+    layout->addWidget(grid, 1);
 
     auto *bar = new QWidget(half);
-    bar->setObjectName(u"Panel_RunoffBottom"_s);
+    bar->setObjectName(runoff ? u"Panel_RunoffBottom"_s : u"Panel_ClientBottom"_s);
     bar->setFixedHeight(34);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(4, 5, 4, 5);
     barLayout->addStretch(1);
-    Button_CustomRunoff = barButton(u"Button_CustomRunoff"_s, u"配置汇水面"_s, bar);
-    button_AddRunoff = barButton(u"button_AddRunoff"_s, u"添加汇水面"_s, bar);
-    // The catalog editor is not part of this build yet.
-    Button_CustomRunoff->setEnabled(false);
-    barLayout->addWidget(Button_CustomRunoff);
-    barLayout->addWidget(button_AddRunoff);
+    // The catalog editors are not part of this build yet.
+    QPushButton *custom = runoff ? barButton(u"Button_CustomRunoff"_s, u"配置汇水面"_s, bar)
+                                 : barButton(u"Button_CustomLID"_s, u"配置LID设施"_s, bar);
+    custom->setEnabled(false);
+    QPushButton *add = runoff ? barButton(u"button_AddRunoff"_s, u"添加汇水面"_s, bar)
+                              : barButton(u"SpeedButtonAddLID"_s, u"添加LID设施"_s, bar);
+    barLayout->addWidget(custom);
+    barLayout->addWidget(add);
     layout->addWidget(bar);
-    connect(button_AddRunoff, &QPushButton::clicked, this, &ZonePanel::showRunoffMenu);
+    (runoff ? addRunoffButton_ : addLidButton_) = add;
+    connect(add, &QPushButton::clicked, this, runoff ? &ZonePanel::showRunoffMenu : &ZonePanel::showLidMenu);
 
-    setupGridBehaviour(StringGrid_RunoffRate, GridTable::Runoff);
-    return half;
-}
-
-QWidget *ZonePanel::buildLidHalf()
-{
-    auto *half = new QWidget(this);
-    auto *layout = new QVBoxLayout(half);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    StringGrid_LID = new QTableWidget(0, LidCellCount, half);
-    StringGrid_LID->setObjectName(u"StringGrid_LID"_s);
-    StringGrid_LID->setToolTip(u"注意：\r\n孔隙率为0，不参与储水容积计算\r\n污染去除率为0.不参与污染控制率计算"_s);
-    QPalette palette = StringGrid_LID->palette();
-    palette.setColor(QPalette::Base, QColor(240, 240, 240));
-    StringGrid_LID->setPalette(palette);
-    layout->addWidget(StringGrid_LID, 1);
-
-    auto *bar = new QWidget(half);
-    bar->setObjectName(u"Panel_ClientBottom"_s);
-    bar->setFixedHeight(34);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(4, 5, 4, 5);
-    barLayout->addStretch(1);
-    Button_CustomLID = barButton(u"Button_CustomLID"_s, u"配置LID设施"_s, bar);
-    SpeedButtonAddLID = barButton(u"SpeedButtonAddLID"_s, u"添加LID设施"_s, bar);
-    Button_CustomLID->setEnabled(false);
-    barLayout->addWidget(Button_CustomLID);
-    barLayout->addWidget(SpeedButtonAddLID);
-    layout->addWidget(bar);
-    connect(SpeedButtonAddLID, &QPushButton::clicked, this, &ZonePanel::showLidMenu);
-
-    setupGridBehaviour(StringGrid_LID, GridTable::Lid);
+    setupGridBehaviour(grid, table);
     return half;
 }
 
 void ZonePanel::buildTitleMenu()
 {
-    PopupMenu_CalcArea = new QMenu(this);
-    PopupMenu_CalcArea->setObjectName(u"PopupMenu_CalcArea"_s);
-    PopupMenu_CalcArea->addAction(u"折叠所有汇水分区"_s, this, [this] { main_->foldAllZones(true); });
-    PopupMenu_CalcArea->addAction(u"展开所有汇水分区"_s, this, [this] { main_->foldAllZones(false); });
-    PopupMenu_CalcArea->addSeparator();
-    PopupMenu_CalcArea->addAction(u"添加新汇水分区"_s, main_, [this] { main_->addZone(); });
-    PopupMenu_CalcArea->addAction(u"删除汇水分区"_s, this, &ZonePanel::askDeleteZone);
-    PopupMenu_CalcArea->addAction(u"修改汇水分区名称"_s, this, &ZonePanel::startRenaming);
+    titleMenu_ = new QMenu(this);
+    titleMenu_->setObjectName(u"PopupMenu_CalcArea"_s);
+    titleMenu_->addAction(u"折叠所有汇水分区"_s, this, [this] { main_->zones().foldAll(true); });
+    titleMenu_->addAction(u"展开所有汇水分区"_s, this, [this] { main_->zones().foldAll(false); });
+    titleMenu_->addSeparator();
+    titleMenu_->addAction(u"添加新汇水分区"_s, main_, [this] { main_->addZone(); });
+    titleMenu_->addAction(u"删除汇水分区"_s, this, &ZonePanel::askDeleteZone);
+    titleMenu_->addAction(u"修改汇水分区名称"_s, this, &ZonePanel::startRenaming);
 }
 
 void ZonePanel::setupGridBehaviour(QTableWidget *grid, GridTable table)
@@ -234,20 +215,20 @@ void ZonePanel::setupGridBehaviour(QTableWidget *grid, GridTable table)
 
 void ZonePanel::setupGrids(bool showPsi)
 {
-    StringGrid_RunoffRate->setRowCount(0);
-    StringGrid_RunoffRate->setColumnCount(RunoffCellCount);
-    StringGrid_RunoffRate->setHorizontalHeaderLabels(runoffHeaders());
+    runoffGrid_->setRowCount(0);
+    runoffGrid_->setColumnCount(RunoffCellCount);
+    runoffGrid_->setHorizontalHeaderLabels(runoffHeaders());
     const auto &runoffWidths = runoffColumnWidths();
     for (int c = 0; c < RunoffCellCount; ++c)
-        StringGrid_RunoffRate->setColumnWidth(c, runoffWidths.at(size_t(c)));
-    StringGrid_RunoffRate->setColumnHidden(RunoffPsi, !showPsi);
+        runoffGrid_->setColumnWidth(c, runoffWidths.at(size_t(c)));
+    runoffGrid_->setColumnHidden(RunoffPsi, !showPsi);
 
-    StringGrid_LID->setRowCount(0);
-    StringGrid_LID->setColumnCount(LidCellCount);
-    StringGrid_LID->setHorizontalHeaderLabels(lidHeaders());
+    lidGrid_->setRowCount(0);
+    lidGrid_->setColumnCount(LidCellCount);
+    lidGrid_->setHorizontalHeaderLabels(lidHeaders());
     const auto &lidWidths = lidColumnWidths();
     for (int c = 0; c < LidCellCount; ++c)
-        StringGrid_LID->setColumnWidth(c, lidWidths.at(size_t(c)));
+        lidGrid_->setColumnWidth(c, lidWidths.at(size_t(c)));
 }
 
 ZoneRecord &ZonePanel::record()
@@ -262,27 +243,27 @@ qsizetype ZonePanel::zoneIndex() const
 
 void ZonePanel::updateTitle()
 {
-    Label_CalcAreaName->setText(
+    nameLabel_->setText(
         formatMessage(u"(%d)%s", {MessageArg(int(zoneIndex())), record().name}));
-    Label_CalcAreaName->setVisible(true);
+    nameLabel_->setVisible(true);
 }
 
 void ZonePanel::setPsiColumnShown(bool shown)
 {
-    StringGrid_RunoffRate->setColumnHidden(RunoffPsi, !shown);
+    runoffGrid_->setColumnHidden(RunoffPsi, !shown);
     if (shown)
-        StringGrid_RunoffRate->setColumnWidth(RunoffPsi, 88);
+        runoffGrid_->setColumnWidth(RunoffPsi, 88);
 }
 
 // ---------------------------------------------------------------- menus and rows
 
 void ZonePanel::rebuildRunoffMenu()
 {
-    PopupMenu_Runoff->clear();
+    runoffMenu_->clear();
     const QStringList kinds = catalogList(main_->project().runoffCatalog, u"汇水面种类"_s);
     for (qsizetype i = 0; i < kinds.size(); ++i) {
         const int tag = int(i) + 101;
-        QAction *action = PopupMenu_Runoff->addAction(kinds.at(i));
+        QAction *action = runoffMenu_->addAction(kinds.at(i));
         action->setData(tag);
         connect(action, &QAction::triggered, this, [this, tag] { addRunoffRow(tag); });
     }
@@ -300,14 +281,14 @@ void ZonePanel::addDefaultSurfaces()
 
 void ZonePanel::buildLidMenu()
 {
-    PopupMenuLID->clear();
-    QAction *generic = PopupMenuLID->addAction(u"默认LID设施"_s);
+    lidMenu_->clear();
+    QAction *generic = lidMenu_->addAction(u"默认LID设施"_s);
     generic->setData(99);
     QFont bold = generic->font();
     bold.setBold(true);
     generic->setFont(bold);
     connect(generic, &QAction::triggered, this, [this] { addLidRow(99); });
-    QAction *separator = PopupMenuLID->addSeparator();
+    QAction *separator = lidMenu_->addSeparator();
     separator->setData(1);
 
     const QStringList &catalog = main_->project().lidCatalog;
@@ -319,7 +300,7 @@ void ZonePanel::buildLidMenu()
         const QString name = itemOf(fields, 0), porosity = itemOf(fields, 1),
                       removal = itemOf(fields, 2), range = itemOf(fields, 3);
         const int tag = int(k) + 100;
-        QAction *action = PopupMenuLID->addAction(name + u"   污染物去除率%:"_s + trimText(range));
+        QAction *action = lidMenu_->addAction(name + u"   污染物去除率%:"_s + trimText(range));
         action->setData(tag);
         action->setToolTip(formatMessage(
             u"名称：%s\r\n默认孔隙率%%：%s%%\r\n默认污染物去除率%%（以SS计）：%s%%\r\n污染物去除率取值参考范围：%s",
@@ -333,7 +314,7 @@ void ZonePanel::addRunoffRow(int id)
     const QStringList &catalog = main_->project().runoffCatalog;
     const qsizetype i = id - 101;
     const QString kind = itemOf(catalogList(catalog, u"汇水面种类"_s), i);
-    appendRow(StringGrid_RunoffRate,
+    appendRow(runoffGrid_,
               {kind, itemOf(catalogList(catalog, u"雨量径流系数默认值"_s), i),
                itemOf(catalogList(catalog, u"流量径流系数默认值"_s), i), u"0"_s, QString()});
 
@@ -345,7 +326,7 @@ void ZonePanel::addRunoffRow(int id)
         if (trimmed.isEmpty() || trimmed.startsWith(u"//"_s))
             continue;
         if (trimText(lids.at(k).split(u'|').constFirst()) == kind) {
-            if (findRowByName(StringGrid_LID, kind) < 0)
+            if (findRowByName(lidGrid_, kind) < 0)
                 addLidRow(int(k) + 100);
             break;
         }
@@ -368,28 +349,28 @@ void ZonePanel::addLidRow(int id)
     }
     const QString base = itemOf(fields, 0);
     QString name = base;
-    if (findRowByName(StringGrid_LID, name) >= 0) {
+    if (findRowByName(lidGrid_, name) >= 0) {
         int suffix = 1;
         for (; suffix <= 1000; ++suffix)
-            if (findRowByName(StringGrid_LID, base + QString::number(suffix)) < 0)
+            if (findRowByName(lidGrid_, base + QString::number(suffix)) < 0)
                 break;
         name = base + QString::number(suffix);   // 1001 when every suffix up to 1000 is taken
     }
-    appendRow(StringGrid_LID, {name, u"0"_s, u"0"_s, u"0"_s, itemOf(fields, 1), itemOf(fields, 2),
+    appendRow(lidGrid_, {name, u"0"_s, u"0"_s, u"0"_s, itemOf(fields, 1), itemOf(fields, 2),
                                main_->safeRateText(), u"0"_s, QString()});
 
     if (!main_->autoRelate())
         return;
     const QStringList kinds = catalogList(main_->project().runoffCatalog, u"汇水面种类"_s);
     const qsizetype kind = kinds.indexOf(name);
-    if (kind >= 0 && findRowByName(StringGrid_RunoffRate, name) < 0)
+    if (kind >= 0 && findRowByName(runoffGrid_, name) < 0)
         addRunoffRow(int(kind) + 101);
 }
 
 void ZonePanel::rename(const QString &name)
 {
     record().name = name;
-    Label_CalcAreaName->setVisible(true);
+    nameLabel_->setVisible(true);
     main_->refreshZoneNames();
 }
 
@@ -398,40 +379,40 @@ void ZonePanel::rename(const QString &name)
 void ZonePanel::copyGridsInto(ZoneRecord &record) const
 {
     record.runoffRows.clear();
-    for (int r = 0; r < StringGrid_RunoffRate->rowCount(); ++r)
-        record.runoffRows << joinLoose(rowCells(StringGrid_RunoffRate, r));
+    for (int r = 0; r < runoffGrid_->rowCount(); ++r)
+        record.runoffRows << joinLoose(rowCells(runoffGrid_, r));
     record.lidRows.clear();
-    for (int r = 0; r < StringGrid_LID->rowCount(); ++r)
-        record.lidRows << joinLoose(rowCells(StringGrid_LID, r));
+    for (int r = 0; r < lidGrid_->rowCount(); ++r)
+        record.lidRows << joinLoose(rowCells(lidGrid_, r));
 }
 
 void ZonePanel::writeStorageVolumes(const ZoneRecord &record)
 {
-    const int rows = std::min<int>(StringGrid_LID->rowCount(), int(record.lidRows.size()));
+    const int rows = std::min<int>(lidGrid_->rowCount(), int(record.lidRows.size()));
     for (int r = 0; r < rows; ++r) {
         const QStringList cells = splitStrict(record.lidRows.at(r));
         if (cells.size() > LidStorage)
-            setCellText(StringGrid_LID, r, LidStorage, cells.at(LidStorage));
+            setCellText(lidGrid_, r, LidStorage, cells.at(LidStorage));
     }
 }
 
 void ZonePanel::setRunoffRows(const QStringList &rows)
 {
-    StringGrid_RunoffRate->setRowCount(0);
+    runoffGrid_->setRowCount(0);
     for (const QString &row : rows)
-        appendRow(StringGrid_RunoffRate, splitLoose(row));
+        appendRow(runoffGrid_, splitLoose(row));
 }
 
 void ZonePanel::setLidRows(const QStringList &rows)
 {
-    StringGrid_LID->setRowCount(0);
+    lidGrid_->setRowCount(0);
     for (const QString &row : rows)
-        appendRow(StringGrid_LID, splitLoose(row));
+        appendRow(lidGrid_, splitLoose(row));
 }
 
 QTableWidget *ZonePanel::grid(GridTable table) const
 {
-    return table == GridTable::Runoff ? StringGrid_RunoffRate : StringGrid_LID;
+    return table == GridTable::Runoff ? runoffGrid_ : lidGrid_;
 }
 
 void ZonePanel::markInvalidCell(GridTable table, int dataRow, int column)
@@ -447,6 +428,21 @@ void ZonePanel::markInvalidCell(GridTable table, int dataRow, int column)
     markedGrid_ = g;
     markedRow_ = dataRow;
     markedColumn_ = column;
+}
+
+void ZonePanel::selectInvalidCell(GridTable table, int dataRow, int column)
+{
+    QTableWidget *g = grid(table);
+    {
+        // Selecting the cell must neither open its editor nor take the keyboard from the cell
+        // the user is typing in.
+        const QSignalBlocker blocker(g);
+        const auto triggers = g->editTriggers();
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        g->setCurrentCell(dataRow, column);
+        g->setEditTriggers(triggers);
+    }
+    markInvalidCell(table, dataRow, column);
 }
 
 void ZonePanel::clearInvalidMark()
@@ -479,12 +475,12 @@ void ZonePanel::toggleFolded()
 void ZonePanel::startRenaming()
 {
     ZoneNameEditor *editor = main_->nameEditor();
-    editor->editName(this, Label_CalcAreaName->mapToGlobal(QPoint(0, 0)), record().name);
+    editor->editName(this, nameLabel_->mapToGlobal(QPoint(0, 0)), record().name);
 }
 
 void ZonePanel::askDeleteZone()
 {
-    const QString question = u"您正准备删除名称为“"_s + Label_CalcAreaName->text()
+    const QString question = u"您正准备删除名称为“"_s + nameLabel_->text()
                              + u"”的汇水分区"_s + u"\r\n"_s + u"确认吗？"_s;
     if (MessageBox::confirm(main_, question, QMessageBox::Warning) == QMessageBox::Ok)
         main_->deleteZone(this);   // the panel goes once this handler has returned
@@ -494,24 +490,24 @@ void ZonePanel::askDeleteZone()
 void ZonePanel::showRunoffMenu()
 {
     QStringList present;
-    for (int r = 0; r < StringGrid_RunoffRate->rowCount(); ++r)
-        present << cellText(StringGrid_RunoffRate, r, 0);
-    for (QAction *action : PopupMenu_Runoff->actions())
+    for (int r = 0; r < runoffGrid_->rowCount(); ++r)
+        present << cellText(runoffGrid_, r, 0);
+    for (QAction *action : runoffMenu_->actions())
         action->setVisible(!present.contains(action->text(), Qt::CaseInsensitive));
-    PopupMenu_Runoff->popup(button_AddRunoff->mapToGlobal(QPoint(0, button_AddRunoff->height())));
+    runoffMenu_->popup(addRunoffButton_->mapToGlobal(QPoint(0, addRunoffButton_->height())));
 }
 
 void ZonePanel::showLidMenu()
 {
-    PopupMenuLID->popup(SpeedButtonAddLID->mapToGlobal(QPoint(0, SpeedButtonAddLID->height())));
+    lidMenu_->popup(addLidButton_->mapToGlobal(QPoint(0, addLidButton_->height())));
 }
 
 // ---------------------------------------------------------------- grids
 
 void ZonePanel::copyRelatedAreas(GridTable from)
 {
-    QTableWidget *runoff = StringGrid_RunoffRate;
-    QTableWidget *lid = StringGrid_LID;
+    QTableWidget *runoff = runoffGrid_;
+    QTableWidget *lid = lidGrid_;
     for (int r = 0; r < runoff->rowCount(); ++r) {
         const QString name = cellText(runoff, r, RunoffKind);
         for (int l = 0; l < lid->rowCount(); ++l) {
@@ -525,19 +521,11 @@ void ZonePanel::copyRelatedAreas(GridTable from)
     }
 }
 
-void ZonePanel::runoffKeyReleased()
+void ZonePanel::gridKeyReleased(GridTable table)
 {
     if (!main_->autoRelate())
         return;
-    copyRelatedAreas(GridTable::Runoff);
-    main_->recalculate();
-}
-
-void ZonePanel::lidKeyReleased()
-{
-    if (!main_->autoRelate())
-        return;
-    copyRelatedAreas(GridTable::Lid);
+    copyRelatedAreas(table);
     main_->recalculate();
 }
 
@@ -577,7 +565,7 @@ void ZonePanel::askDeleteRow(GridTable table, int dataRow)
         return;
     }
     if (main_->autoRelate()) {
-        QTableWidget *other = table == GridTable::Runoff ? StringGrid_LID : StringGrid_RunoffRate;
+        QTableWidget *other = table == GridTable::Runoff ? lidGrid_ : runoffGrid_;
         for (int r = other->rowCount() - 1; r >= 0; --r)
             if (cellText(other, r, 0) == name)
                 other->removeRow(r);
@@ -592,17 +580,17 @@ void ZonePanel::askDeleteRow(GridTable table, int dataRow)
 
 QString ZonePanel::runoffHint(int row, int column) const
 {
-    const QString kind = cellText(StringGrid_RunoffRate, row, RunoffKind);
+    const QString kind = cellText(runoffGrid_, row, RunoffKind);
     if (column == RunoffKind) {
-        const int width = StringGrid_RunoffRate->fontMetrics().horizontalAdvance(kind);
-        return width > StringGrid_RunoffRate->columnWidth(RunoffKind) ? kind : QString();
+        const int width = runoffGrid_->fontMetrics().horizontalAdvance(kind);
+        return width > runoffGrid_->columnWidth(RunoffKind) ? kind : QString();
     }
     const bool rainfall = column == RunoffPhi;
     const QString range = trimText(keyValue(
         rainfall ? main_->rainfallCoefficientRanges() : main_->flowCoefficientRanges(), kind));
     if (range.isEmpty())
         return {};
-    return kind + u'\r' + (rainfall ? u"雨量径流系数参考值："_s : u"流量径流系数参考值："_s) + range;
+    return kind + u'\n' + (rainfall ? u"雨量径流系数参考值："_s : u"流量径流系数参考值："_s) + range;
 }
 
 bool ZonePanel::eventFilter(QObject *watched, QEvent *event)
@@ -610,11 +598,11 @@ bool ZonePanel::eventFilter(QObject *watched, QEvent *event)
     // Title bar: the label renames, the rest folds.
     if (event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (watched == Label_CalcAreaName) {
+        if (watched == nameLabel_) {
             startRenaming();
             return true;
         }
-        if (watched == Panel_CalcAreaTitle) {
+        if (watched == titleBar_) {
             toggleFolded();
             return true;
         }
@@ -623,23 +611,20 @@ bool ZonePanel::eventFilter(QObject *watched, QEvent *event)
     // Key releases anywhere in a grid, its in-place editor included.
     if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat()) {
         QObject *owner = watched;
-        while (owner && owner != StringGrid_RunoffRate && owner != StringGrid_LID && owner != this)
+        while (owner && owner != runoffGrid_ && owner != lidGrid_ && owner != this)
             owner = owner->parent();
         // A release reaches both the editor and, when the editor ignores it, the grid itself.
-        if (owner && owner != this && StringGrid_LID
+        if (owner && owner != this && lidGrid_
             && (qobject_cast<QLineEdit *>(watched) || watched == owner)) {
-            if (owner == StringGrid_RunoffRate)
-                runoffKeyReleased();
-            else
-                lidKeyReleased();
+            gridKeyReleased(owner == runoffGrid_ ? GridTable::Runoff : GridTable::Lid);
             // Consumed at the editor, so the grid does not see the same release again.
             return watched != owner;
         }
     }
 
     // Both grids exist once the panel is built; events arrive while it is being built too.
-    const bool runoffViewport = StringGrid_RunoffRate && watched == StringGrid_RunoffRate->viewport();
-    const bool lidViewport = StringGrid_LID && watched == StringGrid_LID->viewport();
+    const bool runoffViewport = runoffGrid_ && watched == runoffGrid_->viewport();
+    const bool lidViewport = lidGrid_ && watched == lidGrid_->viewport();
     if (runoffViewport || lidViewport) {
         if (event->type() == QEvent::MouseButtonPress)
             mouseDownInGrid_ = true;
@@ -647,15 +632,15 @@ bool ZonePanel::eventFilter(QObject *watched, QEvent *event)
             mouseDownInGrid_ = false;
         else if (event->type() == QEvent::ToolTip && runoffViewport) {
             auto *help = static_cast<QHelpEvent *>(event);
-            const QModelIndex index = StringGrid_RunoffRate->indexAt(help->pos());
+            const QModelIndex index = runoffGrid_->indexAt(help->pos());
             QString hint;
             if (index.isValid() && index.column() <= RunoffPsi)
                 hint = runoffHint(index.row(), index.column());
             if (hint.isEmpty())
                 QToolTip::hideText();
             else
-                QToolTip::showText(help->globalPos(), hint, StringGrid_RunoffRate->viewport(),
-                                   StringGrid_RunoffRate->visualRect(index));
+                QToolTip::showText(help->globalPos(), hint, runoffGrid_->viewport(),
+                                   runoffGrid_->visualRect(index));
             return true;
         }
     }

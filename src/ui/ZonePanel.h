@@ -60,6 +60,8 @@ public:
     QTableWidget *grid(GridTable table) const;
     // The transient red mark of an invalid cell; cleared by the next run.
     void markInvalidCell(GridTable table, int dataRow, int column);
+    // The cell a run stopped at, made current without opening its editor, and marked.
+    void selectInvalidCell(GridTable table, int dataRow, int column);
     void clearInvalidMark();
 
     // --- handlers ---
@@ -68,25 +70,8 @@ public:
     void askDeleteZone();
     void showRunoffMenu();
     void showLidMenu();
-    void runoffKeyReleased();
-    void lidKeyReleased();
     // Deletion through the delete column: question, related rows, the row, a run.
     void askDeleteRow(GridTable table, int dataRow);
-
-    // Controls, named as the users' documentation names them.
-    QFrame *Panel_CalcAreaTitle = nullptr;
-    QLabel *Label_CalcAreaName = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    QTableWidget *StringGrid_RunoffRate = nullptr;
-    QTableWidget *StringGrid_LID = nullptr;
-    QSplitter *Splitter1 = nullptr;
-    QPushButton *Button_CustomRunoff = nullptr;
-    QPushButton *button_AddRunoff = nullptr;
-    QPushButton *Button_CustomLID = nullptr;
-    QPushButton *SpeedButtonAddLID = nullptr;
-    QMenu *PopupMenu_CalcArea = nullptr;
-    QMenu *PopupMenu_Runoff = nullptr;
-    QMenu *PopupMenuLID = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -97,8 +82,8 @@ protected:
 
 private:
     void buildTitle();
-    QWidget *buildRunoffHalf();
-    QWidget *buildLidHalf();
+    QWidget *buildHalf(GridTable table);
+    void gridKeyReleased(GridTable table);
     void buildTitleMenu();
     void setupGridBehaviour(QTableWidget *grid, GridTable table);
     void gridCurrentCellChanged(GridTable table, int row, int column);
@@ -107,6 +92,18 @@ private:
     void copyRelatedAreas(GridTable from);
 
     MainWindow *main_;
+    // Controls; their objectNames are the names the users' documentation gives them.
+    QFrame *titleBar_ = nullptr;
+    QLabel *nameLabel_ = nullptr;
+    QToolButton *closeButton_ = nullptr;
+    QTableWidget *runoffGrid_ = nullptr;
+    QTableWidget *lidGrid_ = nullptr;
+    QSplitter *splitter_ = nullptr;
+    QPushButton *addRunoffButton_ = nullptr;
+    QPushButton *addLidButton_ = nullptr;
+    QMenu *titleMenu_ = nullptr;
+    QMenu *runoffMenu_ = nullptr;
+    QMenu *lidMenu_ = nullptr;
     QWidget *body_ = nullptr;
     // Set between a mouse press on a grid and its release: the click, not the selection
     // change, asks the delete question then.

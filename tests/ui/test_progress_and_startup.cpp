@@ -83,7 +83,7 @@ TEST(StartupTest, ConfigurationBoxListsDefaultFirstAndOnce)
     MessageBox::clearShown();
     {
         MainWindow window(StartupFolders{program.path(), user.path()});
-        QComboBox *box = window.ComboBox_RunoffRateDefine;
+        QComboBox *box = named<QComboBox>(&window, "ComboBox_RunoffRateDefine");
         ASSERT_EQ(box->count(), 2);
         EXPECT_EQ(box->itemText(0), u"默认"_s);
         EXPECT_EQ(box->itemText(1), u"A"_s);
@@ -94,10 +94,10 @@ TEST(StartupTest, ConfigurationBoxListsDefaultFirstAndOnce)
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(window.appliedConfigIndex(), 1);
         ASSERT_EQ(window.zoneCount(), 1);
-        EXPECT_EQ(window.zonePanel(1)->StringGrid_RunoffRate->rowCount(), 1);
-        EXPECT_EQ(cellText(window.zonePanel(1)->StringGrid_RunoffRate, 0, 0), u"绿地"_s);
+        EXPECT_EQ(named<QTableWidget>(window.zonePanel(1), "StringGrid_RunoffRate")->rowCount(), 1);
+        EXPECT_EQ(cellText(named<QTableWidget>(window.zonePanel(1), "StringGrid_RunoffRate"), 0, 0), u"绿地"_s);
         EXPECT_EQ(box->count(), 2);   // the list is built once
-        EXPECT_EQ(window.zonePanel(1)->PopupMenu_Runoff->actions().size(), 2);
+        EXPECT_EQ(named<QMenu>(window.zonePanel(1), "PopupMenu_Runoff")->actions().size(), 2);
 
         // Modified project: the catalog changes, the rows stay, the user is told.
         window.addZone();
@@ -105,10 +105,10 @@ TEST(StartupTest, ConfigurationBoxListsDefaultFirstAndOnce)
         EXPECT_EQ(window.zoneCount(), 2);
         EXPECT_EQ(MessageBox::shown().constLast().text, u"注意：已输入的数据不会改变！"_s);
         EXPECT_EQ(window.appliedConfigIndex(), 0);
-        EXPECT_EQ(window.zonePanel(1)->StringGrid_RunoffRate->rowCount(), 1);
+        EXPECT_EQ(named<QTableWidget>(window.zonePanel(1), "StringGrid_RunoffRate")->rowCount(), 1);
         // The add-surface menus now offer the default configuration's kinds.
         for (qsizetype z = 1; z <= 2; ++z)
-            EXPECT_EQ(window.zonePanel(z)->PopupMenu_Runoff->actions().size(), 14);
+            EXPECT_EQ(named<QMenu>(window.zonePanel(z), "PopupMenu_Runoff")->actions().size(), 14);
     }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     MessageBox::setTestMode(false);

@@ -23,22 +23,22 @@ Snapshot snapshot(MainWindow &w)
     Snapshot s;
     for (qsizetype z = 1; z <= w.zoneCount(); ++z) {
         ZonePanel *panel = w.zonePanel(z);
-        s.names << panel->Label_CalcAreaName->text();
-        for (int r = 0; r < panel->StringGrid_RunoffRate->rowCount(); ++r)
-            s.runoff << rowCells(panel->StringGrid_RunoffRate, r);
-        for (int r = 0; r < panel->StringGrid_LID->rowCount(); ++r)
-            s.lid << rowCells(panel->StringGrid_LID, r);
+        s.names << named<QLabel>(panel, "Label_CalcAreaName")->text();
+        for (int r = 0; r < named<QTableWidget>(panel, "StringGrid_RunoffRate")->rowCount(); ++r)
+            s.runoff << rowCells(named<QTableWidget>(panel, "StringGrid_RunoffRate"), r);
+        for (int r = 0; r < named<QTableWidget>(panel, "StringGrid_LID")->rowCount(); ++r)
+            s.lid << rowCells(named<QTableWidget>(panel, "StringGrid_LID"), r);
     }
-    for (int i = 0; i < w.Combobox_Result->count(); ++i) {
-        w.Combobox_Result->setCurrentIndex(i);
-        for (int r = 0; r < w.StringGrid_Result->rowCount(); ++r)
-            s.results << cellText(w.StringGrid_Result, r, 1);
+    for (int i = 0; i < named<QComboBox>(&w, "Combobox_Result")->count(); ++i) {
+        named<QComboBox>(&w, "Combobox_Result")->setCurrentIndex(i);
+        for (int r = 0; r < named<QTableWidget>(&w, "StringGrid_Result")->rowCount(); ++r)
+            s.results << cellText(named<QTableWidget>(&w, "StringGrid_Result"), r, 1);
     }
-    w.Combobox_Result->setCurrentIndex(0);
-    s.target = cellText(w.StringGrid_ControlRate, 0, w.StringGrid_ControlRate->currentColumn());
-    s.safeRate = w.Edit_SafeRate->text();
-    s.province = w.ComboBox_Province->currentText();
-    s.city = w.ComboBox_City->currentText();
+    named<QComboBox>(&w, "Combobox_Result")->setCurrentIndex(0);
+    s.target = cellText(named<QTableWidget>(&w, "StringGrid_ControlRate"), 0, named<QTableWidget>(&w, "StringGrid_ControlRate")->currentColumn());
+    s.safeRate = named<QLineEdit>(&w, "Edit_SafeRate")->text();
+    s.province = named<RegionComboBox>(&w, "ComboBox_Province")->currentText();
+    s.city = named<RegionComboBox>(&w, "ComboBox_City")->currentText();
     return s;
 }
 
@@ -50,18 +50,18 @@ protected:
     {
         window->addZone();
         zone(2)->rename(u"商业 区"_s);
-        typeIntoCell(zone(1)->StringGrid_RunoffRate, 0, RunoffArea, u"5000"_s);
-        typeIntoCell(zone(1)->StringGrid_RunoffRate, rowOf(zone(1)->StringGrid_RunoffRate, u"下沉式绿地"_s),
+        typeIntoCell(named<QTableWidget>(zone(1), "StringGrid_RunoffRate"), 0, RunoffArea, u"5000"_s);
+        typeIntoCell(named<QTableWidget>(zone(1), "StringGrid_RunoffRate"), rowOf(named<QTableWidget>(zone(1), "StringGrid_RunoffRate"), u"下沉式绿地"_s),
                      RunoffArea, u"700"_s);
-        typeIntoCell(zone(1)->StringGrid_LID, rowOf(zone(1)->StringGrid_LID, u"下沉式绿地"_s), LidDepth,
+        typeIntoCell(named<QTableWidget>(zone(1), "StringGrid_LID"), rowOf(named<QTableWidget>(zone(1), "StringGrid_LID"), u"下沉式绿地"_s), LidDepth,
                      u"0.2"_s);
-        typeIntoCell(zone(2)->StringGrid_RunoffRate, 2, RunoffArea, u"3000"_s);
+        typeIntoCell(named<QTableWidget>(zone(2), "StringGrid_RunoffRate"), 2, RunoffArea, u"3000"_s);
         zone(2)->addLidRow(99);
-        typeIntoCell(zone(2)->StringGrid_LID, zone(2)->StringGrid_LID->rowCount() - 1, LidName,
+        typeIntoCell(named<QTableWidget>(zone(2), "StringGrid_LID"), named<QTableWidget>(zone(2), "StringGrid_LID")->rowCount() - 1, LidName,
                      u"雨水 罐"_s);
-        typeIntoCell(zone(2)->StringGrid_LID, zone(2)->StringGrid_LID->rowCount() - 1, LidArea, u"20"_s);
-        window->Edit_SafeRate->setText(u"90"_s);
-        QTableWidget *rates = window->StringGrid_ControlRate;
+        typeIntoCell(named<QTableWidget>(zone(2), "StringGrid_LID"), named<QTableWidget>(zone(2), "StringGrid_LID")->rowCount() - 1, LidArea, u"20"_s);
+        named<QLineEdit>(window.get(), "Edit_SafeRate")->setText(u"90"_s);
+        QTableWidget *rates = named<QTableWidget>(window.get(), "StringGrid_ControlRate");
         if (rates->columnCount() > 3) {
             rates->setCurrentCell(1, 3);
             window->recalculate();
@@ -79,7 +79,7 @@ TEST_F(ProjectCommandsTest, SavedProjectReopensWithTheSameGridsAndResults)
     const QString chosen = QDir(userDir.path()).filePath(u"项目.dat"_s);
     const QString written = QDir(userDir.path()).filePath(u"项目.txt"_s);
     FileDialog::setNextFileName(chosen);
-    window->Menu_SaveAs->trigger();
+    named<QAction>(window.get(), "Menu_SaveAs")->trigger();
     ASSERT_TRUE(QFile::exists(written));
     EXPECT_FALSE(QFile::exists(chosen));
     EXPECT_EQ(window->projectFileName(), written);
@@ -90,12 +90,12 @@ TEST_F(ProjectCommandsTest, SavedProjectReopensWithTheSameGridsAndResults)
     EXPECT_EQ(keyValue(lines.lines, u"2-分区名称"), u"商业 区"_s);
 
     // A new project, then the file opened again.
-    window->Menu_New->trigger();
+    named<QAction>(window.get(), "Menu_New")->trigger();
     EXPECT_TRUE(MessageBox::shown().isEmpty());   // nothing unsaved: no question
     ASSERT_EQ(window->zoneCount(), 1);
     EXPECT_TRUE(window->projectFileName().isEmpty());
     FileDialog::setNextFileName(written);
-    window->Menu_Open->trigger();
+    named<QAction>(window.get(), "Menu_Open")->trigger();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     const Snapshot after = snapshot(*window);
@@ -112,7 +112,7 @@ TEST_F(ProjectCommandsTest, SavedProjectReopensWithTheSameGridsAndResults)
 
     // "保存工程" writes to the same file without a dialog.
     const int dialogs = FileDialog::callCount();
-    QTest::mouseClick(window->Button_Save, Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(window.get(), "Button_Save"), Qt::LeftButton);
     EXPECT_EQ(FileDialog::callCount(), dialogs);
     EXPECT_FALSE(window->isModified());
 }
@@ -124,7 +124,7 @@ TEST_F(ProjectCommandsTest, WrongSignatureAndOldFormat)
     window->addZone();
     window->setModified(false);
     FileDialog::setNextFileName(bad);
-    window->openProject();
+    window->projectCommands().openProject();
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown().constLast().caption, u"错误"_s);
     EXPECT_EQ(MessageBox::shown().constLast().text, u"该文件不包含正确的数据格式，请确认后重试~"_s);
@@ -133,23 +133,23 @@ TEST_F(ProjectCommandsTest, WrongSignatureAndOldFormat)
     // An old file: no DATA_VERSION and LID rows without the safety factor.
     const QString old = QDir(userDir.path()).filePath(u"old.txt"_s);
     ASSERT_TRUE(writeTextFile(old, {
-        u"SIGN="_s + projectSignature(), u"省="_s + window->ComboBox_Province->currentText(),
-        u"市="_s + window->ComboBox_City->currentText(), u"径流系数配置文件=默认"_s,
+        u"SIGN="_s + projectSignature(), u"省="_s + named<RegionComboBox>(window.get(), "ComboBox_Province")->currentText(),
+        u"市="_s + named<RegionComboBox>(window.get(), "ComboBox_City")->currentText(), u"径流系数配置文件=默认"_s,
         u"安全系数=100"_s, u"年径流总量控制率=不存在%"_s, u"汇水分区个数=1"_s,
         u"1-分区名称=旧分区"_s, u"1-径流系数=\"绿地|0.15|0.25|400|\""_s,
         u"1-LID设施=\"下沉式绿地|400|100|0.2|100|60|20|\""_s}));
     MessageBox::clearShown();
     FileDialog::setNextFileName(old);
-    window->openProject();
+    window->projectCommands().openProject();
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown().constLast().caption, u"信息"_s);
     EXPECT_EQ(MessageBox::shown().constLast().text, oldProjectFormatMessage());
     ASSERT_EQ(window->zoneCount(), 1);
-    EXPECT_EQ(rowCells(zone(1)->StringGrid_LID, 0),
+    EXPECT_EQ(rowCells(named<QTableWidget>(zone(1), "StringGrid_LID"), 0),
               (QStringList{u"下沉式绿地"_s, u"400"_s, u"100"_s, u"0.2"_s, u"100"_s, u"60"_s,
                            u"100"_s, u"20"_s, QString()}));
     // The stored rate is not in the table: the first rate column.
-    EXPECT_EQ(window->StringGrid_ControlRate->currentColumn(), 1);
+    EXPECT_EQ(named<QTableWidget>(window.get(), "StringGrid_ControlRate")->currentColumn(), 1);
 }
 
 TEST_F(ProjectCommandsTest, UnsavedWorkQuestionHasThreeAnswers)
@@ -159,7 +159,7 @@ TEST_F(ProjectCommandsTest, UnsavedWorkQuestionHasThreeAnswers)
 
     // 取消: the command stops.
     MessageBox::setNextAnswer(QMessageBox::Cancel);
-    window->Menu_New->trigger();
+    named<QAction>(window.get(), "Menu_New")->trigger();
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown().constLast().caption, u"询问"_s);
     EXPECT_EQ(MessageBox::shown().constLast().text, u"工程还未保存，是否需要保存？"_s);
@@ -168,7 +168,7 @@ TEST_F(ProjectCommandsTest, UnsavedWorkQuestionHasThreeAnswers)
     // 是 without a file name: the save dialog; cancelling it stops the command as well.
     MessageBox::setNextAnswer(QMessageBox::Yes);
     FileDialog::setNextFileName(QString());
-    window->Menu_New->trigger();
+    named<QAction>(window.get(), "Menu_New")->trigger();
     EXPECT_EQ(window->zoneCount(), 2);
     EXPECT_TRUE(window->isModified());
 
@@ -176,7 +176,7 @@ TEST_F(ProjectCommandsTest, UnsavedWorkQuestionHasThreeAnswers)
     const QString path = QDir(userDir.path()).filePath(u"saved.txt"_s);
     MessageBox::setNextAnswer(QMessageBox::Yes);
     FileDialog::setNextFileName(path);
-    window->Menu_New->trigger();
+    named<QAction>(window.get(), "Menu_New")->trigger();
     EXPECT_TRUE(QFile::exists(path));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window->zoneCount(), 1);
@@ -186,7 +186,7 @@ TEST_F(ProjectCommandsTest, UnsavedWorkQuestionHasThreeAnswers)
     window->addZone();
     MessageBox::setNextAnswer(QMessageBox::No);
     const int dialogs = FileDialog::callCount();
-    window->Menu_Exit->trigger();
+    named<QAction>(window.get(), "Menu_Exit")->trigger();
     EXPECT_EQ(FileDialog::callCount(), dialogs);
     EXPECT_FALSE(window->isVisible());
 }
@@ -196,7 +196,7 @@ TEST_F(ProjectCommandsTest, AFailedSaveKeepsTheProjectModified)
     window->addZone();
     const QString missingFolder = QDir(userDir.path()).filePath(u"no/such/folder/p.txt"_s);
     FileDialog::setNextFileName(missingFolder);
-    EXPECT_FALSE(window->saveProject(QString()));
+    EXPECT_FALSE(window->projectCommands().saveProject(QString()));
     EXPECT_TRUE(window->isModified());
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown().constLast().caption, u"错误"_s);

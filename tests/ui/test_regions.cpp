@@ -46,23 +46,23 @@ TEST_F(MainWindowTest, ProvinceBoxNarrowsByInitialsOrCharacters)
     const QString initials = pinyinInitials(name);
 
     for (const QString &typed : {initials.left(1).toLower(), initials.toUpper(), name.left(1)}) {
-        typeInto(window->ComboBox_Province, typed);
-        const QStringList shown = items(window->ComboBox_Province);
+        typeInto(named<RegionComboBox>(window.get(), "ComboBox_Province"), typed);
+        const QStringList shown = items(named<RegionComboBox>(window.get(), "ComboBox_Province"));
         EXPECT_TRUE(shown.contains(name)) << typed.toStdString();
         const QString key = pinyinInitials(typed.toUpper());
         for (const QString &item : shown)
             EXPECT_TRUE(pinyinInitials(item).startsWith(key)) << item.toStdString();
         // The typed text stays, with the caret after it and nothing chosen.
-        EXPECT_EQ(window->ComboBox_Province->currentText(), typed);
-        EXPECT_EQ(window->ComboBox_Province->lineEdit()->cursorPosition(), typed.size());
-        EXPECT_EQ(window->ComboBox_Province->currentIndex(), -1);
+        EXPECT_EQ(named<RegionComboBox>(window.get(), "ComboBox_Province")->currentText(), typed);
+        EXPECT_EQ(named<RegionComboBox>(window.get(), "ComboBox_Province")->lineEdit()->cursorPosition(), typed.size());
+        EXPECT_EQ(named<RegionComboBox>(window.get(), "ComboBox_Province")->currentIndex(), -1);
     }
     // A key longer than the name's initials excludes it.
-    typeInto(window->ComboBox_Province, initials + u"ZZ"_s);
-    EXPECT_FALSE(items(window->ComboBox_Province).contains(name));
+    typeInto(named<RegionComboBox>(window.get(), "ComboBox_Province"), initials + u"ZZ"_s);
+    EXPECT_FALSE(items(named<RegionComboBox>(window.get(), "ComboBox_Province")).contains(name));
     // A blank text lists everything again.
-    typeInto(window->ComboBox_Province, u" "_s);
-    EXPECT_EQ(items(window->ComboBox_Province), provinces.names());
+    typeInto(named<RegionComboBox>(window.get(), "ComboBox_Province"), u" "_s);
+    EXPECT_EQ(items(named<RegionComboBox>(window.get(), "ComboBox_Province")), provinces.names());
     // Typing empties the selection: results are not computed for an unknown place.
     EXPECT_TRUE(window->regions().selectedProvince().isEmpty());
 }
@@ -82,34 +82,34 @@ TEST_F(MainWindowTest, ChoosingAProvinceAndFilteringItsCities)
     if (province.isEmpty())
         GTEST_SKIP() << "no province with two cities in the database";
 
-    typeInto(window->ComboBox_Province, pinyinInitials(province).toLower());
-    choose(window->ComboBox_Province, province);
+    typeInto(named<RegionComboBox>(window.get(), "ComboBox_Province"), pinyinInitials(province).toLower());
+    choose(named<RegionComboBox>(window.get(), "ComboBox_Province"), province);
     EXPECT_EQ(window->regions().selectedProvince(), province);
     const QStringList cities = window->regions().cities().names();
-    EXPECT_EQ(items(window->ComboBox_City), cities);
-    EXPECT_EQ(window->ComboBox_City->currentText(), cities.first());
+    EXPECT_EQ(items(named<RegionComboBox>(window.get(), "ComboBox_City")), cities);
+    EXPECT_EQ(named<RegionComboBox>(window.get(), "ComboBox_City")->currentText(), cities.first());
 
     const QString last = cities.last();
-    typeInto(window->ComboBox_City, pinyinInitials(last).toLower());
-    EXPECT_TRUE(items(window->ComboBox_City).contains(last));
-    for (const QString &item : items(window->ComboBox_City))
+    typeInto(named<RegionComboBox>(window.get(), "ComboBox_City"), pinyinInitials(last).toLower());
+    EXPECT_TRUE(items(named<RegionComboBox>(window.get(), "ComboBox_City")).contains(last));
+    for (const QString &item : items(named<RegionComboBox>(window.get(), "ComboBox_City")))
         EXPECT_TRUE(pinyinInitials(item).startsWith(pinyinInitials(last))) << item.toStdString();
-    choose(window->ComboBox_City, last);
+    choose(named<RegionComboBox>(window.get(), "ComboBox_City"), last);
     EXPECT_EQ(window->regions().selectedCity(), last);
     if (!window->regions().controlRateTable().isEmpty()) {
-        EXPECT_EQ(window->Label_Location->text(), u"项目地区："_s + province + u'-' + last);
-        EXPECT_EQ(window->StringGrid_ControlRate->toolTip(), window->regions().controlRateSource());
+        EXPECT_EQ(named<QLabel>(window.get(), "Label_Location")->text(), u"项目地区："_s + province + u'-' + last);
+        EXPECT_EQ(named<QTableWidget>(window.get(), "StringGrid_ControlRate")->toolTip(), window->regions().controlRateSource());
     }
     // Opening the list of a chosen box makes it whole again.
-    typeInto(window->ComboBox_City, pinyinInitials(last));
-    choose(window->ComboBox_City, last);
-    window->refillCityList();
-    EXPECT_EQ(items(window->ComboBox_City), cities);
+    typeInto(named<RegionComboBox>(window.get(), "ComboBox_City"), pinyinInitials(last));
+    choose(named<RegionComboBox>(window.get(), "ComboBox_City"), last);
+    emit named<RegionComboBox>(window.get(), "ComboBox_City")->dropDown();
+    EXPECT_EQ(items(named<RegionComboBox>(window.get(), "ComboBox_City")), cities);
 }
 
 TEST_F(MainWindowTest, ControlRateTableIsTheDesignTarget)
 {
-    QTableWidget *grid = window->StringGrid_ControlRate;
+    QTableWidget *grid = named<QTableWidget>(window.get(), "StringGrid_ControlRate");
     ASSERT_GE(grid->columnCount(), 3);
     EXPECT_EQ(cellText(grid, 0, 0), u"目标年径流总量控制率(%)"_s);
     EXPECT_EQ(cellText(grid, 1, 0), u"目标设计降雨量(mm)"_s);
@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, ControlRateTableIsTheDesignTarget)
         columns += grid->columnWidth(c);
     const int expected = grid->rowHeight(0) + 44 + 9 + grid->rowHeight(1)
                          + (columns > grid->contentsRect().width() - 6 ? 18 : 0);
-    EXPECT_EQ(window->Panel_LeftTop->height(), expected);
+    EXPECT_EQ(named<QWidget>(window.get(), "Panel_LeftTop")->height(), expected);
 }
 
 } // namespace

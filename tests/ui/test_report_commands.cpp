@@ -29,7 +29,9 @@
 #include "ui/MainWindow.h"
 #include "ui/ProgressDialog.h"
 #include "ui/MessageBox.h"
+#include "ui/ProjectCommands.h"
 #include "ui/ReportCommands.h"
+#include "named_control.h"
 
 using namespace Qt::StringLiterals;
 
@@ -121,7 +123,7 @@ protected:
 
         const QString project = QDir(userDir.path()).filePath(u"工程.txt"_s);
         ASSERT_TRUE(writeTextFile(project, twoZoneProject()));
-        ASSERT_TRUE(window->openProjectFile(project));
+        ASSERT_TRUE(window->projectCommands().openProjectFile(project));
         ASSERT_EQ(window->zoneCount(), 2);
         MessageBox::clearShown();
     }
@@ -167,7 +169,7 @@ protected:
     // The template menu as the button opens it; closed again before returning.
     QStringList captionsFromButton()
     {
-        QTest::mouseClick(window->Button_GenCalcBook, Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(window.get(), "Button_GenCalcBook"), Qt::LeftButton);
         EXPECT_TRUE(commands->templateMenu()->isVisible());
         const QStringList captions = menuCaptions();
         commands->templateMenu()->hide();
@@ -184,11 +186,11 @@ protected:
 
 TEST_F(ReportCommandsTest, TablesOfATwoZoneProjectAreWrittenOpenedAndAnnounced)
 {
-    ASSERT_TRUE(window->Button_GenTables->isEnabled());
+    ASSERT_TRUE(named<QPushButton>(window.get(), "Button_GenTables")->isEnabled());
     ASSERT_NE(commands->tablesAction(), nullptr);
     EXPECT_TRUE(commands->tablesAction()->isEnabled());
 
-    QTest::mouseClick(window->Button_GenTables, Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(window.get(), "Button_GenTables"), Qt::LeftButton);
     const QStringList files = reports();
     ASSERT_EQ(files.size(), 1);
     const QString path = files.constFirst();
@@ -223,10 +225,10 @@ TEST_F(ReportCommandsTest, BusyFlagTurnsASecondRequestIntoNothing)
     bool clickedDuringRun = false;
     QTimer::singleShot(0, window.get(), [&] {
         clickedDuringRun = window->reportInProgress();
-        QTest::mouseClick(window->Button_GenTables, Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(window.get(), "Button_GenTables"), Qt::LeftButton);
         templateItem(builtinTemplateCaption(1))->trigger();
     });
-    QTest::mouseClick(window->Button_GenTables, Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(window.get(), "Button_GenTables"), Qt::LeftButton);
     EXPECT_TRUE(clickedDuringRun);
     EXPECT_EQ(reports().size(), 1);
     EXPECT_EQ(MessageBox::shown().size(), 1);
@@ -234,7 +236,7 @@ TEST_F(ReportCommandsTest, BusyFlagTurnsASecondRequestIntoNothing)
 
     // A flag set by someone else is left to them.
     window->setReportInProgress(true);
-    QTest::mouseClick(window->Button_GenTables, Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(window.get(), "Button_GenTables"), Qt::LeftButton);
     templateItem(builtinTemplateCaption(2))->trigger();
     EXPECT_EQ(reports().size(), 1);
     EXPECT_TRUE(window->reportInProgress());
@@ -254,7 +256,7 @@ TEST_F(ReportCommandsTest, StopInTheProgressWindowLeavesNoFile)
     };
 
     stopSoon();
-    QTest::mouseClick(window->Button_GenTables, Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(window.get(), "Button_GenTables"), Qt::LeftButton);
     EXPECT_TRUE(window->progress()->cancelled());
     EXPECT_TRUE(reports().isEmpty());
 
@@ -382,7 +384,7 @@ TEST_F(ReportCommandsTest, UnwritableReportFolderGivesAnErrorAndNoFile)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    QTest::mouseClick(window->Button_GenTables, Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(window.get(), "Button_GenTables"), Qt::LeftButton);
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown().constFirst().caption, u"错误"_s);
     EXPECT_TRUE(MessageBox::shown().constFirst().text.startsWith(u"生成报告失败："_s));
@@ -394,7 +396,7 @@ TEST_F(ReportCommandsTest, UnwritableReportFolderGivesAnErrorAndNoFile)
 TEST_F(ReportCommandsTest, InstallingTwiceKeepsOneSetOfCommands)
 {
     EXPECT_EQ(installReportCommands(window.get()), commands);
-    QTest::mouseClick(window->Button_GenTables, Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(window.get(), "Button_GenTables"), Qt::LeftButton);
     EXPECT_EQ(reports().size(), 1);
     EXPECT_EQ(MessageBox::shown().size(), 1);
 }

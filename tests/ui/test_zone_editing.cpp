@@ -41,60 +41,60 @@ TEST_F(MainWindowTest, StartsWithOneZoneOfTheDefaultSurfacesAndItsResults)
     ZonePanel *z = zone(1);
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(window->zoneCount(), 1);
-    EXPECT_EQ(z->Label_CalcAreaName->text(), u"(1)第1汇水分区"_s);
+    EXPECT_EQ(named<QLabel>(z, "Label_CalcAreaName")->text(), u"(1)第1汇水分区"_s);
     EXPECT_EQ(window->windowTitle(), u"Drellow 海绵城市设计计算"_s);
-    EXPECT_EQ(z->StringGrid_RunoffRate->columnWidth(RunoffDelete), 26);
-    EXPECT_EQ(z->StringGrid_LID->columnWidth(LidDepth), 40);
+    EXPECT_EQ(named<QTableWidget>(z, "StringGrid_RunoffRate")->columnWidth(RunoffDelete), 26);
+    EXPECT_EQ(named<QTableWidget>(z, "StringGrid_LID")->columnWidth(LidDepth), 40);
     // The default configuration's six default kinds, in kind order.
     QStringList kinds;
-    for (int r = 0; r < z->StringGrid_RunoffRate->rowCount(); ++r)
-        kinds << cellText(z->StringGrid_RunoffRate, r, 0);
+    for (int r = 0; r < named<QTableWidget>(z, "StringGrid_RunoffRate")->rowCount(); ++r)
+        kinds << cellText(named<QTableWidget>(z, "StringGrid_RunoffRate"), r, 0);
     EXPECT_EQ(kinds, (QStringList{u"硬屋面"_s, u"绿色屋顶"_s, u"混凝土或沥青路面及广场"_s,
                                   u"透水铺装"_s, u"绿地"_s, u"下沉式绿地"_s}));
     // Automatic relation gave each kind with a facility of the same name its LID row.
     for (const QString &related : {u"绿色屋顶"_s, u"透水铺装"_s, u"下沉式绿地"_s})
-        EXPECT_GE(rowOf(z->StringGrid_LID, related), 0) << related.toStdString();
-    EXPECT_LT(rowOf(z->StringGrid_LID, u"硬屋面"_s), 0);
+        EXPECT_GE(rowOf(named<QTableWidget>(z, "StringGrid_LID"), related), 0) << related.toStdString();
+    EXPECT_LT(rowOf(named<QTableWidget>(z, "StringGrid_LID"), u"硬屋面"_s), 0);
 
     EXPECT_FALSE(window->isModified());
-    EXPECT_TRUE(window->Label_Location->text().startsWith(u"项目地区："_s));
-    EXPECT_NE(window->Label_Location->text(), u"项目地区：---"_s);
-    EXPECT_EQ(selectorItems(window->Combobox_Result), (QStringList{u"整个地块"_s, u"第1汇水分区"_s}));
+    EXPECT_TRUE(named<QLabel>(window.get(), "Label_Location")->text().startsWith(u"项目地区："_s));
+    EXPECT_NE(named<QLabel>(window.get(), "Label_Location")->text(), u"项目地区：---"_s);
+    EXPECT_EQ(selectorItems(named<QComboBox>(window.get(), "Combobox_Result")), (QStringList{u"整个地块"_s, u"第1汇水分区"_s}));
     // The captions are the shared list; the target rate comes from the control-rate table.
-    QTableWidget *grid = window->StringGrid_Result;
+    QTableWidget *grid = named<QTableWidget>(window.get(), "StringGrid_Result");
     ASSERT_EQ(grid->rowCount(), resultGridCaptions().size());
     for (int r = 0; r < grid->rowCount(); ++r)
         EXPECT_EQ(cellText(grid, r, 0), resultGridCaptions().at(r));
-    EXPECT_EQ(result(u"目标年径流总量控制率(%)"_s), cellText(window->StringGrid_ControlRate, 0, 1));
+    EXPECT_EQ(result(u"目标年径流总量控制率(%)"_s), cellText(named<QTableWidget>(window.get(), "StringGrid_ControlRate"), 0, 1));
 }
 
 TEST_F(MainWindowTest, TypingAnAreaRecalculatesAndTheRelatedLidRowFollows)
 {
     ZonePanel *z = zone(1);
-    const int roof = rowOf(z->StringGrid_RunoffRate, u"绿色屋顶"_s);
-    const int paving = rowOf(z->StringGrid_RunoffRate, u"透水铺装"_s);
+    const int roof = rowOf(named<QTableWidget>(z, "StringGrid_RunoffRate"), u"绿色屋顶"_s);
+    const int paving = rowOf(named<QTableWidget>(z, "StringGrid_RunoffRate"), u"透水铺装"_s);
     ASSERT_GE(roof, 0);
-    typeIntoCell(z->StringGrid_RunoffRate, roof, RunoffArea, u"120"_s);
-    EXPECT_EQ(cellText(z->StringGrid_RunoffRate, roof, RunoffArea), u"120"_s);
-    const int lidRoof = rowOf(z->StringGrid_LID, u"绿色屋顶"_s);
-    EXPECT_EQ(cellText(z->StringGrid_LID, lidRoof, LidArea), u"120"_s);
+    typeIntoCell(named<QTableWidget>(z, "StringGrid_RunoffRate"), roof, RunoffArea, u"120"_s);
+    EXPECT_EQ(cellText(named<QTableWidget>(z, "StringGrid_RunoffRate"), roof, RunoffArea), u"120"_s);
+    const int lidRoof = rowOf(named<QTableWidget>(z, "StringGrid_LID"), u"绿色屋顶"_s);
+    EXPECT_EQ(cellText(named<QTableWidget>(z, "StringGrid_LID"), lidRoof, LidArea), u"120"_s);
     EXPECT_EQ(number(u"占地面积(m2)"_s), 120.0);
     EXPECT_TRUE(window->isModified());
 
-    typeIntoCell(z->StringGrid_RunoffRate, paving, RunoffArea, u"80"_s);
+    typeIntoCell(named<QTableWidget>(z, "StringGrid_RunoffRate"), paving, RunoffArea, u"80"_s);
     EXPECT_EQ(number(u"占地面积(m2)"_s), 200.0);
     EXPECT_EQ(number(u"绿色屋顶率(%)"_s), 100.0);   // the only roof is green
 
     // The other direction: an LID area typed copies into the surface.
-    typeIntoCell(z->StringGrid_LID, lidRoof, LidArea, u"60"_s);
-    EXPECT_EQ(cellText(z->StringGrid_RunoffRate, roof, RunoffArea), u"60"_s);
+    typeIntoCell(named<QTableWidget>(z, "StringGrid_LID"), lidRoof, LidArea, u"60"_s);
+    EXPECT_EQ(cellText(named<QTableWidget>(z, "StringGrid_RunoffRate"), roof, RunoffArea), u"60"_s);
     EXPECT_EQ(number(u"占地面积(m2)"_s), 140.0);
 
     // A depth gives the facility a storage volume, written back into the grid.
-    typeIntoCell(z->StringGrid_LID, lidRoof, LidDepth, u"0.5"_s);
-    EXPECT_EQ(parseNumber(cellText(z->StringGrid_LID, lidRoof, LidStorage)), 60 * 0.5 * 0.30);
+    typeIntoCell(named<QTableWidget>(z, "StringGrid_LID"), lidRoof, LidDepth, u"0.5"_s);
+    EXPECT_EQ(parseNumber(cellText(named<QTableWidget>(z, "StringGrid_LID"), lidRoof, LidStorage)), 60 * 0.5 * 0.30);
     // The zone's own values are shown when it is selected.
-    window->Combobox_Result->setCurrentIndex(1);
+    named<QComboBox>(window.get(), "Combobox_Result")->setCurrentIndex(1);
     EXPECT_EQ(number(u"占地面积(m2)"_s), 140.0);
 }
 
@@ -103,58 +103,58 @@ TEST_F(MainWindowTest, NumberedLidRowIsNotRelatedAndAutoRelateOffStopsRecalculat
     ZonePanel *z = zone(1);
     // The catalog's 绿色屋顶 a second time gets a number and is not related.
     QAction *roofFacility = nullptr;
-    for (QAction *a : z->PopupMenuLID->actions())
+    for (QAction *a : named<QMenu>(z, "PopupMenuLID")->actions())
         if (a->text().startsWith(u"绿色屋顶 "_s))
             roofFacility = a;
     ASSERT_NE(roofFacility, nullptr);
     roofFacility->trigger();
     roofFacility->trigger();
-    const int numbered = rowOf(z->StringGrid_LID, u"绿色屋顶1"_s);
+    const int numbered = rowOf(named<QTableWidget>(z, "StringGrid_LID"), u"绿色屋顶1"_s);
     ASSERT_GE(numbered, 0);
-    EXPECT_GE(rowOf(z->StringGrid_LID, u"绿色屋顶2"_s), 0);
-    const int roof = rowOf(z->StringGrid_RunoffRate, u"绿色屋顶"_s);
-    typeIntoCell(z->StringGrid_RunoffRate, roof, RunoffArea, u"75"_s);
-    EXPECT_EQ(cellText(z->StringGrid_LID, rowOf(z->StringGrid_LID, u"绿色屋顶"_s), LidArea), u"75"_s);
-    EXPECT_EQ(cellText(z->StringGrid_LID, numbered, LidArea), u"0"_s);
+    EXPECT_GE(rowOf(named<QTableWidget>(z, "StringGrid_LID"), u"绿色屋顶2"_s), 0);
+    const int roof = rowOf(named<QTableWidget>(z, "StringGrid_RunoffRate"), u"绿色屋顶"_s);
+    typeIntoCell(named<QTableWidget>(z, "StringGrid_RunoffRate"), roof, RunoffArea, u"75"_s);
+    EXPECT_EQ(cellText(named<QTableWidget>(z, "StringGrid_LID"), rowOf(named<QTableWidget>(z, "StringGrid_LID"), u"绿色屋顶"_s), LidArea), u"75"_s);
+    EXPECT_EQ(cellText(named<QTableWidget>(z, "StringGrid_LID"), numbered, LidArea), u"0"_s);
 
-    window->Menu_AutoRelateAddLid->setChecked(false);
+    named<QAction>(window.get(), "Menu_AutoRelateAddLid")->setChecked(false);
     window->setModified(false);
-    typeIntoCell(z->StringGrid_RunoffRate, roof, RunoffArea, u"90"_s);
+    typeIntoCell(named<QTableWidget>(z, "StringGrid_RunoffRate"), roof, RunoffArea, u"90"_s);
     EXPECT_FALSE(window->isModified());   // no run on key release
     EXPECT_EQ(number(u"占地面积(m2)"_s), 75.0);
-    EXPECT_EQ(cellText(z->StringGrid_LID, rowOf(z->StringGrid_LID, u"绿色屋顶"_s), LidArea), u"75"_s);
+    EXPECT_EQ(cellText(named<QTableWidget>(z, "StringGrid_LID"), rowOf(named<QTableWidget>(z, "StringGrid_LID"), u"绿色屋顶"_s), LidArea), u"75"_s);
 }
 
 TEST_F(MainWindowTest, InvalidCellShowsTheBalloonMarksTheCellAndClearsEveryResult)
 {
     ZonePanel *z = zone(1);
-    const int roof = rowOf(z->StringGrid_RunoffRate, u"硬屋面"_s);
-    typeIntoCell(z->StringGrid_RunoffRate, roof, RunoffArea, u"100"_s);
+    const int roof = rowOf(named<QTableWidget>(z, "StringGrid_RunoffRate"), u"硬屋面"_s);
+    typeIntoCell(named<QTableWidget>(z, "StringGrid_RunoffRate"), roof, RunoffArea, u"100"_s);
     ASSERT_EQ(number(u"占地面积(m2)"_s), 100.0);
 
-    typeIntoCell(z->StringGrid_RunoffRate, roof, RunoffArea, u"100a"_s);
-    EXPECT_TRUE(window->BalloonHint1->isVisible());
-    EXPECT_EQ(window->BalloonHint1->text(), u"出错：数值有误，计算终止，请检查！"_s);
-    QTableWidgetItem *cell = z->StringGrid_RunoffRate->item(roof, RunoffArea);
+    typeIntoCell(named<QTableWidget>(z, "StringGrid_RunoffRate"), roof, RunoffArea, u"100a"_s);
+    EXPECT_TRUE(window->balloon()->isVisible());
+    EXPECT_EQ(window->balloon()->text(), u"出错：数值有误，计算终止，请检查！"_s);
+    QTableWidgetItem *cell = named<QTableWidget>(z, "StringGrid_RunoffRate")->item(roof, RunoffArea);
     EXPECT_EQ(cell->background().color(), QColor(255, 0, 0));
-    EXPECT_EQ(z->StringGrid_RunoffRate->currentRow(), roof);
-    EXPECT_EQ(z->StringGrid_RunoffRate->currentColumn(), int(RunoffArea));
-    for (int r = 0; r < window->StringGrid_Result->rowCount(); ++r)
-        EXPECT_EQ(cellText(window->StringGrid_Result, r, 1), u"-"_s) << r;
-    for (int i = 0; i < window->Combobox_Result->count(); ++i) {
-        window->Combobox_Result->setCurrentIndex(i);
+    EXPECT_EQ(named<QTableWidget>(z, "StringGrid_RunoffRate")->currentRow(), roof);
+    EXPECT_EQ(named<QTableWidget>(z, "StringGrid_RunoffRate")->currentColumn(), int(RunoffArea));
+    for (int r = 0; r < named<QTableWidget>(window.get(), "StringGrid_Result")->rowCount(); ++r)
+        EXPECT_EQ(cellText(named<QTableWidget>(window.get(), "StringGrid_Result"), r, 1), u"-"_s) << r;
+    for (int i = 0; i < named<QComboBox>(window.get(), "Combobox_Result")->count(); ++i) {
+        named<QComboBox>(window.get(), "Combobox_Result")->setCurrentIndex(i);
         EXPECT_EQ(result(u"控制容积(m3)"_s), u"-"_s);
     }
-    window->Combobox_Result->setCurrentIndex(0);
+    named<QComboBox>(window.get(), "Combobox_Result")->setCurrentIndex(0);
 
     // A blank LID name stops the run with the other message.
-    typeIntoCell(z->StringGrid_RunoffRate, roof, RunoffArea, u" 100 "_s);   // blanks are fine
-    EXPECT_FALSE(window->BalloonHint1->isVisible());
+    typeIntoCell(named<QTableWidget>(z, "StringGrid_RunoffRate"), roof, RunoffArea, u" 100 "_s);   // blanks are fine
+    EXPECT_FALSE(window->balloon()->isVisible());
     EXPECT_FALSE(cell->background().style() != Qt::NoBrush
                  && cell->background().color() == QColor(255, 0, 0));
     EXPECT_EQ(number(u"占地面积(m2)"_s), 100.0);
-    typeIntoCell(z->StringGrid_LID, 0, LidName, u" "_s);
-    EXPECT_EQ(window->BalloonHint1->text(), u"出错：名称不能为空，计算终止，请检查！"_s);
+    typeIntoCell(named<QTableWidget>(z, "StringGrid_LID"), 0, LidName, u" "_s);
+    EXPECT_EQ(window->balloon()->text(), u"出错：名称不能为空，计算终止，请检查！"_s);
     ASSERT_TRUE(window->lastInvalidCell().has_value());
     EXPECT_EQ(window->lastInvalidCell()->table, GridTable::Lid);
 }
@@ -162,7 +162,7 @@ TEST_F(MainWindowTest, InvalidCellShowsTheBalloonMarksTheCellAndClearsEveryResul
 TEST_F(MainWindowTest, DeleteColumnAsksAndTakesTheRelatedRowAlong)
 {
     ZonePanel *z = zone(1);
-    QTableWidget *runoff = z->StringGrid_RunoffRate;
+    QTableWidget *runoff = named<QTableWidget>(z, "StringGrid_RunoffRate");
     const int rows = runoff->rowCount();
     const int roof = rowOf(runoff, u"绿色屋顶"_s);
 
@@ -179,21 +179,21 @@ TEST_F(MainWindowTest, DeleteColumnAsksAndTakesTheRelatedRowAlong)
                       runoff->visualItemRect(runoff->item(roof, RunoffDelete)).center());
     EXPECT_EQ(runoff->rowCount(), rows - 1);
     EXPECT_LT(rowOf(runoff, u"绿色屋顶"_s), 0);
-    EXPECT_LT(rowOf(z->StringGrid_LID, u"绿色屋顶"_s), 0);
+    EXPECT_LT(rowOf(named<QTableWidget>(z, "StringGrid_LID"), u"绿色屋顶"_s), 0);
     EXPECT_EQ(MessageBox::shown().size(), 2);
 
     // The deleted kind is offered again by the add-surface menu; present kinds are hidden.
     z->showRunoffMenu();
-    for (QAction *action : z->PopupMenu_Runoff->actions()) {
+    for (QAction *action : named<QMenu>(z, "PopupMenu_Runoff")->actions()) {
         const bool present = rowOf(runoff, action->text()) >= 0;
         EXPECT_EQ(action->isVisible(), !present) << action->text().toStdString();
     }
-    z->PopupMenu_Runoff->hide();
+    named<QMenu>(z, "PopupMenu_Runoff")->hide();
 
     // The keyboard moving into the delete column of the LID grid asks too; with the relation
     // off only that row goes.
-    window->Menu_AutoRelateAddLid->setChecked(false);
-    QTableWidget *lid = z->StringGrid_LID;
+    named<QAction>(window.get(), "Menu_AutoRelateAddLid")->setChecked(false);
+    QTableWidget *lid = named<QTableWidget>(z, "StringGrid_LID");
     const int paving = rowOf(lid, u"透水铺装"_s);
     MessageBox::setNextAnswer(QMessageBox::Ok);
     lid->setFocus();
@@ -209,81 +209,81 @@ TEST_F(MainWindowTest, DeleteColumnAsksAndTakesTheRelatedRowAlong)
 TEST_F(MainWindowTest, LidMenuOffersTheCatalogAndNumbersRepeatedFacilities)
 {
     ZonePanel *z = zone(1);
-    const QList<QAction *> actions = z->PopupMenuLID->actions();
+    const QList<QAction *> actions = named<QMenu>(z, "PopupMenuLID")->actions();
     ASSERT_GE(actions.size(), 3);
     EXPECT_EQ(actions.at(0)->text(), u"默认LID设施"_s);
     EXPECT_EQ(actions.at(0)->data().toInt(), 99);
     EXPECT_TRUE(actions.at(1)->isSeparator());
     // Two comment lines come first in the catalog: its first facility is line 2, tag 102.
-    QAction *first = actionTagged(z->PopupMenuLID, 102);
+    QAction *first = actionTagged(named<QMenu>(z, "PopupMenuLID"), 102);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->text(), u"下沉式绿地   污染物去除率%:—"_s);
     EXPECT_TRUE(first->toolTip().startsWith(u"名称：下沉式绿地\r\n默认孔隙率%：100%"_s));
 
-    window->Edit_SafeRate->setText(u"90"_s);
-    const int before = z->StringGrid_LID->rowCount();
+    named<QLineEdit>(window.get(), "Edit_SafeRate")->setText(u"90"_s);
+    const int before = named<QTableWidget>(z, "StringGrid_LID")->rowCount();
     for (int i = 0; i < 3; ++i)
         actions.at(0)->trigger();
-    ASSERT_EQ(z->StringGrid_LID->rowCount(), before + 3);
-    EXPECT_EQ(cellText(z->StringGrid_LID, before, LidName), u"LID设施"_s);
-    EXPECT_EQ(cellText(z->StringGrid_LID, before + 1, LidName), u"LID设施1"_s);
-    EXPECT_EQ(cellText(z->StringGrid_LID, before + 2, LidName), u"LID设施2"_s);
-    EXPECT_EQ(cellText(z->StringGrid_LID, before + 2, LidSafety), u"90"_s);
+    ASSERT_EQ(named<QTableWidget>(z, "StringGrid_LID")->rowCount(), before + 3);
+    EXPECT_EQ(cellText(named<QTableWidget>(z, "StringGrid_LID"), before, LidName), u"LID设施"_s);
+    EXPECT_EQ(cellText(named<QTableWidget>(z, "StringGrid_LID"), before + 1, LidName), u"LID设施1"_s);
+    EXPECT_EQ(cellText(named<QTableWidget>(z, "StringGrid_LID"), before + 2, LidName), u"LID设施2"_s);
+    EXPECT_EQ(cellText(named<QTableWidget>(z, "StringGrid_LID"), before + 2, LidSafety), u"90"_s);
 }
 
 TEST_F(MainWindowTest, ZonesAreAddedRenamedFoldedAndDeleted)
 {
-    QTest::mouseClick(window->Button_AddNewCalcArea, Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(window.get(), "Button_AddNewCalcArea"), Qt::LeftButton);
     window->addZone();
     ASSERT_EQ(window->zoneCount(), 3);
-    EXPECT_EQ(zone(3)->Label_CalcAreaName->text(), u"(3)第3汇水分区"_s);
+    EXPECT_EQ(named<QLabel>(zone(3), "Label_CalcAreaName")->text(), u"(3)第3汇水分区"_s);
 
     // Rename zone 2 in place: Enter commits; a blank text keeps the name.
-    QTest::mouseClick(zone(2)->Label_CalcAreaName, Qt::LeftButton);
+    QTest::mouseClick(named<QLabel>(zone(2), "Label_CalcAreaName"), Qt::LeftButton);
     ZoneNameEditor *editor = window->nameEditor();
     ASSERT_TRUE(editor->isVisible());
-    EXPECT_EQ(editor->Edit_CalcAreaName->text(), u"第2汇水分区"_s);
-    editor->Edit_CalcAreaName->setText(u"商业区"_s);
-    QTest::keyClick(editor->Edit_CalcAreaName, Qt::Key_Return);
+    EXPECT_EQ(named<QLineEdit>(editor, "Edit_CalcAreaName")->text(), u"第2汇水分区"_s);
+    named<QLineEdit>(editor, "Edit_CalcAreaName")->setText(u"商业区"_s);
+    QTest::keyClick(named<QLineEdit>(editor, "Edit_CalcAreaName"), Qt::Key_Return);
     EXPECT_FALSE(editor->isVisible());
-    EXPECT_EQ(zone(2)->Label_CalcAreaName->text(), u"(2)商业区"_s);
+    EXPECT_EQ(named<QLabel>(zone(2), "Label_CalcAreaName")->text(), u"(2)商业区"_s);
     zone(1)->startRenaming();
-    editor->Edit_CalcAreaName->setText(u"   "_s);
-    QTest::keyClick(editor->Edit_CalcAreaName, Qt::Key_Return);
-    EXPECT_EQ(zone(1)->Label_CalcAreaName->text(), u"(1)第1汇水分区"_s);
-    EXPECT_EQ(selectorItems(window->Combobox_Result),
+    named<QLineEdit>(editor, "Edit_CalcAreaName")->setText(u"   "_s);
+    QTest::keyClick(named<QLineEdit>(editor, "Edit_CalcAreaName"), Qt::Key_Return);
+    EXPECT_EQ(named<QLabel>(zone(1), "Label_CalcAreaName")->text(), u"(1)第1汇水分区"_s);
+    EXPECT_EQ(selectorItems(named<QComboBox>(window.get(), "Combobox_Result")),
               (QStringList{u"整个地块"_s, u"第1汇水分区"_s, u"商业区"_s, u"第3汇水分区"_s}));
 
     // Folding: all, then one title click unfolds just that panel.
-    window->Menu_FoldAll->trigger();
+    named<QAction>(window.get(), "Menu_FoldAll")->trigger();
     for (qsizetype i = 1; i <= 3; ++i)
         EXPECT_EQ(zone(i)->height(), ZonePanel::FoldedHeight);
-    QTest::mouseClick(zone(2)->Panel_CalcAreaTitle, Qt::LeftButton, {}, QPoint(300, 10));
+    QTest::mouseClick(named<QFrame>(zone(2), "Panel_CalcAreaTitle"), Qt::LeftButton, {}, QPoint(300, 10));
     EXPECT_EQ(zone(2)->height(), ZonePanel::UnfoldedHeight);
     EXPECT_EQ(zone(1)->height(), ZonePanel::FoldedHeight);
-    window->Menu_UnfoldAll->trigger();
+    named<QAction>(window.get(), "Menu_UnfoldAll")->trigger();
     EXPECT_EQ(zone(3)->height(), ZonePanel::UnfoldedHeight);
 
     // Deleting the zone on show falls back to the site; cancelling still calculates.
-    window->Combobox_Result->setCurrentIndex(2);
+    named<QComboBox>(window.get(), "Combobox_Result")->setCurrentIndex(2);
     MessageBox::setNextAnswer(QMessageBox::Cancel);
     window->setModified(false);
-    QTest::mouseClick(zone(2)->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(named<QToolButton>(zone(2), "SpeedButton1"), Qt::LeftButton);
     EXPECT_EQ(window->zoneCount(), 3);
     EXPECT_TRUE(window->isModified());
     EXPECT_EQ(MessageBox::shown().constLast().text,
               u"您正准备删除名称为“(2)商业区”的汇水分区\r\n确认吗？"_s);
     MessageBox::setNextAnswer(QMessageBox::Ok);
-    QTest::mouseClick(zone(2)->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(named<QToolButton>(zone(2), "SpeedButton1"), Qt::LeftButton);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(window->zoneCount(), 2);
-    EXPECT_EQ(window->Combobox_Result->currentIndex(), 0);
-    EXPECT_EQ(selectorItems(window->Combobox_Result),
+    EXPECT_EQ(named<QComboBox>(window.get(), "Combobox_Result")->currentIndex(), 0);
+    EXPECT_EQ(selectorItems(named<QComboBox>(window.get(), "Combobox_Result")),
               (QStringList{u"整个地块"_s, u"第1汇水分区"_s, u"第3汇水分区"_s}));
     // Titles keep their numbers until the next rename closes them up.
-    EXPECT_EQ(zone(2)->Label_CalcAreaName->text(), u"(3)第3汇水分区"_s);
+    EXPECT_EQ(named<QLabel>(zone(2), "Label_CalcAreaName")->text(), u"(3)第3汇水分区"_s);
     zone(2)->rename(u"公园"_s);
-    EXPECT_EQ(zone(2)->Label_CalcAreaName->text(), u"(2)公园"_s);
+    EXPECT_EQ(named<QLabel>(zone(2), "Label_CalcAreaName")->text(), u"(2)公园"_s);
     // The deleted zone's generated name is free again; renamed zones keep theirs.
     window->addZone();
     EXPECT_EQ(zone(3)->record().name, u"第2汇水分区"_s);
@@ -296,40 +296,40 @@ TEST_F(MainWindowTest, PsiColumnFollowsTheViewOptionAndOptionsAreSavedAtOnce)
     const QString optionsFile = window->optionsFile();
     EXPECT_FALSE(QFile::exists(optionsFile));   // nothing written before a toggle
     EXPECT_TRUE(QDir(userDir.path()).exists());
-    EXPECT_FALSE(window->Menu_ShowLLJLXS->isVisible());
+    EXPECT_FALSE(named<QAction>(window.get(), "Menu_ShowLLJLXS")->isVisible());
 
-    window->Menu_ShowLLJLXS->setChecked(false);
-    EXPECT_TRUE(zone(1)->StringGrid_RunoffRate->isColumnHidden(RunoffPsi));
+    named<QAction>(window.get(), "Menu_ShowLLJLXS")->setChecked(false);
+    EXPECT_TRUE(named<QTableWidget>(zone(1), "StringGrid_RunoffRate")->isColumnHidden(RunoffPsi));
     EXPECT_TRUE(QFile::exists(optionsFile));
-    window->Menu_AutoRelateAddLid->setChecked(false);
+    named<QAction>(window.get(), "Menu_AutoRelateAddLid")->setChecked(false);
 
     // A new window reads both options back; new zones hide the column at once.
     MainWindow second(StartupFolders{programDir.path(), userDir.path()});
-    EXPECT_FALSE(second.Menu_ShowLLJLXS->isChecked());
-    EXPECT_FALSE(second.Menu_AutoRelateAddLid->isChecked());
-    EXPECT_TRUE(second.zonePanel(1)->StringGrid_RunoffRate->isColumnHidden(RunoffPsi));
+    EXPECT_FALSE(named<QAction>(&second, "Menu_ShowLLJLXS")->isChecked());
+    EXPECT_FALSE(named<QAction>(&second, "Menu_AutoRelateAddLid")->isChecked());
+    EXPECT_TRUE(named<QTableWidget>(second.zonePanel(1), "StringGrid_RunoffRate")->isColumnHidden(RunoffPsi));
     // Without the relation, the first zone has no LID rows.
-    EXPECT_EQ(second.zonePanel(1)->StringGrid_LID->rowCount(), 0);
+    EXPECT_EQ(named<QTableWidget>(second.zonePanel(1), "StringGrid_LID")->rowCount(), 0);
 
-    window->Menu_ShowLLJLXS->setChecked(true);
-    EXPECT_FALSE(zone(1)->StringGrid_RunoffRate->isColumnHidden(RunoffPsi));
-    EXPECT_EQ(zone(1)->StringGrid_RunoffRate->columnWidth(RunoffPsi), 88);
+    named<QAction>(window.get(), "Menu_ShowLLJLXS")->setChecked(true);
+    EXPECT_FALSE(named<QTableWidget>(zone(1), "StringGrid_RunoffRate")->isColumnHidden(RunoffPsi));
+    EXPECT_EQ(named<QTableWidget>(zone(1), "StringGrid_RunoffRate")->columnWidth(RunoffPsi), 88);
 }
 
 TEST_F(MainWindowTest, SafetyFactorRecalculatesOrComplains)
 {
     ZonePanel *z = zone(1);
-    const int lid = rowOf(z->StringGrid_LID, u"下沉式绿地"_s);
-    typeIntoCell(z->StringGrid_LID, lid, LidArea, u"100"_s);
-    typeIntoCell(z->StringGrid_LID, lid, LidDepth, u"0.2"_s);
+    const int lid = rowOf(named<QTableWidget>(z, "StringGrid_LID"), u"下沉式绿地"_s);
+    typeIntoCell(named<QTableWidget>(z, "StringGrid_LID"), lid, LidArea, u"100"_s);
+    typeIntoCell(named<QTableWidget>(z, "StringGrid_LID"), lid, LidDepth, u"0.2"_s);
     const QString before = result(u"实际控制容积(m3)"_s);
-    window->Edit_SafeRate->setText(u"50"_s);
+    named<QLineEdit>(window.get(), "Edit_SafeRate")->setText(u"50"_s);
     // The field is the site's factor; rows keep the factor they were added with.
     EXPECT_EQ(parseNumber(keyValue(window->siteRecord().results, u"LID设施容积安全系数(%)")), 0.5);
-    EXPECT_EQ(cellText(z->StringGrid_LID, lid, LidSafety), u"100"_s);
+    EXPECT_EQ(cellText(named<QTableWidget>(z, "StringGrid_LID"), lid, LidSafety), u"100"_s);
     EXPECT_EQ(result(u"实际控制容积(m3)"_s), before);
     EXPECT_TRUE(MessageBox::shown().isEmpty());
-    window->Edit_SafeRate->setText(QString());
+    named<QLineEdit>(window.get(), "Edit_SafeRate")->setText(QString());
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown().constLast().caption, u"错误"_s);
     EXPECT_EQ(MessageBox::shown().constLast().text, u"错误：输入有误，请检查~"_s);
@@ -337,7 +337,7 @@ TEST_F(MainWindowTest, SafetyFactorRecalculatesOrComplains)
 
 TEST_F(MainWindowTest, DoubleClickCopiesAResultValue)
 {
-    QTableWidget *grid = window->StringGrid_Result;
+    QTableWidget *grid = named<QTableWidget>(window.get(), "StringGrid_Result");
     const QRect cell = grid->visualItemRect(grid->item(0, 1));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -347,7 +347,7 @@ TEST_F(MainWindowTest, DoubleClickCopiesAResultValue)
 TEST_F(MainWindowTest, CoefficientCellsHintTheirReferenceRanges)
 {
     ZonePanel *z = zone(1);
-    QTableWidget *grid = z->StringGrid_RunoffRate;
+    QTableWidget *grid = named<QTableWidget>(z, "StringGrid_RunoffRate");
     const int paving = rowOf(grid, u"透水铺装"_s);
     auto hintAt = [&](int row, int column) {
         QToolTip::hideText();   // hides after a short delay
@@ -357,8 +357,8 @@ TEST_F(MainWindowTest, CoefficientCellsHintTheirReferenceRanges)
         QApplication::sendEvent(grid->viewport(), &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
-    EXPECT_EQ(hintAt(paving, RunoffPhi), u"透水铺装\r雨量径流系数参考值：0.08~0.45"_s);
-    EXPECT_EQ(hintAt(paving, RunoffPsi), u"透水铺装\r流量径流系数参考值：0.08~0.45"_s);
+    EXPECT_EQ(hintAt(paving, RunoffPhi), u"透水铺装\n雨量径流系数参考值：0.08~0.45"_s);
+    EXPECT_EQ(hintAt(paving, RunoffPsi), u"透水铺装\n流量径流系数参考值：0.08~0.45"_s);
     EXPECT_EQ(hintAt(paving, RunoffArea), QString());
     EXPECT_EQ(hintAt(paving, RunoffKind), QString());   // the name fits its column
 }

@@ -22,11 +22,13 @@
 #include "core/numbers.h"
 #include "core/textfile.h"
 #include "ui/FileDialog.h"
-#include "ui/ZonePanel.h"
-#include "ui/MainWindow.h"
 #include "ui/GridCells.h"
 #include "ui/MessageBox.h"
+#include "ui/ProjectCommands.h"
 #include "ui/RegionComboBox.h"
+#include "ui/ZonePanel.h"
+#include "ui/MainWindow.h"
+#include "named_control.h"
 
 namespace drellow::ui::test {
 
@@ -80,7 +82,7 @@ protected:
     // The value column of the results grid for a caption.
     QString result(const QString &caption) const
     {
-        QTableWidget *grid = window->StringGrid_Result;
+        QTableWidget *grid = named<QTableWidget>(window.get(), "StringGrid_Result");
         for (int r = 0; r < grid->rowCount(); ++r)
             if (cellText(grid, r, 0) == caption)
                 return cellText(grid, r, 1);

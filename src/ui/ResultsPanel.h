@@ -1,0 +1,49 @@
+#pragma once
+// The results on the right: which entry (the site or one zone) is shown, the project's place,
+// the result grid (a double click copies a value) and the output buttons.
+#include <QWidget>
+
+#include "core/project.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace drellow::ui {
+
+class ResultsPanel : public QWidget {
+    Q_OBJECT
+public:
+    // The panel shows entries of zones, which outlive it.
+    explicit ResultsPanel(const ZoneList *zones, QWidget *parent = nullptr);
+
+    // One entry per zone-list record, the selection kept when it still exists.
+    void refillSelector();
+    // The entry names follow the records' names.
+    void refreshNames();
+    // The entry of a zone about to be removed; the site is shown when it was selected.
+    void removeEntry(qsizetype index);
+    void clearEntries();
+
+    // The selected record's results in the value column ("-" for an empty value).
+    void showSelectedResults();
+    // Every value "-" but the first two rows, as a new project shows them.
+    void dashValues();
+    void setLocation(const QString &text);
+
+    QPushButton *saveButton() const { return saveButton_; }
+
+private:
+    QWidget *buildSelectorBar();
+    QWidget *buildButtonBar();
+    void initResultGrid();
+
+    const ZoneList *zones_;
+    QComboBox *selector_ = nullptr;
+    QLabel *location_ = nullptr;
+    QTableWidget *resultGrid_ = nullptr;
+    QPushButton *saveButton_ = nullptr;
+};
+
+} // namespace drellow::ui

@@ -1,0 +1,58 @@
+#pragma once
+// The zones of the project, one panel each, stacked in a scroll area under the "汇水分区" bar
+// with its "添加新汇水分区" button. Panel i (1..n) shows zone record i of the project.
+#include <vector>
+#include <QPointer>
+#include <QWidget>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace drellow::ui {
+
+class MainWindow;
+class ZoneNameEditor;
+class ZonePanel;
+
+class ZoneStack : public QWidget {
+    Q_OBJECT
+public:
+    ZoneStack(MainWindow *main, QWidget *parent);
+    ~ZoneStack() override;
+
+    // A new panel at the end of the stack (its record must exist first).
+    ZonePanel *appendPanel();
+    // The panel leaves the stack now and is deleted once control returns to the event loop
+    // (a panel's own button or menu may be asking).
+    void removePanel(ZonePanel *panel);
+    void removeAll();
+
+    qsizetype count() const { return qsizetype(panels_.size()); }
+    ZonePanel *panel(qsizetype index) const;   // 1..n, null outside
+    qsizetype indexOf(const ZonePanel *panel) const;   // 1..n, -1 when not in the stack
+    const std::vector<ZonePanel *> &panels() const { return panels_; }
+
+    void foldAll(bool fold);
+    void refreshTitles();
+    void rebuildRunoffMenus();
+    void setPsiColumnShown(bool shown);
+    void clearInvalidMarks();
+    void scrollToNewPanel(ZonePanel *panel);
+    void ensureVisible(QWidget *widget);
+
+    // The one in-place name editor every panel uses.
+    ZoneNameEditor *nameEditor();
+    void hideNameEditor();
+
+signals:
+    void addZoneRequested();
+
+private:
+    MainWindow *main_;
+    QScrollArea *scrollArea_ = nullptr;
+    QVBoxLayout *zoneLayout_ = nullptr;
+    std::vector<ZonePanel *> panels_;
+    QPointer<ZoneNameEditor> nameEditor_;
+};
+
+} // namespace drellow::ui
