@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include "ui/MainWindow.h"
+#include "ui/ProjectCommands.h"
 #include "ui/WindowScreenshot.h"
 
 using namespace Qt::StringLiterals;
@@ -21,7 +22,7 @@ int main(int argc, char *argv[])
                                      u"With --screenshot: show the message of an invalid cell."_s);
     parser.addOption(screenshot);
     parser.addOption(balloon);
-    parser.addPositionalArgument(u"project"_s, u"With --screenshot: the project to open."_s);
+    parser.addPositionalArgument(u"project"_s, u"A project to open at start."_s);
     parser.process(app);
 
     drellow::ui::MainWindow window;
@@ -37,5 +38,6 @@ int main(int argc, char *argv[])
     }
 
     window.show();
+    window.projectCommands().openFromCommandLine(parser.positionalArguments());
     return app.exec();
 }

@@ -74,6 +74,13 @@ void ProjectCommands::openProject()
     openProjectFile(path);
 }
 
+bool ProjectCommands::openFromCommandLine(const QStringList &positionalArguments)
+{
+    if (positionalArguments.isEmpty() || positionalArguments.constFirst().isEmpty())
+        return false;
+    return openProjectFile(QFileInfo(positionalArguments.constFirst()).absoluteFilePath());
+}
+
 bool ProjectCommands::openProjectFile(const QString &path)
 {
     QString error;

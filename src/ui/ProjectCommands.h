@@ -3,6 +3,7 @@
 // 退出, and the unsaved-work question before any of them drops a modified project.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace drellow::ui {
 
@@ -25,6 +26,9 @@ public:
     // The part of opening after the file has been chosen (also a file given at start-up);
     // false, with the reason shown and the project unchanged, when nothing was opened.
     bool openProjectFile(const QString &path);
+    // The project named on the command line (as a file manager or a desktop launcher passes
+    // it), opened like one chosen in the open dialog; nothing happens without a name.
+    bool openFromCommandLine(const QStringList &positionalArguments);
     // Saves to fileName; an empty name asks for one first. False when nothing was written.
     bool saveProject(const QString &fileName);
     bool saveProjectAs() { return saveProject(QString()); }

@@ -209,6 +209,17 @@ void ZonePanel::setupGridBehaviour(QTableWidget *grid, GridTable table)
 
     connect(grid, &QTableWidget::currentCellChanged, this,
             [this, table](int row, int column) { gridCurrentCellChanged(table, row, column); });
+    // Every change of the rows is an edit of the project, whether or not a calculation
+    // follows it (typing with 自动关联添加 off runs none). The red mark of an invalid cell
+    // changes only the background and is no edit.
+    QAbstractItemModel *model = grid->model();
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                if (roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole))
+                    main_->markModified();
+            });
+    connect(model, &QAbstractItemModel::rowsInserted, main_, &MainWindow::markModified);
+    connect(model, &QAbstractItemModel::rowsRemoved, main_, &MainWindow::markModified);
     connect(grid, &QTableWidget::cellClicked, this,
             [this, table](int row, int column) { gridCellClicked(table, row, column); });
 }
@@ -372,6 +383,7 @@ void ZonePanel::rename(const QString &name)
     record().name = name;
     nameLabel_->setVisible(true);
     main_->refreshZoneNames();
+    main_->markModified();
 }
 
 // ---------------------------------------------------------------- run support

@@ -120,7 +120,7 @@ TEST_F(MainWindowTest, NumberedLidRowIsNotRelatedAndAutoRelateOffStopsRecalculat
     named<QAction>(window.get(), "Menu_AutoRelateAddLid")->setChecked(false);
     window->setModified(false);
     typeIntoCell(named<QTableWidget>(z, "StringGrid_RunoffRate"), roof, RunoffArea, u"90"_s);
-    EXPECT_FALSE(window->isModified());   // no run on key release
+    EXPECT_TRUE(window->isModified());   // an edit, though no run follows the key release
     EXPECT_EQ(number(u"占地面积(m2)"_s), 75.0);
     EXPECT_EQ(cellText(named<QTableWidget>(z, "StringGrid_LID"), rowOf(named<QTableWidget>(z, "StringGrid_LID"), u"绿色屋顶"_s), LidArea), u"75"_s);
 }
