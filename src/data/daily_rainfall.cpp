@@ -1,0 +1,280 @@
+#include "daily_rainfall.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include <QRegularExpression>
+
+#include "core/numbers.h"
+#include "core/textfile.h"
+
+using namespace Qt::StringLiterals;
+
+namespace drellow {
+
+namespace {
+
+bool fail(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+QString lineMessage(int line, const QString &what)
+{
+    return u"第%1行：%2"_s.arg(line).arg(what);
+}
+
+// Commas, then semicolons, keep empty fields (a blank precipitation is a missing day); a line
+// without either is split on runs of blanks and tabs.
+QStringList splitFields(const QString &line)
+{
+    QStringList fields;
+    if (line.contains(u','))
+        fields = line.split(u',');
+    else if (line.contains(u';'))
+        fields = line.split(u';');
+    else
+        fields = line.split(QRegularExpression(u"[ \\t]+"_s), Qt::SkipEmptyParts);
+    for (QString &field : fields) {
+        field = trimText(field);
+        if (field.size() >= 2 && field.startsWith(u'"') && field.endsWith(u'"'))
+            field = trimText(field.mid(1, field.size() - 2));
+    }
+    return fields;
+}
+
+std::optional<QDate> parseDate(const QString &text)
+{
+    static const QRegularExpression separated(u"^(\\d{4})([-/])(\\d{1,2})\\2(\\d{1,2})$"_s);
+    static const QRegularExpression compact(u"^(\\d{4})(\\d{2})(\\d{2})$"_s);
+    QRegularExpressionMatch match = separated.match(text);
+    int year = 0, month = 0, day = 0;
+    if (match.hasMatch()) {
+        year = match.captured(1).toInt();
+        month = match.captured(3).toInt();
+        day = match.captured(4).toInt();
+    } else if ((match = compact.match(text)).hasMatch()) {
+        year = match.captured(1).toInt();
+        month = match.captured(2).toInt();
+        day = match.captured(3).toInt();
+    } else {
+        return std::nullopt;
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+bool startsWithDigit(const QString &text)
+{
+    return !text.isEmpty() && text.front().isDigit();
+}
+
+// The second occurrence of a date is the one reported.
+bool sortAndCheckDates(QList<DailyRainfallDay> &days, QString *error)
+{
+    std::stable_sort(days.begin(), days.end(),
+                     [](const DailyRainfallDay &a, const DailyRainfallDay &b) { return a.date < b.date; });
+    for (qsizetype i = 1; i < days.size(); ++i) {
+        if (days[i].date == days[i - 1].date) {
+            const int line = std::max(days[i].line, days[i - 1].line);
+            return fail(error, lineMessage(line, u"日期%1重复。"_s.arg(days[i].date.toString(u"yyyy-MM-dd"_s))));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool DailyRainfallSeries::hasTemperature() const
+{
+    return std::any_of(days.begin(), days.end(),
+                       [](const DailyRainfallDay &day) { return day.temperature.has_value(); });
+}
+
+bool parseDailyRainfall(const QStringList &lines, DailyRainfallSeries &out, QString *error,
+                        DailyFileKind kind)
+{
+    out.days.clear();
+    DailyRainfallSeries series;
+    bool firstLine = true;
+    bool anyValue = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int lineNumber = int(i + 1);
+        const QString line = trimText(lines[i]);
+        if (line.isEmpty())
+            continue;
+        const QStringList fields = splitFields(line);
+        const QString dateText = fields.value(0);
+        const bool header = firstLine && !startsWithDigit(dateText);
+        firstLine = false;
+        if (header)
+            continue;
+        const std::optional<QDate> date = parseDate(dateText);
+        if (!date)
+            return fail(error, lineMessage(lineNumber, u"无法识别的日期“%1”（应为YYYY-MM-DD、YYYY/MM/DD或YYYYMMDD）。"_s.arg(dateText)));
+        DailyRainfallDay day;
+        day.date = *date;
+        day.line = lineNumber;
+        if (kind == DailyFileKind::Precipitation) {
+            day.precipitation = parseNumber(fields.value(1));
+            if (day.precipitation && *day.precipitation < 0)
+                return fail(error, lineMessage(lineNumber, u"日降雨量“%1”为负数。"_s.arg(fields.value(1))));
+            day.temperature = parseNumber(fields.value(2));
+            anyValue = anyValue || day.precipitation.has_value();
+        } else {
+            day.temperature = parseNumber(fields.value(1));
+            anyValue = anyValue || day.temperature.has_value();
+        }
+        series.days.append(day);
+    }
+    if (!anyValue)
+        return fail(error, kind == DailyFileKind::Precipitation ? u"文件中没有可用的日降雨量数据。"_s
+                                                                : u"文件中没有可用的日平均气温数据。"_s);
+    if (!sortAndCheckDates(series.days, error))
+        return false;
+    out = std::move(series);
+    return true;
+}
+
+bool readDailyRainfall(const QString &path, DailyRainfallSeries &out, QString *error, DailyFileKind kind)
+{
+    TextLines text;
+    QString why;
+    if (!readTextFile(path, text, &why))
+        return fail(error, why);
+    if (!parseDailyRainfall(text.lines, out, &why, kind))
+        return fail(error, u"%1：%2"_s.arg(path, why));
+    return true;
+}
+
+void mergeTemperatures(DailyRainfallSeries &series, const DailyRainfallSeries &temperatures)
+{
+    // Both are in date order: one pass.
+    qsizetype t = 0;
+    for (DailyRainfallDay &day : series.days) {
+        while (t < temperatures.days.size() && temperatures.days[t].date < day.date)
+            ++t;
+        if (t < temperatures.days.size() && temperatures.days[t].date == day.date && !day.temperature)
+            day.temperature = temperatures.days[t].temperature;
+    }
+}
+
+QList<int> completeYears(const DailyRainfallSeries &series)
+{
+    QList<int> years;
+    if (series.days.isEmpty())
+        return years;
+    const QDate first = series.days.front().date;
+    const QDate last = series.days.back().date;
+    std::map<int, int> daysWithValue;
+    for (const DailyRainfallDay &day : series.days) {
+        if (day.precipitation)
+            ++daysWithValue[day.date.year()];
+    }
+    for (const auto &[year, valid] : daysWithValue) {
+        if (first > QDate(year, 1, 1) || last < QDate(year, 12, 31))
+            continue;
+        const int daysInYear = QDate(year, 1, 1).daysInYear();
+        if ((daysInYear - valid) * 100 <= 5 * daysInYear)
+            years.append(year);
+    }
+    return years;
+}
+
+QList<double> defaultDesignRates()
+{
+    QList<double> rates;
+    for (int rate = 50; rate <= 90; rate += 5)
+        rates.append(rate);
+    return rates;
+}
+
+double depthCapturingFraction(const QList<double> &sortedDepths, double fraction)
+{
+    if (sortedDepths.isEmpty() || fraction <= 0)
+        return 0;
+    if (fraction >= 1)
+        return sortedDepths.back();
+    double total = 0;
+    for (double x : sortedDepths)
+        total += x;
+    const double target = fraction * total;
+    // Between consecutive depths x[i-1] and x[i], sum(min(x, D)) = below + D * (n - i).
+    const qsizetype n = sortedDepths.size();
+    double below = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const double remaining = double(n - i);
+        if (below + sortedDepths[i] * remaining >= target)
+            return (target - below) / remaining;
+        below += sortedDepths[i];
+    }
+    return sortedDepths.back();
+}
+
+QString DesignRainfallTable::summary() const
+{
+    if (years.isEmpty())
+        return u"没有使用任何完整年份。"_s;
+    return u"使用%1个完整年份（%2—%3年）、%4个降雨日（日降雨量大于2mm）。"_s.arg(years.size())
+        .arg(years.front())
+        .arg(years.back())
+        .arg(rainDays);
+}
+
+QString DesignRainfallTable::warning() const
+{
+    if (!hasFewYears())
+        return QString();
+    return u"警告：只有%1个完整年份，少于%2年，计算结果的代表性不足，请谨慎使用。"_s.arg(years.size())
+        .arg(kRecommendedYears);
+}
+
+bool computeDesignRainfalls(const DailyRainfallSeries &series, const QList<double> &rates,
+                            std::optional<int> fromYear, std::optional<int> toYear,
+                            DesignRainfallTable &out, QString *error)
+{
+    out = DesignRainfallTable();
+    for (double rate : rates) {
+        if (!(rate > 0 && rate <= 100))
+            return fail(error, u"年径流总量控制率%1超出范围（应大于0且不大于100）。"_s.arg(formatGeneral(rate)));
+    }
+    if (fromYear && toYear && *fromYear > *toYear)
+        return fail(error, u"起始年份%1晚于结束年份%2。"_s.arg(*fromYear).arg(*toYear));
+    for (int year : completeYears(series)) {
+        if ((!fromYear || year >= *fromYear) && (!toYear || year <= *toYear))
+            out.years.append(year);
+    }
+    if (out.years.isEmpty())
+        return fail(error, u"所选时段内没有完整年份（缺测不超过5%且全年都在文件中的年份）。"_s);
+
+    const int firstYear = out.years.front();
+    std::vector<char> used(size_t(out.years.back() - firstYear + 1), 0);
+    for (int year : out.years)
+        used[size_t(year - firstYear)] = 1;
+    QList<double> depths;
+    for (const DailyRainfallDay &day : series.days) {
+        const int year = day.date.year();
+        if (year < firstYear || year > out.years.back() || !used[size_t(year - firstYear)] || !day.precipitation)
+            continue;
+        if (*day.precipitation <= kMinimumRainDepth)
+            continue;
+        if (day.temperature && *day.temperature <= 0)
+            continue;   // snowfall
+        depths.append(*day.precipitation);
+    }
+    if (depths.isEmpty())
+        return fail(error, u"所选年份中没有日降雨量大于2mm的降雨日。"_s);
+    std::sort(depths.begin(), depths.end());
+    out.rainDays = depths.size();
+    out.rates = rates;
+    for (double rate : rates)
+        out.rainfalls.append(roundHalfUp(depthCapturingFraction(depths, rate / 100), 1));
+    return true;
+}
+
+} // namespace drellow
