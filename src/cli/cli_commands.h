@@ -13,6 +13,7 @@ enum ExitCode {
     ExitStopped = 3,       // the calculation stopped at an invalid cell
     ExitNotFound = 4,      // province or city not found
     ExitNotAProject = 5,   // wrong signature, bad zone count or unreadable file
+    ExitBadData = 5,       // a data file (daily rainfall) that cannot be read or holds no usable data
 };
 
 struct Streams {

@@ -2,6 +2,7 @@
 //   drellow-cli calc PROJECT [--json] [--program-folder DIR]
 //   drellow-cli regions [PROVINCE] [--program-folder DIR]
 //   drellow-cli rates PROVINCE CITY [--program-folder DIR]
+//   drellow-cli rates-from-daily FILE [--rates 50,55,...] [--from YEAR] [--to YEAR] [--temperatures FILE]
 #include <cstdio>
 
 #include <QCommandLineParser>
@@ -11,6 +12,7 @@
 #include <QTextStream>
 
 #include "cli_commands.h"
+#include "daily_rates_command.h"
 #include "report_command.h"
 
 using namespace Qt::StringLiterals;
@@ -25,6 +27,8 @@ int main(int argc, char *argv[])
     // The report command has options of its own that the common parser would reject.
     if (isReportCommand(QCoreApplication::arguments()))
         return runReportCommand(QCoreApplication::arguments());
+    if (isRatesFromDailyCommand(QCoreApplication::arguments()))
+        return runRatesFromDailyCommand(QCoreApplication::arguments());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(u"海绵城市设计计算（命令行）"_s);
@@ -34,7 +38,7 @@ int main(int argc, char *argv[])
                                           u"DIR"_s);
     parser.addOption(jsonOption);
     parser.addOption(folderOption);
-    parser.addPositionalArgument(u"command"_s, u"calc PROJECT | regions [PROVINCE] | rates PROVINCE CITY | report PROJECT (--book 1|2|3|PATH | --tables | --variables) -o OUT.docx"_s);
+    parser.addPositionalArgument(u"command"_s, u"calc PROJECT | regions [PROVINCE] | rates PROVINCE CITY | rates-from-daily FILE [--rates ...] [--from YEAR] [--to YEAR] [--temperatures FILE] | report PROJECT (--book 1|2|3|PATH | --tables | --variables) -o OUT.docx"_s);
 
     const auto usage = [&](const QString &why) {
         if (!why.isEmpty())

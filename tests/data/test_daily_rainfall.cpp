@@ -112,10 +112,11 @@ TEST(DailyRainfall, RefusesBadFilesNamingTheLine)
         QString error;
         EXPECT_FALSE(parseDailyRainfall(c.lines, series, &error));
         EXPECT_TRUE(series.days.isEmpty());
-        if (!c.expectedStart.isEmpty())
+        if (!c.expectedStart.isEmpty()) {
             EXPECT_TRUE(error.startsWith(c.expectedStart)) << error.toStdString();
-        else
+        } else {
             EXPECT_FALSE(error.contains(u"行"_s)) << error.toStdString();
+        }
         EXPECT_TRUE(error.contains(c.mentions)) << error.toStdString();
     }
 }
