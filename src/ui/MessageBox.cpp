@@ -61,6 +61,12 @@ MessageBox::Button MessageBox::confirm(QWidget *parent, const QString &text, QMe
     return show(parent, u"确认"_s, text, icon, buttons, safestButton(buttons));
 }
 
+MessageBox::Button MessageBox::question(QWidget *parent, const QString &caption, const QString &text,
+                                        Buttons buttons)
+{
+    return show(parent, caption, text, QMessageBox::Question, buttons, safestButton(buttons));
+}
+
 MessageBox::Button MessageBox::ask(QWidget *parent, const QString &text, Buttons buttons)
 {
     return show(parent, u"询问"_s, text, QMessageBox::Question, buttons, safestButton(buttons));

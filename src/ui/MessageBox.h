@@ -28,6 +28,9 @@ public:
     static Button ask(QWidget *parent, const QString &text,
                       Buttons buttons = Buttons(QMessageBox::Yes | QMessageBox::No
                                                 | QMessageBox::Cancel));
+    // A question under a caption of the caller's own ("删除"), question icon.
+    static Button question(QWidget *parent, const QString &caption, const QString &text,
+                           Buttons buttons = Buttons(QMessageBox::Yes | QMessageBox::No));
 
     // --- test seam ---
     struct Shown {

@@ -1,0 +1,82 @@
+#pragma once
+// "自定义年径流总量控制率": the editor of the user's own control-rate table for one province and
+// city. Opened pre-filled with the table on screen; on confirmation the table is saved in the
+// custom control-rate file beside the program.
+#include <optional>
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include "data/custom_control_rates.h"
+
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace drellow {
+class RainfallDatabase;
+}
+
+namespace drellow::ui {
+
+class RainfallEstimatorDialog;
+
+class CustomControlRateDialog : public QDialog {
+    Q_OBJECT
+public:
+    // db may be null or closed: the region-exists check then looks at the custom file alone.
+    CustomControlRateDialog(QString programFolder, const RainfallDatabase *db, QWidget *parent = nullptr);
+
+    struct Region {
+        QString province;
+        QString city;
+    };
+    // Fills the editor (prepare), shows it modally and, when confirmed, sorts and saves the
+    // table. The saved region, or nothing when cancelled or when the save failed (reported).
+    std::optional<Region> editCustomControlRates(const QStringList &rateCells, const QStringList &rainfallCells,
+                                                 const QString &province, const QString &city);
+
+    // The grid from the control-rate grid on screen: rateCells keep their "%" (the last
+    // character of each is dropped), rainfallCells are taken as they are.
+    void prepare(const QStringList &rateCells, const QStringList &rainfallCells, const QString &province,
+                 const QString &city);
+    // After a confirmed showing: sorts, trims the names and saves. Nothing when the save failed.
+    std::optional<Region> saveConfirmedTable();
+
+    // The buttons' work.
+    void sortColumns();
+    void deleteCurrentColumn();
+    void addColumnThroughEstimator();
+    void confirmUnlessRegionKept();
+    void fillFromDailyRainfall();
+
+    // The data columns as typed.
+    QList<RatePair> columns() const;
+    int dataColumnCount() const;
+    RainfallEstimatorDialog *estimator() const { return estimator_; }
+
+    // Controls (objectNames as the users' documentation names them).
+    QTableWidget *StringGrid_CustomControlRate = nullptr;
+    QLineEdit *Edit_Province = nullptr;
+    QLineEdit *Edit_City = nullptr;
+    QSpinBox *SpinEdit_colNum = nullptr;
+    QPushButton *Button_Add = nullptr;
+    QPushButton *Button_Del = nullptr;
+    QPushButton *Button_Sort = nullptr;
+    QPushButton *Button_FromDaily = nullptr;
+    QPushButton *Button_Cancle = nullptr;
+    QPushButton *Button_OK = nullptr;
+
+private:
+    void buildControls();
+    void setDataColumnCount(int count);
+    void setColumns(const QList<RatePair> &pairs);
+    void showDataColumnCount();
+
+    QString programFolder_;
+    const RainfallDatabase *db_;
+    RainfallEstimatorDialog *estimator_ = nullptr;
+};
+
+} // namespace drellow::ui
