@@ -57,15 +57,19 @@ std::optional<double> usableRate(const QString &text)
 
 } // namespace
 
-CustomControlRateDialog::CustomControlRateDialog(QString programFolder, const RainfallDatabase *db,
-                                                 QWidget *parent)
-    : QDialog(parent), programFolder_(std::move(programFolder)), db_(db)
+CustomControlRateDialog::CustomControlRateDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(u"CustomControlRateDialog"_s);
     setWindowTitle(u"自定义年径流总量控制率"_s);
     buildControls();
     estimator_ = new RainfallEstimatorDialog(this);
     setDataColumnCount(kDefaultDataColumns);
+}
+
+void CustomControlRateDialog::setSources(const QString &programFolder, const RainfallDatabase *db)
+{
+    programFolder_ = programFolder;
+    db_ = db;
 }
 
 void CustomControlRateDialog::buildControls()

@@ -25,8 +25,11 @@ class RainfallEstimatorDialog;
 class CustomControlRateDialog : public QDialog {
     Q_OBJECT
 public:
-    // db may be null or closed: the region-exists check then looks at the custom file alone.
-    CustomControlRateDialog(QString programFolder, const RainfallDatabase *db, QWidget *parent = nullptr);
+    explicit CustomControlRateDialog(QWidget *parent = nullptr);
+
+    // Where the table is saved and which database the region-exists check asks; db may be null
+    // or closed: the check then looks at the custom file alone.
+    void setSources(const QString &programFolder, const RainfallDatabase *db);
 
     struct Region {
         QString province;
@@ -75,7 +78,7 @@ private:
     void showDataColumnCount();
 
     QString programFolder_;
-    const RainfallDatabase *db_;
+    const RainfallDatabase *db_ = nullptr;
     RainfallEstimatorDialog *estimator_ = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "core/numbers.h"
 #include "core/textfile.h"
 #include "data/runoff_catalog.h"
+#include "ui/CustomControlRateDialog.h"
 #include "ui/GridCells.h"
 #include "ui/MessageBox.h"
 #include "ui/RegionComboBox.h"
@@ -84,7 +85,6 @@ QWidget *RegionPanel::buildSettingsBar()
     curveButton_->setEnabled(false);
     customRateButton_ = new QPushButton(u"自定义控制率"_s, top);
     customRateButton_->setObjectName(u"Button_ShowCustomControlRateFrom"_s);
-    customRateButton_->setEnabled(false);
     bar->addWidget(curveButton_, 0, Qt::AlignBottom);
     bar->addWidget(customRateButton_, 0, Qt::AlignBottom);
     bar->addStretch(1);
@@ -97,6 +97,7 @@ QWidget *RegionPanel::buildSettingsBar()
     connect(cityBox_, &RegionComboBox::dropDown, this, &RegionPanel::refillCityList);
     connect(runoffConfigBox_, &QComboBox::currentIndexChanged, this, &RegionPanel::runoffConfigActivated);
     connect(safeRateEdit_, &QLineEdit::textChanged, this, &RegionPanel::safeRateEdited);
+    connect(customRateButton_, &QPushButton::clicked, this, &RegionPanel::editCustomControlRates);
     return top;
 }
 
@@ -319,6 +320,21 @@ void RegionPanel::showFirstProvince()
         provinceBox_->setCurrentIndex(provinceBox_->count() > 0 ? 0 : -1);
     }
     provinceEdited();
+}
+
+void RegionPanel::editCustomControlRates()
+{
+    if (!regions_)
+        return;
+    if (!customRateEditor_)
+        customRateEditor_ = new CustomControlRateDialog(this);
+    customRateEditor_->setSources(regions_->programFolder(), regions_->database());
+    const auto chosen = [](const QComboBox *box) { return box->currentIndex() >= 0 ? box->currentText() : QString(); };
+    const auto region = customRateEditor_->editCustomControlRates(
+        rowCells(controlRateGrid_, 0).mid(1), rowCells(controlRateGrid_, 1).mid(1), chosen(provinceBox_),
+        chosen(cityBox_));
+    if (region)
+        reloadRegions(region->province, region->city);
 }
 
 bool RegionPanel::reloadRegions(const QString &province, const QString &city)

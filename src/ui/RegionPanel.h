@@ -3,6 +3,7 @@
 // the runoff configuration, the safety factor, and the control-rate table whose chosen column
 // is the design target. The panel shows the region selection it is given; whatever needs a
 // calculation is announced with recalculationWanted().
+#include <QPointer>
 #include <QWidget>
 
 #include "data/regions.h"
@@ -14,6 +15,7 @@ class QTableWidget;
 
 namespace drellow::ui {
 
+class CustomControlRateDialog;
 class RegionComboBox;
 
 class RegionPanel : public QWidget {
@@ -28,6 +30,8 @@ public:
     void showFirstProvince();
     // Both lists reloaded and the named items chosen; true when both were found.
     bool reloadRegions(const QString &province, const QString &city);
+    // "自定义控制率": edits the table on screen; a saved region is chosen with its table.
+    void editCustomControlRates();
 
     QString provinceText() const;
     QString cityText() const;
@@ -79,6 +83,7 @@ private:
     QPushButton *customRateButton_ = nullptr;
     QTableWidget *controlRateGrid_ = nullptr;
     int controlRateColumn_ = 1;
+    QPointer<CustomControlRateDialog> customRateEditor_;
 };
 
 } // namespace drellow::ui
