@@ -4,7 +4,6 @@
 #include <map>
 #include <vector>
 
-#include <QRegularExpression>
 
 #include "core/numbers.h"
 #include "core/textfile.h"
@@ -27,43 +26,89 @@ QString lineMessage(int line, const QString &what)
     return u"第%1行：%2"_s.arg(line).arg(what);
 }
 
-// Commas, then semicolons, keep empty fields (a blank precipitation is a missing day); a line
-// without either is split on runs of blanks and tabs.
-QStringList splitFields(const QString &line)
+bool isBlank(QChar c)
 {
-    QStringList fields;
-    if (line.contains(u','))
-        fields = line.split(u',');
-    else if (line.contains(u';'))
-        fields = line.split(u';');
-    else
-        fields = line.split(QRegularExpression(u"[ \\t]+"_s), Qt::SkipEmptyParts);
-    for (QString &field : fields) {
-        field = trimText(field);
-        if (field.size() >= 2 && field.startsWith(u'"') && field.endsWith(u'"'))
-            field = trimText(field.mid(1, field.size() - 2));
+    return c.unicode() <= 32;
+}
+
+QStringView trimmedView(QStringView text)
+{
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"')
+        return trimmedView(text.mid(1, text.size() - 2));
+    return text;
+}
+
+// The first three fields of a line (views into it). Commas, then semicolons, keep empty fields
+// (a blank precipitation is a missing day); a line without either is split on runs of blanks.
+struct LineFields {
+    QStringView field[3];
+    QStringView operator[](int i) const { return field[i]; }
+};
+
+LineFields splitFields(QStringView line)
+{
+    LineFields fields;
+    const QChar separator = line.contains(u',') ? u',' : line.contains(u';') ? u';' : QChar();
+    int count = 0;
+    qsizetype pos = 0;
+    while (count < 3 && pos <= line.size()) {
+        if (separator.isNull()) {
+            while (pos < line.size() && isBlank(line[pos]))
+                ++pos;
+            if (pos == line.size())
+                break;
+        }
+        qsizetype end = pos;
+        while (end < line.size() && (separator.isNull() ? !isBlank(line[end]) : line[end] != separator))
+            ++end;
+        fields.field[count++] = trimmedView(line.mid(pos, end - pos));
+        pos = end + 1;
     }
     return fields;
 }
 
-std::optional<QDate> parseDate(const QString &text)
+// Reads up to maxDigits digits from text at pos (at least one).
+std::optional<int> readDigits(QStringView text, qsizetype &pos, int minDigits, int maxDigits)
 {
-    static const QRegularExpression separated(u"^(\\d{4})([-/])(\\d{1,2})\\2(\\d{1,2})$"_s);
-    static const QRegularExpression compact(u"^(\\d{4})(\\d{2})(\\d{2})$"_s);
-    QRegularExpressionMatch match = separated.match(text);
-    int year = 0, month = 0, day = 0;
-    if (match.hasMatch()) {
-        year = match.captured(1).toInt();
-        month = match.captured(3).toInt();
-        day = match.captured(4).toInt();
-    } else if ((match = compact.match(text)).hasMatch()) {
-        year = match.captured(1).toInt();
-        month = match.captured(2).toInt();
-        day = match.captured(3).toInt();
-    } else {
-        return std::nullopt;
+    int value = 0, count = 0;
+    while (pos < text.size() && count < maxDigits && text[pos] >= u'0' && text[pos] <= u'9') {
+        value = value * 10 + (text[pos].unicode() - u'0');
+        ++pos;
+        ++count;
     }
-    const QDate date(year, month, day);
+    return count >= minDigits ? std::optional<int>(value) : std::nullopt;
+}
+
+// YYYY-MM-DD or YYYY/MM/DD (month and day of one or two digits), or YYYYMMDD.
+std::optional<QDate> parseDate(QStringView text)
+{
+    qsizetype pos = 0;
+    std::optional<int> year, month, day;
+    const bool compact = text.size() == 8
+                         && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (compact) {
+        year = readDigits(text, pos, 4, 4);
+        month = readDigits(text, pos, 2, 2);
+        day = readDigits(text, pos, 2, 2);
+    } else {
+        year = readDigits(text, pos, 4, 4);
+        const QChar separator = pos < text.size() ? text[pos] : QChar();
+        if (separator != u'-' && separator != u'/')
+            return std::nullopt;
+        ++pos;
+        month = readDigits(text, pos, 1, 2);
+        if (pos >= text.size() || text[pos] != separator)
+            return std::nullopt;
+        ++pos;
+        day = readDigits(text, pos, 1, 2);
+    }
+    if (!year || !month || !day || pos != text.size())
+        return std::nullopt;
+    const QDate date(*year, *month, *day);
     if (!date.isValid())
         return std::nullopt;
     return date;
@@ -77,8 +122,9 @@ bool startsWithDigit(const QString &text)
 // The second occurrence of a date is the one reported.
 bool sortAndCheckDates(QList<DailyRainfallDay> &days, QString *error)
 {
-    std::stable_sort(days.begin(), days.end(),
-                     [](const DailyRainfallDay &a, const DailyRainfallDay &b) { return a.date < b.date; });
+    const auto earlier = [](const DailyRainfallDay &a, const DailyRainfallDay &b) { return a.date < b.date; };
+    if (!std::is_sorted(days.begin(), days.end(), earlier))   // station files are usually in order
+        std::stable_sort(days.begin(), days.end(), earlier);
     for (qsizetype i = 1; i < days.size(); ++i) {
         if (days[i].date == days[i - 1].date) {
             const int line = std::max(days[i].line, days[i - 1].line);
@@ -101,6 +147,7 @@ bool parseDailyRainfall(const QStringList &lines, DailyRainfallSeries &out, QStr
 {
     out.days.clear();
     DailyRainfallSeries series;
+    series.days.reserve(lines.size());
     bool firstLine = true;
     bool anyValue = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -108,8 +155,8 @@ bool parseDailyRainfall(const QStringList &lines, DailyRainfallSeries &out, QStr
         const QString line = trimText(lines[i]);
         if (line.isEmpty())
             continue;
-        const QStringList fields = splitFields(line);
-        const QString dateText = fields.value(0);
+        const LineFields fields = splitFields(line);
+        const QString dateText = fields[0].toString();
         const bool header = firstLine && !startsWithDigit(dateText);
         firstLine = false;
         if (header)
@@ -121,13 +168,13 @@ bool parseDailyRainfall(const QStringList &lines, DailyRainfallSeries &out, QStr
         day.date = *date;
         day.line = lineNumber;
         if (kind == DailyFileKind::Precipitation) {
-            day.precipitation = parseNumber(fields.value(1));
+            day.precipitation = parseNumber(fields[1]);
             if (day.precipitation && *day.precipitation < 0)
-                return fail(error, lineMessage(lineNumber, u"日降雨量“%1”为负数。"_s.arg(fields.value(1))));
-            day.temperature = parseNumber(fields.value(2));
+                return fail(error, lineMessage(lineNumber, u"日降雨量“%1”为负数。"_s.arg(fields[1].toString())));
+            day.temperature = parseNumber(fields[2]);
             anyValue = anyValue || day.precipitation.has_value();
         } else {
-            day.temperature = parseNumber(fields.value(1));
+            day.temperature = parseNumber(fields[1]);
             anyValue = anyValue || day.temperature.has_value();
         }
         series.days.append(day);
