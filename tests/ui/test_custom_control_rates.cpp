@@ -338,3 +338,30 @@ TEST_F(CustomRateEditorTest, DailySeriesFillsTheColumns)
 }
 
 } // namespace drellow::ui::test
+
+namespace drellow::ui::test {
+
+TEST_F(CustomRateEditorTest, FailedSaveSaysWhyAndChoosesNothing)
+{
+    // A folder where the file should be: it can be neither read nor replaced.
+    ASSERT_TRUE(QDir().mkpath(customFile()));
+    editor->prepare({u"60%"_s}, {u"10"_s}, u"浙江"_s, u"杭州"_s);
+    MessageBox::clearShown();
+    EXPECT_FALSE(editor->saveConfirmedTable());
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown()[0].caption, u"错误"_s);
+    EXPECT_FALSE(MessageBox::shown()[0].text.isEmpty());
+    EXPECT_TRUE(QFileInfo(customFile()).isDir());
+
+    // Every column deleted: the line keeps the names and no pair.
+    ASSERT_TRUE(QDir(customFile()).removeRecursively());
+    editor->prepare({}, {}, u"浙江"_s, u"杭州"_s);
+    const auto region = editor->saveConfirmedTable();
+    ASSERT_TRUE(region);
+    EXPECT_EQ(region->city, u"杭州"_s);
+    TextLines saved;
+    ASSERT_TRUE(readTextFile(customFile(), saved));
+    EXPECT_EQ(saved.lines, QStringList{u"浙江|杭州"_s});
+}
+
+} // namespace drellow::ui::test
