@@ -11,6 +11,7 @@
 #include <QTextStream>
 
 #include "cli_commands.h"
+#include "data/program_folder.h"
 #include "report_command.h"
 
 using namespace Qt::StringLiterals;
@@ -51,7 +52,8 @@ int main(int argc, char *argv[])
         return ExitDone;
     }
 
-    QString programFolder = QCoreApplication::applicationDirPath();
+    // Beside the executable, or the data folder of an installation.
+    QString programFolder = drellow::locateProgramFolder(QCoreApplication::applicationDirPath());
     if (parser.isSet(folderOption)) {
         programFolder = parser.value(folderOption);
         if (!QFileInfo(programFolder).isDir()) {
