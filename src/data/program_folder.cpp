@@ -81,22 +81,21 @@ QString writableProgramFolder(const QString &programFolder)
 QString programFilePath(const QString &programFolder, const QString &relativePath, ProgramFileUse use)
 {
     const QString folder = absoluteFolder(programFolder);
-    const QString installedPath = folder + relativePath;
+    const QString programCopy = folder + relativePath;
     const QString writable = writableProgramFolder(folder);
-    const QString writablePath = writable + relativePath;
     if (writable == folder)
-        return installedPath;
+        return programCopy;
+    const QString userCopy = writable + relativePath;
     if (use == ProgramFileUse::Read)
-        return QFileInfo::exists(writablePath) ? writablePath : installedPath;
+        return QFileInfo::exists(userCopy) ? userCopy : programCopy;
 
-    QDir().mkpath(QFileInfo(writablePath).absolutePath());
-    if (!QFileInfo::exists(writablePath) && QFileInfo(installedPath).isFile()
-        && QFile::copy(installedPath, writablePath)) {
+    QDir().mkpath(QFileInfo(userCopy).absolutePath());
+    if (!QFileInfo::exists(userCopy) && QFileInfo(programCopy).isFile()
+        && QFile::copy(programCopy, userCopy)) {
         // The installed file is read-only; the user's copy is theirs to rewrite.
-        QFile::setPermissions(writablePath, QFile::permissions(writablePath)
-                                                | QFile::ReadOwner | QFile::WriteOwner);
+        QFile::setPermissions(userCopy, QFile::permissions(userCopy) | QFile::ReadOwner | QFile::WriteOwner);
     }
-    return writablePath;
+    return userCopy;
 }
 
 } // namespace drellow
