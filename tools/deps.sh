@@ -8,6 +8,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-cjk python3 python3-docx
   icu-devtools
+  # the package checks: cpack's .deb (dpkg-shlibdeps, file), desktop entry, metainfo, MIME type
+  dpkg-dev file desktop-file-utils appstream libxml2-utils shared-mime-info
 )
 if [[ "${DRELLOW_WITH_OFFICE:-0}" == 1 ]]; then
   PACKAGES+=(libreoffice-writer-nogui)

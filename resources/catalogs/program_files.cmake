@@ -6,6 +6,8 @@ set(DRELLOW_CATALOG_SOURCE_DIR ${CMAKE_SOURCE_DIR}/resources/catalogs)
 set(DRELLOW_CATALOG_PAIRS
   "LID设施定义.txt"
   "汇水面种类和径流系数/默认.txt")
+# The install rules (top level) install the same files.
+set(DRELLOW_CATALOG_PAIRS ${DRELLOW_CATALOG_PAIRS} PARENT_SCOPE)
 
 set(_drellow_catalog_args)
 set(_drellow_catalog_inputs)

@@ -12,6 +12,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Drellow"_s);
+    // The installed desktop entry: window managers take the window's icon and menu name from it.
+    QApplication::setDesktopFileName(u"com.korvanta.Drellow"_s);
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -13,6 +13,7 @@
 
 #include "cli_commands.h"
 #include "daily_rates_command.h"
+#include "data/program_folder.h"
 #include "report_command.h"
 
 using namespace Qt::StringLiterals;
@@ -55,7 +56,8 @@ int main(int argc, char *argv[])
         return ExitDone;
     }
 
-    QString programFolder = QCoreApplication::applicationDirPath();
+    // Beside the executable, or the data folder of an installation.
+    QString programFolder = drellow::locateProgramFolder(QCoreApplication::applicationDirPath());
     if (parser.isSet(folderOption)) {
         programFolder = parser.value(folderOption);
         if (!QFileInfo(programFolder).isDir()) {

@@ -13,6 +13,7 @@
 
 #include "cli_commands.h"
 #include "data/lid_catalog.h"
+#include "data/program_folder.h"
 #include "data/project_session.h"
 #include "data/rainfall_database.h"
 #include "report/report_commands.h"
@@ -148,8 +149,9 @@ int runReportCommand(const QStringList &arguments)
     if (outPath.isEmpty())
         return usage(u"缺少输出文件：-o OUT.docx"_s);
 
-    QString programFolder = parser.isSet(folderOption) ? parser.value(folderOption)
-                                                       : QCoreApplication::applicationDirPath();
+    QString programFolder = parser.isSet(folderOption)
+                                ? parser.value(folderOption)
+                                : drellow::locateProgramFolder(QCoreApplication::applicationDirPath());
     if (!QFileInfo(programFolder).isDir()) {
         err << u"程序文件夹不存在：%1"_s.arg(shown(programFolder)) << Qt::endl;
         return ExitFailure;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include "core/numbers.h"
 #include "core/pipelist.h"
+#include "data/program_folder.h"
 #include "data/rainfall_database.h"
 
 using namespace Qt::StringLiterals;
@@ -18,7 +19,7 @@ QString customControlRateFileName()
 
 QString customControlRateFilePath(const QString &programFolder)
 {
-    return QDir(programFolder).filePath(customControlRateFileName());
+    return programFilePath(programFolder, customControlRateFileName(), ProgramFileUse::Read);
 }
 
 namespace {
@@ -87,7 +88,8 @@ bool saveCustomControlRate(const QString &programFolder, const QString &province
             file.lines.removeAt(i);
     }
     file.lines.append(customRateLine(p, c, sortControlRatePairs(pairs)));
-    return writeTextFile(customControlRateFilePath(programFolder), file.lines, file.encoding, error);
+    const QString path = programFilePath(programFolder, customControlRateFileName(), ProgramFileUse::Write);
+    return writeTextFile(path, file.lines, file.encoding, error);
 }
 
 bool customRegionExists(const QStringList &customLines, const QString &province, const QString &city)

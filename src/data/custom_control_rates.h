@@ -11,6 +11,8 @@ namespace drellow {
 class RainfallDatabase;
 
 QString customControlRateFileName();                            // "自定义年径流总量控制率.txt"
+// The file that is read: the user's copy for an installed program (programFilePath), saves go
+// to the writable folder.
 QString customControlRateFilePath(const QString &programFolder);
 
 // One column of the custom editor's grid.

@@ -5,6 +5,7 @@
 #include "core/numbers.h"
 #include "core/pipelist.h"
 #include "core/textfile.h"
+#include "data/program_folder.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,9 +15,8 @@ QString lidCatalogFileName() { return u"LID设施定义.txt"_s; }
 
 QString lidCatalogPath(const QString &programFolder)
 {
-    if (programFolder.isEmpty() || programFolder.endsWith(u'/') || programFolder.endsWith(u'\\'))
-        return programFolder + lidCatalogFileName();
-    return programFolder + u'/' + lidCatalogFileName();
+    // An installed program reads the user's edited copy first.
+    return programFilePath(programFolder, lidCatalogFileName(), ProgramFileUse::Read);
 }
 
 bool loadLidCatalog(const QString &path, QStringList &catalog, QString *error)

@@ -11,6 +11,7 @@
 namespace drellow {
 
 QString lidCatalogFileName();   // "LID设施定义.txt"
+// The file that is read: the user's edited copy first for an installed program (programFilePath).
 QString lidCatalogPath(const QString &programFolder);
 
 inline constexpr int LidTagOffset = 100;

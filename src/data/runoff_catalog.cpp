@@ -6,6 +6,7 @@
 #include "core/keyfile.h"
 #include "core/pipelist.h"
 #include "core/textfile.h"
+#include "data/program_folder.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,20 +46,31 @@ QString runoffConfigFolder(const QString &programFolder)
 
 QString runoffConfigPath(const QString &programFolder, const QString &configName)
 {
-    return runoffConfigFolder(programFolder) + configName + u".txt"_s;
+    // An installed program reads the user's edited copy first.
+    return programFilePath(programFolder, runoffConfigFolderName() + u'/' + configName + u".txt"_s,
+                           ProgramFileUse::Read);
 }
 
 QStringList listRunoffConfigs(const QString &programFolder)
 {
+    // The configurations of the program folder and, for an installed program, those the user saved.
+    QStringList folders = {runoffConfigFolder(programFolder)};
+    const QString userFolder = runoffConfigFolder(writableProgramFolder(programFolder));
+    if (QFileInfo(userFolder).canonicalFilePath() != QFileInfo(folders.first()).canonicalFilePath())
+        folders.append(userFolder);
+    QStringList fileNames;
+    for (const QString &path : folders) {
+        // Name filters match without regard to letter case, as on the systems the catalogs come from.
+        fileNames += QDir(path).entryList({u"*.txt"_s}, QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    if (folders.size() > 1) {
+        fileNames.sort();
+        fileNames.removeDuplicates();
+    }
     QStringList names = {defaultRunoffConfigName()};
-    const QDir folder(runoffConfigFolder(programFolder));
-    if (!folder.exists())
-        return names;
-    // Name filters match without regard to letter case, as on the systems the catalogs come from.
-    const QFileInfoList files = folder.entryInfoList({u"*.txt"_s}, QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QFileInfo &file : files) {
-        const QString name = file.fileName().chopped(4);   // ".txt" in any letter case
-        if (trimText(name) == defaultRunoffConfigName())
+    for (const QString &fileName : fileNames) {
+        const QString name = fileName.chopped(4);   // ".txt" in any letter case
+        if (trimText(name) == defaultRunoffConfigName() || names.contains(name))
             continue;
         names.append(name);
     }

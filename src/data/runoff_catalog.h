@@ -17,11 +17,13 @@ const QStringList &runoffAttributeKeys();
 
 // ProgramFolder + "汇水面种类和径流系数/" (with a trailing separator).
 QString runoffConfigFolder(const QString &programFolder);
-// The file of a configuration: folder + name + ".txt".
+// The file of a configuration: folder + name + ".txt"; for an installed program the user's saved
+// copy when there is one (programFilePath).
 QString runoffConfigPath(const QString &programFolder, const QString &configName);
 
 // "默认" first, then the base names of the "*.txt" files directly inside the folder, in name
 // order, leaving out any name that is "默认" after trimming. A missing folder gives "默认" alone.
+// An installed program lists the user's saved configurations too, each name once.
 QStringList listRunoffConfigs(const QString &programFolder);
 
 // Replaces catalog by the lines of the file when it exists and can be read; otherwise the

@@ -16,6 +16,7 @@
 #include "core/pipelist.h"
 #include "core/textfile.h"
 #include "data/lid_catalog.h"
+#include "data/program_folder.h"
 #include "data/project_file.h"
 #include "data/rainfall_database.h"
 #include "data/runoff_catalog.h"
@@ -265,7 +266,7 @@ bool MainWindow::openDatabase()
 void MainWindow::initProject()
 {
     programFolder_ = withTrailingSeparator(folders_.programFolder.isEmpty()
-                                               ? QCoreApplication::applicationDirPath()
+                                               ? locateProgramFolder(QCoreApplication::applicationDirPath())
                                                : folders_.programFolder);
     if (!QFileInfo::exists(lidCatalogPath(programFolder_))) {
         MessageBox::error(this, u"没有发现配置文件，请把程序压缩包完整解压到一个文件夹。"_s);
