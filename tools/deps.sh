@@ -7,7 +7,7 @@ PACKAGES=(
   libsqlcipher-dev libzip-dev libpugixml-dev zipcmp
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-cjk python3 python3-docx
-  icu-devtools
+  icu-devtools poppler-utils
 )
 if [[ "${DRELLOW_WITH_OFFICE:-0}" == 1 ]]; then
   PACKAGES+=(libreoffice-writer-nogui)
