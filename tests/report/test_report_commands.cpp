@@ -349,11 +349,13 @@ TEST(ReportPaths, UniqueDescriptiveNamesInTheReportsFolder)
 
 // ---- With LibreOffice -------------------------------------------------------------------
 
-bool convertWithOffice(const QString &input, const QString &format, const QString &outDir)
+// One LibreOffice start for all inputs: starting it is most of what a conversion costs.
+bool convertWithOffice(const QStringList &inputs, const QString &format, const QString &outDir)
 {
     QProcess process;
-    process.start(officeProgram(), {u"-env:UserInstallation="_s + QUrl::fromLocalFile(outDir + u"/profile"_s).toString(),
-                                    u"--headless"_s, u"--convert-to"_s, format, u"--outdir"_s, outDir, input});
+    process.start(officeProgram(), QStringList{u"-env:UserInstallation="_s + QUrl::fromLocalFile(outDir + u"/profile"_s).toString(),
+                                               u"--headless"_s, u"--convert-to"_s, format, u"--outdir"_s, outDir}
+                                       + inputs);
     return process.waitForFinished(180000) && process.exitCode() == 0;
 }
 
@@ -361,16 +363,20 @@ TEST(WithLibreOffice, EveryFilledBuiltinBookConvertsToPdf)
 {
     if (officeProgram().isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    QStringList books;
     for (int book = 1; book <= 3; ++book) {
         SCOPED_TRACE(book);
-        QTemporaryDir dir;
         ProjectModel project = reportProject(book == 2 ? 1 : 3);
         const auto path = extractBuiltinTemplate(book, nullptr);
         ASSERT_TRUE(path);
-        const QString out = dir.filePath(u"book%1.docx"_s.arg(book));
-        ASSERT_TRUE(writeCalcBook(project, *path, out, nullptr).ok());
+        books.append(dir.filePath(u"book%1.docx"_s.arg(book)));
+        ASSERT_TRUE(writeCalcBook(project, *path, books.last(), nullptr).ok());
         QFile::remove(*path);
-        ASSERT_TRUE(convertWithOffice(out, u"pdf"_s, dir.path()));
+    }
+    ASSERT_TRUE(convertWithOffice(books, u"pdf"_s, dir.path()));
+    for (int book = 1; book <= 3; ++book) {
+        SCOPED_TRACE(book);
         const QFileInfo pdf(dir.filePath(u"book%1.pdf"_s.arg(book)));
         EXPECT_TRUE(pdf.exists());
         EXPECT_GT(pdf.size(), 10000);
@@ -385,7 +391,7 @@ TEST(WithLibreOffice, ADocTemplateIsConvertedAndFilled)
     DocxDocument source = documentWithBody(para(u"面积【*占地面积(m2)*】"_s));
     ASSERT_TRUE(source.save(dir.filePath(u"模版.docx"_s), nullptr));
     QDir(dir.path()).mkdir(u"doc"_s);
-    ASSERT_TRUE(convertWithOffice(dir.filePath(u"模版.docx"_s), u"doc"_s, dir.filePath(u"doc"_s)));
+    ASSERT_TRUE(convertWithOffice({dir.filePath(u"模版.docx"_s)}, u"doc"_s, dir.filePath(u"doc"_s)));
     ProjectModel project = reportProject(1);
     const ReportOutcome outcome = writeCalcBook(project, dir.filePath(u"doc/模版.doc"_s), dir.filePath(u"out.docx"_s), nullptr);
     ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
