@@ -296,36 +296,32 @@ bool writePdfCopy(const QString &docxPath, const QString &pdfPath, QString *erro
         setError(error, officeMissingMessage());
         return false;
     }
-    QTemporaryDir work;
-    if (!work.isValid()) {
-        setError(error, u"无法创建临时文件夹：%1"_s.arg(work.errorString()));
+    const auto fail = [&](const QString &why) {
+        setError(error, u"无法输出PDF：%1"_s.arg(why));
         return false;
-    }
+    };
+    QTemporaryDir work;
+    if (!work.isValid())
+        return fail(u"无法创建临时文件夹（%1）。"_s.arg(work.errorString()));
     QString why;
     auto document = DocxDocument::open(docxPath, &why);
-    if (!document) {
-        setError(error, why);
-        return false;
-    }
+    if (!document)
+        return fail(why);
     // LibreOffice keeps a table of contents field as written; as plain entries their page
     // references are laid out, so the PDF's contents carry page numbers.
     unwrapTablesOfContents(*document);
     const QString copy = work.filePath(u"report.docx"_s);
-    if (!document->save(copy, &why)) {
-        setError(error, why);
-        return false;
-    }
+    if (!document->save(copy, &why))
+        return fail(why);
     const auto pdf = convertWithOffice(copy, u"pdf"_s, work.path(), &why);
-    if (!pdf) {
-        setError(error, u"LibreOffice 无法把“%1”转换为PDF。%2"_s.arg(QDir::toNativeSeparators(docxPath), why));
-        return false;
-    }
+    if (!pdf)
+        return fail(u"LibreOffice 无法转换“%1”。%2"_s.arg(QDir::toNativeSeparators(docxPath), why));
     QFile converted(*pdf);
-    if (!converted.open(QIODevice::ReadOnly)) {
-        setError(error, converted.errorString());
-        return false;
-    }
-    return saveBytes(pdfPath, converted.readAll(), error);
+    if (!converted.open(QIODevice::ReadOnly))
+        return fail(converted.errorString());
+    if (!saveBytes(pdfPath, converted.readAll(), &why))
+        return fail(why);
+    return true;
 }
 
 QString pdfPathBeside(const QString &docxPath)
