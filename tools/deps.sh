@@ -7,7 +7,7 @@ PACKAGES=(
   libsqlcipher-dev libzip-dev libpugixml-dev zipcmp
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-cjk python3 python3-docx
-  icu-devtools
+  icu-devtools poppler-utils
   # the package checks: cpack's .deb (dpkg-shlibdeps, file), desktop entry, metainfo, MIME type
   dpkg-dev file desktop-file-utils appstream libxml2-utils shared-mime-info
 )

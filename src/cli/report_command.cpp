@@ -122,7 +122,8 @@ int runReportCommand(const QStringList &arguments)
     const QCommandLineOption bookOption(u"book"_s, u"计算书：内置模版 1、2、3，或模版文件的路径。"_s, u"1|2|3|PATH"_s);
     const QCommandLineOption tablesOption(u"tables"_s, u"计算表格。"_s);
     const QCommandLineOption variablesOption(u"variables"_s, u"变量列表。"_s);
-    const QCommandLineOption outputOption({u"o"_s, u"output"_s}, u"输出文件（.docx）。"_s, u"OUT.docx"_s);
+    const QCommandLineOption outputOption({u"o"_s, u"output"_s},
+                                          u"输出文件：.docx，或 .pdf（需安装 LibreOffice）。"_s, u"OUT.docx|OUT.pdf"_s);
     const QCommandLineOption folderOption(u"program-folder"_s, u"程序文件夹，默认为本程序所在文件夹。"_s, u"DIR"_s);
     parser.addOptions({bookOption, tablesOption, variablesOption, outputOption, folderOption});
     parser.addPositionalArgument(u"report"_s, u"report PROJECT"_s);
@@ -140,7 +141,7 @@ int runReportCommand(const QStringList &arguments)
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2 || positional.constFirst() != u"report"_s)
-        return usage(u"用法：report PROJECT (--book 1|2|3|PATH | --tables | --variables) -o OUT.docx"_s);
+        return usage(u"用法：report PROJECT (--book 1|2|3|PATH | --tables | --variables) -o OUT.docx|OUT.pdf"_s);
     const int kinds = int(parser.isSet(bookOption)) + int(parser.isSet(tablesOption))
                     + int(parser.isSet(variablesOption));
     if (kinds != 1)
@@ -148,6 +149,12 @@ int runReportCommand(const QStringList &arguments)
     const QString outPath = parser.value(outputOption);
     if (outPath.isEmpty())
         return usage(u"缺少输出文件：-o OUT.docx"_s);
+    // A PDF is the document converted by LibreOffice: without it there is no point in starting.
+    const bool pdf = QFileInfo(outPath).suffix().compare(u"pdf"_s, Qt::CaseInsensitive) == 0;
+    if (pdf && officeProgram().isEmpty()) {
+        err << officeMissingMessage() << Qt::endl;
+        return ExitFailure;
+    }
 
     QString programFolder = parser.isSet(folderOption)
                                 ? parser.value(folderOption)
@@ -200,7 +207,7 @@ int runReportCommand(const QStringList &arguments)
         return ExitFailure;
     }
     QString error;
-    if (!publish(draft, outPath, &error)) {
+    if (pdf ? !writePdfCopy(draft, outPath, &error) : !publish(draft, outPath, &error)) {
         err << u"无法写入报告“%1”：%2"_s.arg(shown(outPath), error) << Qt::endl;
         return ExitFailure;
     }

@@ -33,6 +33,12 @@ const QString &autoRelateKey()
     return key;
 }
 
+const QString &alsoPdfKey()
+{
+    static const QString key = u"同时输出PDF"_s;
+    return key;
+}
+
 // Options files we write are UTF-8; one written by an older program in the legacy code page
 // (GBK) is still read correctly.
 QStringList readIniLines(const QString &path)
@@ -161,13 +167,16 @@ Options loadOptions(const QString &path)
     return options;
 }
 
-bool saveOptions(const QString &path, const Options &options, QString *error)
+namespace {
+
+// Sets the keys in section "OPTION" of the file, keeping everything else.
+bool saveOptionValues(const QString &path, const QList<std::pair<QString, bool>> &values, QString *error)
 {
     QStringList lines = readIniLines(path);
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    setIniValue(lines, sectionName(), showFlowKey(), options.showFlowCoefficient ? u"1"_s : u"0"_s);
-    setIniValue(lines, sectionName(), autoRelateKey(), options.autoRelateAddLid ? u"1"_s : u"0"_s);
+    for (const auto &[key, on] : values)
+        setIniValue(lines, sectionName(), key, on ? u"1"_s : u"0"_s);
 
     QString text;
     for (const QString &line : std::as_const(lines))
@@ -180,6 +189,24 @@ bool saveOptions(const QString &path, const Options &options, QString *error)
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool saveOptions(const QString &path, const Options &options, QString *error)
+{
+    return saveOptionValues(path, {{showFlowKey(), options.showFlowCoefficient},
+                                   {autoRelateKey(), options.autoRelateAddLid}}, error);
+}
+
+bool loadAlsoWritePdf(const QString &path)
+{
+    return readBool(readIniLines(path), alsoPdfKey(), false);
+}
+
+bool saveAlsoWritePdf(const QString &path, bool on, QString *error)
+{
+    return saveOptionValues(path, {{alsoPdfKey(), on}}, error);
 }
 
 } // namespace drellow

@@ -1,5 +1,6 @@
 #pragma once
-// The per-user folder and the two View options kept in its "options.ini" (section "OPTION").
+// The per-user folder and the options kept in its "options.ini" (section "OPTION"): the two
+// View options and the report commands' "同时输出PDF".
 #include <QString>
 
 namespace drellow {
@@ -22,5 +23,10 @@ Options loadOptions(const QString &path);
 // Writes both keys as 1 or 0 into section "OPTION", keeping any other sections and keys of the
 // file. The file is written in UTF-8 through QSaveFile; false with the reason on failure.
 bool saveOptions(const QString &path, const Options &options, QString *error = nullptr);
+
+// "同时输出PDF" in section "OPTION": whether the report commands also write a PDF beside each
+// .docx. Off when absent or unreadable. Saving writes only this key, keeping the others.
+bool loadAlsoWritePdf(const QString &path);
+bool saveAlsoWritePdf(const QString &path, bool on, QString *error = nullptr);
 
 } // namespace drellow

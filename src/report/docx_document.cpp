@@ -672,6 +672,12 @@ DocxDocument::BlockOutcome DocxDocument::expandBlock(QStringView startMarker, QS
     return BlockOutcome::Expanded;
 }
 
+void DocxDocument::editXml(const std::function<void(pugi::xml_node body, DocxPackage &package)> &edit)
+{
+    edit(d->body, d->package);
+    d->indexValid = false;
+}
+
 std::optional<QByteArray> DocxDocument::toBytes(QString *error) const
 {
     DocxPackage package = d->package;

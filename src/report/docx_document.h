@@ -5,11 +5,16 @@
 // Text search sees the visible text of each paragraph, whatever runs, proofing marks or
 // bookmarks the text is spread over, and never the XML markup around it. A match never spans
 // two paragraphs, a tab, a line break or an inline object.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+
+namespace pugi {
+class xml_node;
+}
 
 namespace drellow {
 
@@ -64,6 +69,10 @@ public:
     // pieces left open at the markers join as their texts would. Paragraphs, runs and tables
     // inside the block keep their formatting. Without an end marker nothing changes.
     BlockOutcome expandBlock(QStringView startMarker, QStringView endMarker, const QStringList &copyPrefixes);
+
+    // For whole-document passes kept in their own files (the table of contents): edit gets the
+    // main text's w:body and the package's other parts; the marker index is rebuilt after.
+    void editXml(const std::function<void(pugi::xml_node body, DocxPackage &package)> &edit);
 
     // The .docx as bytes, or saved to path through QSaveFile.
     std::optional<QByteArray> toBytes(QString *error) const;

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include "report/docx_document.h"
 #include "report/docx_package.h"
+#include "report/docx_toc.h"
 #include "report/markers.h"
 
 using namespace Qt::StringLiterals;
@@ -122,6 +123,8 @@ ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, 
         return outcome;
     }
     const FillOutcome fill = fillMarkers(*document, project, progress);
+    // The contents list the headings as filled, so no word processor has to update fields.
+    fillTablesOfContents(*document);
     return saveFilled(*document, outPath, fill);
 }
 
@@ -223,6 +226,31 @@ QStringList findAllTemplates(const QString &folder)
     return all;
 }
 
+std::optional<QString> convertWithOffice(const QString &input, const QString &format, const QString &outFolder,
+                                         QString *error)
+{
+    const QString office = officeProgram();
+    if (office.isEmpty()) {
+        setError(error, officeMissingMessage());
+        return std::nullopt;
+    }
+    // LibreOffice names its output after the input; a private profile keeps it from
+    // colliding with a running instance of the user's.
+    QProcess process;
+    const QString profile = QDir(outFolder).filePath(u"profile"_s);
+    process.start(office, {u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile).toString(),
+                           u"--headless"_s, u"--convert-to"_s, format, u"--outdir"_s, outFolder, input});
+    const bool finished = process.waitForFinished(180000);
+    const QString output = QDir(outFolder).filePath(QFileInfo(input).completeBaseName() + u'.' + format);
+    if (!finished || process.exitStatus() != QProcess::NormalExit || !QFileInfo::exists(output)) {
+        if (!finished)
+            process.kill();
+        setError(error, QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+        return std::nullopt;
+    }
+    return output;
+}
+
 QString officeProgram()
 {
     for (const QString &name : {u"soffice"_s, u"libreoffice"_s})
@@ -242,28 +270,64 @@ std::optional<QString> prepareTemplate(const QString &templatePath, const QStrin
     if (suffix == u"docx" || suffix == u"dotx")
         return templatePath;
     static const QStringList convertible{u"doc"_s, u"dot"_s, u"wps"_s, u"wpt"_s};
-    const QString office = officeProgram();
-    if (!convertible.contains(suffix) || office.isEmpty() || workFolder.isEmpty()) {
+    if (!convertible.contains(suffix) || officeProgram().isEmpty() || workFolder.isEmpty()) {
         setError(error, supportedFormatsMessage(templatePath));
         return std::nullopt;
     }
-    // LibreOffice names its output after the input; a private profile keeps it from
-    // colliding with a running instance of the user's.
-    QProcess process;
-    const QString profile = QDir(workFolder).filePath(u"profile"_s);
-    process.start(office, {u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile).toString(),
-                           u"--headless"_s, u"--convert-to"_s, u"docx"_s, u"--outdir"_s, workFolder,
-                           info.absoluteFilePath()});
-    const bool finished = process.waitForFinished(120000);
-    const QString output = QDir(workFolder).filePath(info.completeBaseName() + u".docx"_s);
-    if (!finished || process.exitStatus() != QProcess::NormalExit || !QFileInfo::exists(output)) {
-        if (!finished)
-            process.kill();
-        setError(error, u"LibreOffice 无法转换模版“%1”。%2"_s.arg(QDir::toNativeSeparators(templatePath),
-                                                               QString::fromLocal8Bit(process.readAllStandardError()).trimmed()));
+    QString why;
+    const auto output = convertWithOffice(info.absoluteFilePath(), u"docx"_s, workFolder, &why);
+    if (!output) {
+        setError(error, u"LibreOffice 无法转换模版“%1”。%2"_s.arg(QDir::toNativeSeparators(templatePath), why));
         return std::nullopt;
     }
     return output;
+}
+
+// ---- PDF -----------------------------------------------------------------------------------
+
+QString officeMissingMessage()
+{
+    return u"无法输出PDF：没有找到 LibreOffice（soffice）。请安装 LibreOffice 后重试。"_s;
+}
+
+bool writePdfCopy(const QString &docxPath, const QString &pdfPath, QString *error)
+{
+    if (officeProgram().isEmpty()) {
+        setError(error, officeMissingMessage());
+        return false;
+    }
+    const auto fail = [&](const QString &why) {
+        setError(error, u"无法输出PDF：%1"_s.arg(why));
+        return false;
+    };
+    QTemporaryDir work;
+    if (!work.isValid())
+        return fail(u"无法创建临时文件夹（%1）。"_s.arg(work.errorString()));
+    QString why;
+    auto document = DocxDocument::open(docxPath, &why);
+    if (!document)
+        return fail(why);
+    // LibreOffice keeps a table of contents field as written; as plain entries their page
+    // references are laid out, so the PDF's contents carry page numbers.
+    unwrapTablesOfContents(*document);
+    const QString copy = work.filePath(u"report.docx"_s);
+    if (!document->save(copy, &why))
+        return fail(why);
+    const auto pdf = convertWithOffice(copy, u"pdf"_s, work.path(), &why);
+    if (!pdf)
+        return fail(u"LibreOffice 无法转换“%1”。%2"_s.arg(QDir::toNativeSeparators(docxPath), why));
+    QFile converted(*pdf);
+    if (!converted.open(QIODevice::ReadOnly))
+        return fail(converted.errorString());
+    if (!saveBytes(pdfPath, converted.readAll(), &why))
+        return fail(why);
+    return true;
+}
+
+QString pdfPathBeside(const QString &docxPath)
+{
+    const QFileInfo info(docxPath);
+    return info.dir().filePath(info.completeBaseName() + u".pdf"_s);
 }
 
 // ---- Where reports go ----------------------------------------------------------------------

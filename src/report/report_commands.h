@@ -55,6 +55,22 @@ QStringList findAllTemplates(const QString &folder);
 std::optional<QString> prepareTemplate(const QString &templatePath, const QString &workFolder, QString *error);
 // The LibreOffice program when installed ("soffice" or "libreoffice" on the search path).
 QString officeProgram();
+// input converted by LibreOffice (headless, with a private profile under outFolder) to
+// format ("docx", "pdf"), written into outFolder under input's base name. Nothing and the
+// reason when LibreOffice is missing or fails.
+std::optional<QString> convertWithOffice(const QString &input, const QString &format, const QString &outFolder,
+                                         QString *error);
+
+// ---- PDF ---------------------------------------------------------------------------------
+
+// The message when a PDF is asked for and LibreOffice is not installed.
+QString officeMissingMessage();
+// The report docxPath converted to PDF by LibreOffice and written to pdfPath through
+// QSaveFile (a failure keeps an old file). The contents' page numbers come from LibreOffice's
+// page layout. Without LibreOffice: false and officeMissingMessage().
+bool writePdfCopy(const QString &docxPath, const QString &pdfPath, QString *error);
+// "dir/name.docx" -> "dir/name.pdf".
+QString pdfPathBeside(const QString &docxPath);
 
 // ---- Where reports go --------------------------------------------------------------------
 

@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QUrl>
 
+#include "data/options.h"
 #include "report/report_progress.h"
 #include "ui/FileDialog.h"
 #include "ui/MainWindow.h"
@@ -125,6 +127,7 @@ ReportCommands::ReportCommands(MainWindow *window) : QObject(window), window_(wi
         variablesAction_->setEnabled(true);
         connect(variablesAction_, &QAction::triggered, this, &ReportCommands::createVariableList);
     }
+    addAlsoWritePdfOption();
     if (QPushButton *button = window->findChild<QPushButton *>(u"Button_GenTables"_s)) {
         button->setEnabled(true);
         connect(button, &QPushButton::clicked, this, &ReportCommands::createTables);
@@ -133,6 +136,43 @@ ReportCommands::ReportCommands(MainWindow *window) : QObject(window), window_(wi
         button->setEnabled(true);
         connect(button, &QPushButton::clicked, this, &ReportCommands::showTemplateMenu);
     }
+}
+
+void ReportCommands::addAlsoWritePdfOption()
+{
+    QMenu *output = nullptr;
+    for (QAction *top : window_->menuBar()->actions())
+        if (top->menu() && top->menu()->title() == u"输出(&O)"_s)
+            output = top->menu();
+    alsoPdfAction_ = new QAction(u"同时输出PDF"_s, this);
+    alsoPdfAction_->setObjectName(u"actionAlsoWritePdf"_s);
+    alsoPdfAction_->setCheckable(true);
+    alsoPdfAction_->setChecked(loadAlsoWritePdf(window_->optionsFile()));
+    if (output) {
+        output->addSeparator();
+        output->addAction(alsoPdfAction_);
+    }
+    connect(alsoPdfAction_, &QAction::toggled, this, [this](bool on) {
+        QString error;
+        if (!saveAlsoWritePdf(window_->optionsFile(), on, &error))
+            MessageBox::error(window_, error);
+    });
+}
+
+QString ReportCommands::writePdfIfWanted(const QString &docxPath)
+{
+    if (!alsoPdfAction_->isChecked())
+        return QString();
+    const QString pdfPath = pdfPathBeside(docxPath);
+    QString error;
+    // LibreOffice takes a few seconds; the window waits for it.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = writePdfCopy(docxPath, pdfPath, &error);
+    QGuiApplication::restoreOverrideCursor();
+    if (written)
+        return pdfPath;
+    MessageBox::error(window_, error);
+    return QString();
 }
 
 void ReportCommands::buildTemplateMenu()
@@ -265,10 +305,13 @@ void ReportCommands::finish(const ReportOutcome &outcome, const QString &path, b
             MessageBox::error(window_, u"生成报告失败：%1"_s.arg(outcome.error));
         return;
     }
+    const QString pdfPath = writePdfIfWanted(path);
     if (withProgress)
         progress->finish();
     lastReport_ = path;
-    const QString shown = QDir::toNativeSeparators(path);
+    QString shown = QDir::toNativeSeparators(path);
+    if (!pdfPath.isEmpty())
+        shown += u'\n' + QDir::toNativeSeparators(pdfPath);
     if (openReport(QUrl::fromLocalFile(path)))
         MessageBox::information(window_, u"报告已保存到：\n%1"_s.arg(shown));
     else

@@ -1,7 +1,9 @@
 #pragma once
 // The report commands of the main window: "计算表格", the "计算书" template menu and
 // "变量列表". Each writes a .docx into the user's documents folder under "Drellow报告/",
-// tells the user where, and opens it with the desktop's handler for .docx files.
+// tells the user where, and opens it with the desktop's handler for .docx files. With the
+// remembered option "同时输出PDF" (output menu, options.ini) a PDF made by LibreOffice is
+// written beside the .docx.
 // The commands attach themselves to an existing main window (installReportCommands), so the
 // window needs to know nothing about them.
 #include <functional>
@@ -42,6 +44,8 @@ public:
     QMenu *templateMenu() const { return menu_; }
     QAction *tablesAction() const { return tablesAction_; }
     QAction *variableListAction() const { return variablesAction_; }
+    // "同时输出PDF": checkable, remembered in options.ini.
+    QAction *alsoWritePdfAction() const { return alsoPdfAction_; }
     // The last report written completely (empty before the first).
     QString lastReportPath() const { return lastReport_; }
 
@@ -59,11 +63,16 @@ private:
     // Common end of every command: a complete file is opened and its path shown; anything
     // less is removed and the reason shown (nothing on a cancel).
     void finish(const ReportOutcome &outcome, const QString &path, bool withProgress);
+    void addAlsoWritePdfOption();
+    // The PDF beside a finished .docx when the option is on; empty when off or failed (the
+    // reason shown).
+    QString writePdfIfWanted(const QString &docxPath);
 
     MainWindow *window_;
     QMenu *menu_ = nullptr;
     QAction *tablesAction_ = nullptr;
     QAction *variablesAction_ = nullptr;
+    QAction *alsoPdfAction_ = nullptr;
     QString lastReport_;
 };
 

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "core/pipelist.h"
@@ -71,11 +73,16 @@ protected:
         ASSERT_TRUE(writeBytes(project, encodeLines(projectLines(), "GBK", false)));
     }
 
-    ReportRun run(QStringList arguments)
+    ReportRun run(QStringList arguments, const QString &searchPath = QString())
     {
         arguments.prepend(u"report"_s);
         arguments << u"--program-folder"_s << folder;
         QProcess process;
+        if (!searchPath.isNull()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(u"PATH"_s, searchPath);
+            process.setProcessEnvironment(environment);
+        }
         process.start(buildFolder + u"drellow-cli"_s, arguments);
         ReportRun result;
         if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
@@ -175,6 +182,54 @@ TEST_F(CliReportTest, UsageAndFailuresLeaveTheOutputAlone)
         EXPECT_EQ(readBytes(out), QByteArray("earlier report")) << label;
     }
     EXPECT_FALSE(QFileInfo::exists(path(u"无此文件夹"_s)));
+}
+
+// The text of a PDF as pdftotext lays it out; empty (and a failure) when it cannot be read.
+QStringList pdfLines(const QString &path)
+{
+    QProcess process;
+    process.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext cannot read " << path.toStdString() << " (poppler-utils, tools/deps.sh)";
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n');
+}
+
+TEST_F(CliReportTest, PdfOfTheBookHasASectionPerZoneAndPagedContents)
+{
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString out = path(u"计算书.pdf"_s);
+    const ReportRun r = run({project, u"--book"_s, u"1"_s, u"-o"_s, out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(readBytes(out).startsWith("%PDF"));
+    EXPECT_FALSE(QFileInfo::exists(path(u"计算书.docx"_s)));   // only what -o names
+
+    // The block of the book once for the site and once per zone, each under its dashed line.
+    const QStringList lines = pdfLines(out);
+    QStringList sections;
+    static const QRegularExpression dashed(u"^\\s*-{5,}\\s*(\\S.*?)\\s*-{5,}\\s*$"_s);
+    for (const QString &line : lines)
+        if (const auto m = dashed.match(line); m.hasMatch())
+            sections.append(m.captured(1));
+    EXPECT_EQ(sections.join(u'|').toStdString(), "整个地块|屋面区|绿地区");
+    // The contents list each zone's results with the page LibreOffice laid it out on.
+    for (const QString &zone : {u"屋面区"_s, u"绿地区"_s}) {
+        const QRegularExpression entry(QRegularExpression::escape(zone) + u"计算结果表\\s*\\.{4,}\\s*\\d+\\s*$"_s);
+        EXPECT_EQ(lines.filter(entry).size(), 1) << zone.toStdString();
+    }
+}
+
+TEST_F(CliReportTest, PdfWithoutLibreOfficeSaysSoAndWritesNothing)
+{
+    const QString out = path(u"计算书.pdf"_s);
+    ASSERT_TRUE(writeBytes(out, "earlier report"));
+    QTemporaryDir emptySearchPath;
+    const ReportRun r = run({project, u"--book"_s, u"2"_s, u"-o"_s, out}, emptySearchPath.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(u"无法输出PDF：没有找到 LibreOffice"_s)) << r.err.toStdString();
+    EXPECT_EQ(readBytes(out), QByteArray("earlier report"));
 }
 
 } // namespace

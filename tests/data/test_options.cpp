@@ -76,3 +76,21 @@ TEST(Options, KeepsOtherSectionsAndReadsLegacyGbk)
     EXPECT_FALSE(saveOptions(dir.filePath(u"missing/options.ini"_s), Options{}, &error));
     EXPECT_TRUE(error.contains(u"options.ini"_s));
 }
+
+TEST(Options, AlsoWritePdfIsOffUntilSavedAndLeavesTheViewOptionsAlone)
+{
+    QTemporaryDir dir;
+    const QString path = optionsFilePath(dir.path());
+    EXPECT_FALSE(loadAlsoWritePdf(path));
+    ASSERT_TRUE(saveOptions(path, Options{false, true}));
+    EXPECT_FALSE(loadAlsoWritePdf(path));
+
+    ASSERT_TRUE(saveAlsoWritePdf(path, true));
+    EXPECT_TRUE(loadAlsoWritePdf(path));
+    // The view options keep their values; saving them keeps the PDF option.
+    EXPECT_FALSE(loadOptions(path).showFlowCoefficient);
+    ASSERT_TRUE(saveOptions(path, Options{true, false}));
+    EXPECT_TRUE(loadAlsoWritePdf(path));
+    ASSERT_TRUE(saveAlsoWritePdf(path, false));
+    EXPECT_EQ(QString::fromUtf8(readBytes(path)), u"[OPTION]\r\n显示流量径流系数=1\r\n自动关联添加=0\r\n同时输出PDF=0\r\n"_s);
+}

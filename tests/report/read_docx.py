@@ -1,8 +1,13 @@
 #!/usr/bin/env python3
 """Independent reader for the report tests: dumps a .docx as JSON through python-docx.
 
-Output: {"blocks": [...], "content_type": "...", "styles": [...]} where each block of the
-body, in order, is {"p": text, "style": name} or {"table": {...}}. A table gives its grid
+Output: {"blocks": [...], "content_type": "...", "styles": [...], "settings": [...]} where each
+block of the body, in order, is {"p": text, "style": name, ...} or {"table": {...}}. "p" is
+python-docx's own text (runs directly in the paragraph); "text" also takes the runs inside
+hyperlinks, "links" are the hyperlinks' anchors, "bookmarks" the names of the bookmarks that
+start in the paragraph, "instr" the field instructions and "fld" the field marks
+(begin, separate, end) in order. "settings" lists the element names
+of the document settings, "dirty" counts the fields marked for updating. A table gives its grid
 (twips) and its rows as written: one entry per w:tc with text, gridSpan, vMerge, fill,
 width, horizontal and vertical alignment, and nested tables.
 """
@@ -12,10 +17,21 @@ import zipfile
 
 import docx
 from docx.oxml.ns import qn
+from lxml import etree
 
 
 def paragraph_text(p):
     return docx.text.paragraph.Paragraph(p, None).text
+
+
+def full_text(p):
+    """Visible text of a paragraph, runs inside hyperlinks included (python-docx 0.8 skips them)."""
+    out = []
+    for node in p.iter(qn("w:t"), qn("w:tab"), qn("w:br")):
+        if node.getparent().tag != qn("w:r"):
+            continue   # tab stops of the paragraph properties
+        out.append(node.text or "" if node.tag == qn("w:t") else "\t" if node.tag == qn("w:tab") else "\n")
+    return "".join(out)
 
 
 def dump_table(tbl):
@@ -75,7 +91,12 @@ def main():
             para = docx.text.paragraph.Paragraph(child, document)
             blocks.append({"p": para.text, "style": para.style.name if para.style is not None else None,
                            "jc": str(para.alignment) if para.alignment is not None else None,
-                           "runs": [[r.text, bool(r.bold), bool(r.italic)] for r in para.runs]})
+                           "runs": [[r.text, bool(r.bold), bool(r.italic)] for r in para.runs],
+                           "text": full_text(child),
+                           "links": [h.get(qn("w:anchor")) for h in child.iter(qn("w:hyperlink"))],
+                           "bookmarks": [b.get(qn("w:name")) for b in child.iter(qn("w:bookmarkStart"))],
+                           "instr": [i.text or "" for i in child.iter(qn("w:instrText"))],
+                           "fld": [f.get(qn("w:fldCharType")) for f in child.iter(qn("w:fldChar"))]})
         elif child.tag == qn("w:tbl"):
             blocks.append({"table": dump_table(child)})
     with zipfile.ZipFile(path) as z:
@@ -85,8 +106,12 @@ def main():
         if marker in types:
             main_type = marker
     styles = [s.name for s in document.styles]
+    settings = [etree.QName(e).localname for e in document.settings.element]
+    dirty = sum(1 for f in document.element.body.iter(qn("w:fldChar"))
+                if f.get(qn("w:dirty")) in ("true", "1", "on"))
     json.dump({"blocks": blocks, "content_type": main_type, "styles": styles,
-               "sections": len(document.sections)}, sys.stdout, ensure_ascii=False)
+               "sections": len(document.sections), "settings": settings, "dirty": dirty},
+              sys.stdout, ensure_ascii=False)
 
 
 if __name__ == "__main__":

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
 #include <functional>
+#include "core/result_captions.h"
 #include "core/zone_records.h"
 #include "report/markers.h"
 #include "report/report_commands.h"
@@ -205,6 +207,85 @@ TEST(BuiltinTemplates, FilledBooksHoldNoMarkerAndReadBack)
     }
 }
 
+// The body's paragraphs as a reader sees them, hyperlinked text included; tables left out.
+QStringList bodyTexts(const QJsonObject &dump, const QString &style = QString())
+{
+    QStringList out;
+    for (const QJsonValue &block : dump[u"blocks"_s].toArray()) {
+        const QJsonObject o = block.toObject();
+        if (o.contains(u"p"_s)
+            && (style.isEmpty() || o[u"style"_s].toString().compare(style, Qt::CaseInsensitive) == 0))
+            out.append(o[u"text"_s].toString());
+    }
+    return out;
+}
+
+QStringList tocEntries(const QJsonObject &dump)
+{
+    QStringList out;
+    for (const QJsonValue &block : dump[u"blocks"_s].toArray()) {
+        const QJsonObject o = block.toObject();
+        if (o[u"style"_s].toString().startsWith(u"toc "_s))
+            out.append(o[u"text"_s].toString().section(u'\t', 0, 0));
+    }
+    return out;
+}
+
+TEST(BuiltinTemplates, BooksStateEveryResultBesideItsTargetAndListTheirContents)
+{
+    const QString achieved = u"实际年径流总量控制率(%)"_s;
+    const QString target = u"目标年径流总量控制率(%)"_s;
+    for (int book = 1; book <= 3; ++book)
+        for (int zones : {1, 3}) {
+            SCOPED_TRACE(QStringLiteral("book %1, %2 zones").arg(book).arg(zones).toStdString());
+            QTemporaryDir dir;
+            ProjectModel project = reportProject(zones);
+            const auto path = extractBuiltinTemplate(book, nullptr);
+            ASSERT_TRUE(path);
+            const ReportOutcome outcome = writeCalcBook(project, *path, dir.filePath(u"book.docx"_s), nullptr);
+            QFile::remove(*path);
+            ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+            const QJsonObject dump = readBack(dir.filePath(u"book.docx"_s));
+            const QStringList paragraphs = bodyTexts(dump);
+            const QString text = paragraphs.join(u'\n');
+
+            // Nothing left to fill, nothing asking the reader to update, no odd "取1".
+            for (const QString &leftover : {u"【*"_s, u"【$"_s, u"目录将在"_s, u"更新域"_s, u"安全系数取"_s})
+                EXPECT_FALSE(text.contains(leftover)) << leftover.toStdString();
+
+            // The text states every figure of the results table: of the site, and in the book
+            // that repeats per zone, of every zone; the achieved control rate stands beside
+            // its target.
+            const qsizetype records = book == 1 && zones > 1 ? project.zones.count() : 1;
+            for (qsizetype k = 0; k < records; ++k) {
+                const ZoneRecord &record = project.zones.record(k);
+                for (const QString &caption : resultGridCaptions())
+                    EXPECT_TRUE(text.contains(resultText(record, caption)))
+                        << k << " " << caption.toStdString() << " = " << resultText(record, caption).toStdString();
+                const QRegularExpression besideTarget(QRegularExpression::escape(resultText(record, achieved))
+                                                      + u"[^。；]{0,6}目标值为?"_s
+                                                      + QRegularExpression::escape(resultText(record, target)));
+                EXPECT_TRUE(text.contains(besideTarget)) << k << " " << besideTarget.pattern().toStdString();
+            }
+            if (book == 2) {
+                // The pollution removal beside the target the text sets for it.
+                const QString removal = resultText(project.zones.site(), u"年径流污染去除率(%)"_s);
+                EXPECT_FALSE(paragraphs.filter(removal).filter(u"不低于40%"_s).isEmpty());
+            }
+
+            // The contents list the headings as they are, and nothing asks to update fields.
+            QStringList headings = bodyTexts(dump, u"heading 1"_s) + bodyTexts(dump, u"heading 2"_s);
+            QStringList inOrder;
+            for (const QString &p : paragraphs)
+                if (headings.contains(p))
+                    inOrder.append(p);
+            EXPECT_FALSE(inOrder.isEmpty());
+            EXPECT_EQ(str(tocEntries(dump)), str(inOrder));
+            EXPECT_EQ(dump[u"dirty"_s].toInt(), 0);
+            EXPECT_FALSE(dump[u"settings"_s].toArray().contains(u"updateFields"_s));
+        }
+}
+
 TEST(TemplateFiles, FoundInTheFolderAndBelowWithEachPatternMatchedExactly)
 {
     QTemporaryDir dir;
@@ -268,11 +349,13 @@ TEST(ReportPaths, UniqueDescriptiveNamesInTheReportsFolder)
 
 // ---- With LibreOffice -------------------------------------------------------------------
 
-bool convertWithOffice(const QString &input, const QString &format, const QString &outDir)
+// One LibreOffice start for all inputs: starting it is most of what a conversion costs.
+bool convertWithOffice(const QStringList &inputs, const QString &format, const QString &outDir)
 {
     QProcess process;
-    process.start(officeProgram(), {u"-env:UserInstallation="_s + QUrl::fromLocalFile(outDir + u"/profile"_s).toString(),
-                                    u"--headless"_s, u"--convert-to"_s, format, u"--outdir"_s, outDir, input});
+    process.start(officeProgram(), QStringList{u"-env:UserInstallation="_s + QUrl::fromLocalFile(outDir + u"/profile"_s).toString(),
+                                               u"--headless"_s, u"--convert-to"_s, format, u"--outdir"_s, outDir}
+                                       + inputs);
     return process.waitForFinished(180000) && process.exitCode() == 0;
 }
 
@@ -280,16 +363,20 @@ TEST(WithLibreOffice, EveryFilledBuiltinBookConvertsToPdf)
 {
     if (officeProgram().isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    QStringList books;
     for (int book = 1; book <= 3; ++book) {
         SCOPED_TRACE(book);
-        QTemporaryDir dir;
         ProjectModel project = reportProject(book == 2 ? 1 : 3);
         const auto path = extractBuiltinTemplate(book, nullptr);
         ASSERT_TRUE(path);
-        const QString out = dir.filePath(u"book%1.docx"_s.arg(book));
-        ASSERT_TRUE(writeCalcBook(project, *path, out, nullptr).ok());
+        books.append(dir.filePath(u"book%1.docx"_s.arg(book)));
+        ASSERT_TRUE(writeCalcBook(project, *path, books.last(), nullptr).ok());
         QFile::remove(*path);
-        ASSERT_TRUE(convertWithOffice(out, u"pdf"_s, dir.path()));
+    }
+    ASSERT_TRUE(convertWithOffice(books, u"pdf"_s, dir.path()));
+    for (int book = 1; book <= 3; ++book) {
+        SCOPED_TRACE(book);
         const QFileInfo pdf(dir.filePath(u"book%1.pdf"_s.arg(book)));
         EXPECT_TRUE(pdf.exists());
         EXPECT_GT(pdf.size(), 10000);
@@ -304,7 +391,7 @@ TEST(WithLibreOffice, ADocTemplateIsConvertedAndFilled)
     DocxDocument source = documentWithBody(para(u"面积【*占地面积(m2)*】"_s));
     ASSERT_TRUE(source.save(dir.filePath(u"模版.docx"_s), nullptr));
     QDir(dir.path()).mkdir(u"doc"_s);
-    ASSERT_TRUE(convertWithOffice(dir.filePath(u"模版.docx"_s), u"doc"_s, dir.filePath(u"doc"_s)));
+    ASSERT_TRUE(convertWithOffice({dir.filePath(u"模版.docx"_s)}, u"doc"_s, dir.filePath(u"doc"_s)));
     ProjectModel project = reportProject(1);
     const ReportOutcome outcome = writeCalcBook(project, dir.filePath(u"doc/模版.doc"_s), dir.filePath(u"out.docx"_s), nullptr);
     ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();

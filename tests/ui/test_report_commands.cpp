@@ -401,5 +401,76 @@ TEST_F(ReportCommandsTest, InstallingTwiceKeepsOneSetOfCommands)
     EXPECT_EQ(MessageBox::shown().size(), 1);
 }
 
+// The search path for the length of a scope (so LibreOffice can be made to look absent).
+class SearchPath {
+public:
+    explicit SearchPath(const QString &path) : saved_(qgetenv("PATH")) { qputenv("PATH", path.toLocal8Bit()); }
+    ~SearchPath() { qputenv("PATH", saved_); }
+    SearchPath(const SearchPath &) = delete;
+    SearchPath &operator=(const SearchPath &) = delete;
+
+private:
+    QByteArray saved_;
+};
+
+QString optionsText(const QString &userFolder)
+{
+    QFile file(QDir(userFolder).filePath(u"options.ini"_s));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST_F(ReportCommandsTest, AlsoWritePdfIsRememberedAndWithoutLibreOfficeSaysSo)
+{
+    QAction *alsoPdf = window->findChild<QAction *>(u"actionAlsoWritePdf"_s);
+    ASSERT_NE(alsoPdf, nullptr);
+    EXPECT_EQ(alsoPdf->text(), u"同时输出PDF"_s);
+    EXPECT_TRUE(alsoPdf->isEnabled() && alsoPdf->isCheckable());
+    EXPECT_FALSE(alsoPdf->isChecked());
+    alsoPdf->trigger();
+    EXPECT_TRUE(optionsText(userDir.path()).contains(u"同时输出PDF=1"_s));
+    {
+        // A later start of the program finds it on.
+        MainWindow again(StartupFolders{programDir.path(), userDir.path()});
+        ReportCommands *later = installReportCommands(&again);
+        ASSERT_NE(later, nullptr);
+        EXPECT_TRUE(later->alsoWritePdfAction()->isChecked());
+    }
+
+    {
+        QTemporaryDir noOffice;
+        const SearchPath path(noOffice.path());
+        commands->variableListAction()->trigger();
+    }
+    // The document is written and opened all the same; the missing PDF is explained.
+    ASSERT_EQ(reports().size(), 1);
+    EXPECT_TRUE(reports().constFirst().endsWith(u".docx"_s));
+    EXPECT_EQ(opened.size(), 1);
+    ASSERT_EQ(MessageBox::shown().size(), 2);
+    EXPECT_EQ(MessageBox::shown().at(0).caption, u"错误"_s);
+    EXPECT_EQ(MessageBox::shown().at(0).text, officeMissingMessage());
+    EXPECT_EQ(MessageBox::shown().at(1).caption, u"信息"_s);
+
+    alsoPdf->trigger();
+    EXPECT_TRUE(optionsText(userDir.path()).contains(u"同时输出PDF=0"_s));
+}
+
+TEST_F(ReportCommandsTest, AlsoWritePdfPutsThePdfBesideTheDocument)
+{
+    if (officeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    commands->alsoWritePdfAction()->setChecked(true);
+    commands->variableListAction()->trigger();
+    const QStringList files = reports();
+    ASSERT_EQ(files.size(), 2) << files.join(u' ').toStdString();
+    const QString docx = files.filter(u".docx"_s).value(0);
+    const QString pdf = files.filter(u".pdf"_s).value(0);
+    EXPECT_EQ(pdf, pdfPathBeside(docx));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_TRUE(MessageBox::shown().constFirst().text.contains(QDir::toNativeSeparators(pdf)));
+}
+
 } // namespace
 } // namespace drellow::ui::test
