@@ -18,6 +18,7 @@
 #include "data/lid_catalog.h"
 #include "data/program_folder.h"
 #include "data/project_file.h"
+#include "data/project_session.h"
 #include "data/rainfall_database.h"
 #include "data/runoff_catalog.h"
 #include "ui/BalloonHint.h"
@@ -70,7 +71,7 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
     splitter_->setObjectName(u"Splitter_Main"_s);
     splitter_->setChildrenCollapsible(false);
     splitter_->addWidget(buildLeftPanel());
-    resultsPanel_ = new ResultsPanel(&project_.zones, this);
+    resultsPanel_ = new ResultsPanel(this);
     splitter_->addWidget(resultsPanel_);
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
@@ -246,6 +247,16 @@ QString MainWindow::safeRateText() const
     return regionPanel_->safeRateText();
 }
 
+ProjectModel &MainWindow::project()
+{
+    return session_->model();
+}
+
+RegionSelection &MainWindow::regions()
+{
+    return session_->regions();
+}
+
 QString MainWindow::projectFileName() const
 {
     return commands_->fileName();
@@ -273,36 +284,42 @@ void MainWindow::initProject()
         fail();
         return;
     }
+    if (!openDatabase()) {
+        fail();
+        return;
+    }
+    // One session for the window's lifetime: the project, the regions and the configuration
+    // list, as the command-line program keeps them.
+    if (!session_ || session_->programFolder() != programFolder_) {
+        zoneStack_->removeAll();
+        session_ = std::make_unique<ProjectSession>(programFolder_, &sharedRainfallDatabase());
+        session_->autoRelateAddLid = autoRelate();
+        session_->initProject();
+        regionPanel_->setRegions(&session_->regions());
+        regionPanel_->listRunoffConfigs(session_->runoffConfigs());
+        resultsPanel_->setZones(&project().zones);
+    }
 
+    ProjectModel &model = project();
     zoneStack_->removeAll();
-    project_.zones.clearZones();
-    ZoneRecord &site = project_.zones.site();
+    model.zones.clearZones();
+    ZoneRecord &site = model.zones.site();
     site.runoffRows.clear();
     site.lidRows.clear();
     site.results.clear();
     site.name = siteName();
     resultsPanel_->refillSelector();
-    project_.controlRateTable.clear();
+    model.controlRateTable.clear();
     flowCoefficientRanges_.clear();
     rainfallCoefficientRanges_.clear();
 
-    regionPanel_->listRunoffConfigs(listRunoffConfigs(programFolder_));
     loadRunoffConfig(runoffConfigPath(programFolder_, regionPanel_->runoffConfigName()),
-                     project_.runoffCatalog);
-    project_.runoffConfigName = regionPanel_->runoffConfigName();
-    loadLidCatalog(lidCatalogPath(programFolder_), project_.lidCatalog);
+                     model.runoffCatalog);
+    model.runoffConfigName = regionPanel_->runoffConfigName();
+    loadLidCatalog(lidCatalogPath(programFolder_), model.lidCatalog);
 
-    if (!openDatabase()) {
-        fail();
-        return;
-    }
-
-    if (!regions_ || regions_->programFolder() != programFolder_) {
-        regions_ = std::make_unique<RegionSelection>(&sharedRainfallDatabase(), programFolder_);
-        regionPanel_->setRegions(regions_.get());
-    }
     QString error;
-    if (!regions_->loadProvinces(&error) && !error.isEmpty())
+    if (!regions().loadProvinces(&error) && !error.isEmpty())
         MessageBox::error(this, error);
     regionPanel_->showFirstProvince();
 
@@ -319,13 +336,14 @@ void MainWindow::runoffConfigChosen(int index)
 {
     if (index == appliedConfigIndex_)
         return;
+    session_->selectConfig(index);
     if (modified_) {
         const QString path = runoffConfigPath(programFolder_, regionPanel_->runoffConfigName());
         if (!QFileInfo::exists(path)) {
             MessageBox::error(this, u"错误：没有发现对应的汇水面种类和径流系数配置文件！"_s);
             return;
         }
-        loadRunoffConfig(path, project_.runoffCatalog);
+        loadRunoffConfig(path, project().runoffCatalog);
         rebuildRunoffMenus();
         MessageBox::information(this, u"注意：已输入的数据不会改变！"_s);
     } else {
@@ -338,47 +356,34 @@ void MainWindow::runoffConfigChosen(int index)
 
 bool MainWindow::openProjectFrom(const QString &path, QString *error)
 {
-    const ProjectFileReadResult read = readProjectFile(path);
-    if (!read.ok()) {
-        *error = read.error == ProjectFileError::WrongSignature ? wrongProjectFormatMessage()
-                                                                 : read.message;
+    // The session reads the file and sets up the project; the window then shows it.
+    const OpenResult opened = session_->openProject(path);
+    if (!opened.ok()) {
+        *error = opened.error == ProjectFileError::WrongSignature ? wrongProjectFormatMessage()
+                                                                   : opened.message;
         return false;
     }
-    const ProjectFileData &data = read.data;
-    if (data.upgraded)
+    if (opened.upgraded)
         MessageBox::information(this, oldProjectFormatMessage());
 
-    // Zones go first; the site entry stays.
+    // Showing the region runs a calculation, which reads the target and the safety factor
+    // from the widgets: keep the opened ones for the widgets first.
+    const ProjectModel &model = project();
+    const QString targetRate = model.targetRateText;
+    const QString safeRate = model.safeRateText;
     zoneStack_->removeAll();
     resultsPanel_->clearEntries();
-    project_.zones.clearZones();
     resultsPanel_->refillSelector();
-
-    regionPanel_->reloadRegions(data.province, data.city);
-    regionPanel_->setRunoffConfigIndex(std::max(regionPanel_->findRunoffConfig(data.runoffConfigName), 0));
-    // The project is computed with the configuration it was made with, when that is at hand;
-    // the command-line program opens projects the same way.
-    if (loadRunoffConfig(runoffConfigPath(programFolder_, regionPanel_->runoffConfigName()),
-                         project_.runoffCatalog))
-        appliedConfigIndex_ = regionPanel_->runoffConfigIndex();
-    regionPanel_->setSafeRateText(data.safeRateText);
-    regionPanel_->selectTargetRate(data.targetRateText);
-
-    for (const ProjectZoneData &zone : data.zones) {
-        addZone();
-        ZonePanel *panel = zoneStack_->panels().back();
-        panel->record().name = zone.name;
-        panel->updateTitle();
-        resultsPanel_->refreshNames();
-        QStringList runoffRows, lidRows;
-        for (const QStringList &cells : zone.runoffRows)
-            runoffRows << joinLoose(cells);
-        for (const QStringList &cells : zone.lidRows)
-            lidRows << joinLoose(cells);
-        panel->setRunoffRows(runoffRows);
-        panel->setLidRows(lidRows);
-        recalculate();
-    }
+    regionPanel_->showRegions();
+    regionPanel_->setRunoffConfigIndex(int(session_->selectedConfigIndex()));
+    if (opened.configApplied)
+        appliedConfigIndex_ = int(session_->appliedConfigIndex());
+    regionPanel_->setSafeRateText(safeRate);
+    regionPanel_->selectTargetRate(targetRate);
+    rebuildCoefficientRanges();
+    for (qsizetype z = 1; z <= model.zones.zoneCount(); ++z)
+        showZone(zoneStack_->appendPanel(), z);
+    recalculate();
     return true;
 }
 
@@ -386,14 +391,14 @@ bool MainWindow::saveProjectTo(const QString &path, QString *error)
 {
     recalculate();
     // The rows are the grids as they stand, also in zones after a cell the run rejected.
-    ProjectModel model = project_;
+    ProjectModel &model = project();
     for (qsizetype z = 1; z <= zoneCount(); ++z)
         zonePanel(z)->copyGridsInto(model.zones.record(z));
     model.province = regionPanel_->provinceText();
     model.city = regionPanel_->cityText();
     model.runoffConfigName = regionPanel_->runoffConfigName();
     model.safeRateText = regionPanel_->safeRateText();
-    if (!writeProjectFile(path, model, error))
+    if (!session_->saveProject(path, error))
         return false;
     modified_ = false;
     return true;
@@ -403,8 +408,9 @@ bool MainWindow::saveProjectTo(const QString &path, QString *error)
 
 void MainWindow::addZone()
 {
-    const qsizetype index = project_.zones.addZone();
-    project_.zones.record(index).name = project_.zones.key(index);
+    ProjectModel &model = project();
+    const qsizetype index = model.zones.addZone();
+    model.zones.record(index).name = model.zones.key(index);
     ZonePanel *panel = zoneStack_->appendPanel();
     resultsPanel_->refillSelector();
     panel->updateTitle();
@@ -417,13 +423,29 @@ void MainWindow::addZone()
     zoneStack_->scrollToNewPanel(panel);
 }
 
+void MainWindow::showZone(ZonePanel *panel, qsizetype index)
+{
+    const ZoneRecord &record = project().zones.record(index);
+    resultsPanel_->refillSelector();
+    panel->updateTitle();
+    panel->setupGrids(showPsi());
+    panel->rebuildRunoffMenu();
+    panel->buildLidMenu();
+    // Facility rows are held with strict quoting, the grids take loose row texts.
+    QStringList lidRows;
+    for (const QString &row : record.lidRows)
+        lidRows << joinLoose(splitStrict(row));
+    panel->setRunoffRows(record.runoffRows);
+    panel->setLidRows(lidRows);
+}
+
 void MainWindow::deleteZone(ZonePanel *zone)
 {
     const qsizetype index = zoneIndexOf(zone);
     if (index <= 0)
         return;
     resultsPanel_->removeEntry(index);
-    project_.zones.removeZone(index);
+    project().zones.removeZone(index);
     // The deletion was asked for by the panel's own button or menu: it goes once that returns.
     zoneStack_->removePanel(zone);
     markModified();
@@ -462,9 +484,9 @@ ZoneNameEditor *MainWindow::nameEditor()
 
 void MainWindow::rebuildCoefficientRanges()
 {
-    const RunoffConfig config = parseRunoffConfig(project_.runoffCatalog);
-    const QStringList flow = splitLoose(keyValue(project_.runoffCatalog, u"流量径流系数参考范围"_s));
-    const QStringList rain = splitLoose(keyValue(project_.runoffCatalog, u"雨量径流系数参考范围"_s));
+    const RunoffConfig config = parseRunoffConfig(project().runoffCatalog);
+    const QStringList flow = splitLoose(keyValue(project().runoffCatalog, u"流量径流系数参考范围"_s));
+    const QStringList rain = splitLoose(keyValue(project().runoffCatalog, u"雨量径流系数参考范围"_s));
     flowCoefficientRanges_.clear();
     rainfallCoefficientRanges_.clear();
     for (qsizetype i = 0; i < config.kinds.size(); ++i) {
@@ -477,13 +499,13 @@ void MainWindow::rebuildCoefficientRanges()
 
 void MainWindow::syncModelFromWidgets()
 {
-    project_.controlRateTable = regions_ ? regions_->controlRateTable() : QStringList();
-    project_.targetRateText = regionPanel_->targetRateText();
-    project_.targetRainText = regionPanel_->targetRainText();
-    project_.safeRateText = regionPanel_->safeRateText();
-    project_.province = regions_ ? regions_->selectedProvince() : QString();
-    project_.city = regions_ ? regions_->selectedCity() : QString();
-    project_.runoffConfigName = regionPanel_->runoffConfigName();
+    project().controlRateTable = regions().controlRateTable();
+    project().targetRateText = regionPanel_->targetRateText();
+    project().targetRainText = regionPanel_->targetRainText();
+    project().safeRateText = regionPanel_->safeRateText();
+    project().province = regions().selectedProvince();
+    project().city = regions().selectedCity();
+    project().runoffConfigName = regionPanel_->runoffConfigName();
 }
 
 void MainWindow::recalculate()
@@ -497,7 +519,7 @@ void MainWindow::recalculate()
     syncModelFromWidgets();
     zoneStack_->clearInvalidMarks();
 
-    const RunOutcome outcome = drellow::runCalculation(project_, [this](qsizetype zone, ZoneRecord &record) {
+    const RunOutcome outcome = drellow::runCalculation(project(), [this](qsizetype zone, ZoneRecord &record) {
         if (ZonePanel *panel = zonePanel(zone))
             panel->copyGridsInto(record);
     });
@@ -506,14 +528,14 @@ void MainWindow::recalculate()
     const qsizetype reached = outcome.stopped ? outcome.stopped->zone : zoneCount();
     for (qsizetype z = 1; z <= reached; ++z)
         if (ZonePanel *panel = zonePanel(z))
-            panel->writeStorageVolumes(project_.zones.record(z));
+            panel->writeStorageVolumes(project().zones.record(z));
 
     lastInvalid_ = outcome.stopped;
     if (outcome.stopped) {
         showInvalidCell(*outcome.stopped);
     } else {
         balloon_->hideHint();
-        resultsPanel_->setLocation(formatMessage(u"项目地区：%s-%s", {project_.province, project_.city}));
+        resultsPanel_->setLocation(formatMessage(u"项目地区：%s-%s", {project().province, project().city}));
     }
     resultsPanel_->showSelectedResults();
     calculating_ = false;
@@ -538,8 +560,8 @@ void MainWindow::showInvalidCell(const InvalidCell &cell)
 
 void MainWindow::clearAllResults()
 {
-    for (qsizetype i = 0; i < project_.zones.count(); ++i)
-        project_.zones.record(i).results.clear();
+    for (qsizetype i = 0; i < project().zones.count(); ++i)
+        project().zones.record(i).results.clear();
     resultsPanel_->showSelectedResults();
 }
 

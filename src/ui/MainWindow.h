@@ -15,6 +15,10 @@ class QAction;
 class QMenu;
 class QSplitter;
 
+namespace drellow {
+class ProjectSession;
+}
+
 namespace drellow::ui {
 
 class BalloonHint;
@@ -42,9 +46,9 @@ public:
     bool startupFailed() const { return startupFailed_; }
 
     // --- the project and the state other windows read ---
-    ProjectModel &project() { return project_; }
-    ZoneRecord &siteRecord() { return project_.zones.site(); }
-    RegionSelection &regions() { return *regions_; }
+    ProjectModel &project();
+    ZoneRecord &siteRecord() { return project().zones.site(); }
+    RegionSelection &regions();
     // Set by every change of the project since it was opened, saved or started.
     bool isModified() const { return modified_; }
     void setModified(bool modified) { modified_ = modified; }
@@ -105,12 +109,13 @@ private:
     void runoffConfigChosen(int index);
     void clearAllResults();
     void rebuildCoefficientRanges();
+    // A panel for zone record index, showing the record's rows.
+    void showZone(ZonePanel *panel, qsizetype index);
     void syncModelFromWidgets();
     void showInvalidCell(const InvalidCell &cell);
     void fail();
 
-    ProjectModel project_;
-    std::unique_ptr<RegionSelection> regions_;
+    std::unique_ptr<ProjectSession> session_;
     std::unique_ptr<ProgressController> progress_;
     ProjectCommands *commands_ = nullptr;
     RegionPanel *regionPanel_ = nullptr;

@@ -197,14 +197,6 @@ void RegionPanel::setRunoffConfigIndex(int index)
     runoffConfigBox_->setCurrentIndex(index);
 }
 
-int RegionPanel::findRunoffConfig(const QString &name) const
-{
-    for (int i = 0; i < runoffConfigBox_->count(); ++i)
-        if (runoffConfigBox_->itemText(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
 void RegionPanel::safeRateEdited()
 {
     if (isNumber(safeRateEdit_->text())) {
@@ -358,6 +350,20 @@ bool RegionPanel::reloadRegions(const QString &province, const QString &city)
     cityEdited();
     return regions_->provinces().lastIndexOfName(province) >= 0
            && regions_->cities().lastIndexOfName(city) >= 0;
+}
+
+void RegionPanel::showRegions()
+{
+    auto show = [](RegionComboBox *box, const RegionList &list, const QString &chosen) {
+        box->replaceItems(list.names());
+        const QSignalBlocker blocker(box);
+        box->setCurrentIndex(chosen.isEmpty() ? -1 : int(list.lastIndexOfName(chosen)));
+        if (box->currentIndex() < 0)
+            box->setEditText(QString());
+    };
+    show(provinceBox_, regions_->provinces(), regions_->chosenProvinceItem());
+    show(cityBox_, regions_->cities(), regions_->chosenCityItem());
+    afterControlRateLoaded();
 }
 
 // ---------------------------------------------------------------- the control-rate table

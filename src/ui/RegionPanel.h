@@ -32,6 +32,9 @@ public:
     bool reloadRegions(const QString &province, const QString &city);
     // "自定义控制率": edits the table on screen; a saved region is chosen with its table.
     void editCustomControlRates();
+    // The selection as it stands (after the project was opened elsewhere): both lists, the
+    // chosen items and the control-rate table.
+    void showRegions();
 
     QString provinceText() const;
     QString cityText() const;
@@ -48,7 +51,6 @@ public:
     QString runoffConfigName() const;
     int runoffConfigIndex() const;
     void setRunoffConfigIndex(int index);
-    int findRunoffConfig(const QString &name) const;
 
 signals:
     void recalculationWanted();

@@ -32,7 +32,7 @@ QPushButton *outputButton(const QString &name, const QString &caption, QWidget *
 }
 } // namespace
 
-ResultsPanel::ResultsPanel(const ZoneList *zones, QWidget *parent) : QWidget(parent), zones_(zones)
+ResultsPanel::ResultsPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"Panel_Right"_s);
     setMinimumWidth(180);
@@ -114,6 +114,8 @@ void ResultsPanel::refillSelector()
     const QSignalBlocker blocker(selector_);
     const int selected = selector_->currentIndex();
     selector_->clear();
+    if (!zones_)
+        return;
     for (qsizetype i = 0; i < zones_->count(); ++i)
         selector_->addItem(zones_->record(i).name);
     selector_->setCurrentIndex(selected < 0 || selected >= selector_->count() ? 0 : selected);
@@ -122,7 +124,7 @@ void ResultsPanel::refillSelector()
 void ResultsPanel::refreshNames()
 {
     const QSignalBlocker blocker(selector_);
-    for (qsizetype i = 1; i < zones_->count() && i < selector_->count(); ++i)
+    for (qsizetype i = 1; zones_ && i < zones_->count() && i < selector_->count(); ++i)
         selector_->setItemText(int(i), zones_->record(i).name);
 }
 
@@ -144,6 +146,8 @@ void ResultsPanel::clearEntries()
 
 void ResultsPanel::showSelectedResults()
 {
+    if (!zones_)
+        return;
     const int selected = selector_->currentIndex();
     const ZoneRecord &record = selected <= 0 || selected >= zones_->count() ? zones_->site()
                                                                             : zones_->record(selected);

@@ -15,8 +15,9 @@ namespace drellow::ui {
 class ResultsPanel : public QWidget {
     Q_OBJECT
 public:
-    // The panel shows entries of zones, which outlive it.
-    explicit ResultsPanel(const ZoneList *zones, QWidget *parent = nullptr);
+    explicit ResultsPanel(QWidget *parent = nullptr);
+    // The zone list the panel shows; it must outlive the panel or be replaced first.
+    void setZones(const ZoneList *zones) { zones_ = zones; }
 
     // One entry per zone-list record, the selection kept when it still exists.
     void refillSelector();
@@ -39,7 +40,7 @@ private:
     QWidget *buildButtonBar();
     void initResultGrid();
 
-    const ZoneList *zones_;
+    const ZoneList *zones_ = nullptr;
     QComboBox *selector_ = nullptr;
     QLabel *location_ = nullptr;
     QTableWidget *resultGrid_ = nullptr;
