@@ -47,22 +47,33 @@ struct ZoneGroup {
     std::vector<QStringList> rows;
 };
 
+// Every zone's group of rows from one of its lists, keeping the rows whose keep column holds
+// a positive number; rowCount gets the rows kept in all groups.
+std::vector<ZoneGroup> zoneGroups(const ZoneList &zones, QStringList ZoneRecord::*list, int cellCount,
+                                  int keepColumn, int *rowCount)
+{
+    std::vector<ZoneGroup> groups;
+    *rowCount = 0;
+    for (qsizetype k = 1; k <= zones.zoneCount(); ++k) {
+        ZoneGroup group{&zones.record(k), {}};
+        for (const QString &row : zones.record(k).*list) {
+            QStringList cells = rowCells(row, cellCount);
+            if (toNumber(cells[keepColumn]) > 0)
+                group.rows.push_back(std::move(cells));
+        }
+        *rowCount += int(group.rows.size());
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
 } // namespace
 
 DocTable buildCompositeCoefficientTable(const ZoneList &zones)
 {
-    std::vector<ZoneGroup> groups;
     int surfaceRows = 0;
-    for (qsizetype k = 1; k <= zones.zoneCount(); ++k) {
-        ZoneGroup group{&zones.record(k), {}};
-        for (const QString &row : zones.record(k).runoffRows) {
-            QStringList cells = rowCells(row, RunoffCellCount);
-            if (toNumber(cells[RunoffArea]) > 0)
-                group.rows.push_back(std::move(cells));
-        }
-        surfaceRows += int(group.rows.size());
-        groups.push_back(std::move(group));
-    }
+    const std::vector<ZoneGroup> groups =
+        zoneGroups(zones, &ZoneRecord::runoffRows, RunoffCellCount, RunoffArea, &surfaceRows);
 
     DocTable table = newTable(2 + surfaceRows, {75, 150, 35, 55, 50, 55},
                               {zoneNameHeader(), u"汇水面种类"_s, u"编号"_s, u"面积(m2)"_s,
@@ -131,18 +142,9 @@ DocTable buildZoneStorageTable(const ZoneList &zones)
 
 DocTable buildLidSummaryTable(const ZoneList &zones)
 {
-    std::vector<ZoneGroup> groups;
     int facilityRows = 0;
-    for (qsizetype k = 1; k <= zones.zoneCount(); ++k) {
-        ZoneGroup group{&zones.record(k), {}};
-        for (const QString &row : zones.record(k).lidRows) {
-            QStringList cells = rowCells(row, LidCellCount);
-            if (toNumber(cells[LidSafety]) > 0)
-                group.rows.push_back(std::move(cells));
-        }
-        facilityRows += int(group.rows.size());
-        groups.push_back(std::move(group));
-    }
+    const std::vector<ZoneGroup> groups =
+        zoneGroups(zones, &ZoneRecord::lidRows, LidCellCount, LidSafety, &facilityRows);
 
     DocTable table = newTable(2 + facilityRows, {75, 95, 60, 95, 95},
                               {zoneNameHeader(), u"设施类型"_s, u"编号"_s, u"面积(m2)"_s,
