@@ -1,5 +1,6 @@
 #include "ui/AttributeListPopup.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -56,6 +57,19 @@ void AttributeListPopup::setChecked(const QString &name, bool checked)
     for (int i = 0; i < list_->count(); ++i)
         if (list_->item(i)->text() == name)
             list_->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void AttributeListPopup::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        hide();
+        break;
+    default:
+        QFrame::keyPressEvent(event);
+    }
 }
 
 void AttributeListPopup::hideEvent(QHideEvent *event)

@@ -33,6 +33,8 @@ signals:
 
 protected:
     void hideEvent(QHideEvent *event) override;
+    // Escape and Enter close the pop-up (and so write the cell), as a click elsewhere does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QListWidget *list_ = nullptr;

@@ -9,11 +9,14 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include "core/textfile.h"
@@ -121,6 +124,36 @@ protected:
     QStringList runoffCatalog = {u"汇水面种类=别的配置"_s};
     QStringList lidCatalog = {u"旧设施|1|2|3"_s};
 };
+
+// The real dialog, driven as a user would: its texts, 确定 with the typed name, 取消 with none.
+TEST(NameInputDialogTest, ReturnsTheTypedNameOnlyOnOk)
+{
+    NameInputDialog::setTestMode(false);
+    struct Case {
+        const char *button;
+        bool accepted;
+        QString text;
+    };
+    for (const Case &c : {Case{"Button_OK", true, u"植草沟"_s}, Case{"Button_Cancel", false, QString()}}) {
+        SCOPED_TRACE(c.button);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<NameInputDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            seen = true;
+            EXPECT_EQ(dialog->windowTitle(), u"输入"_s);
+            EXPECT_EQ(dialog->findChild<QLabel *>(u"Label_Prompt"_s)->text(), u"请输入名称："_s);
+            auto *edit = dialog->findChild<QLineEdit *>(u"Edit_Input"_s);
+            EXPECT_EQ(edit->text(), u"起始"_s);
+            edit->setText(u"植草沟"_s);
+            dialog->findChild<QPushButton *>(QString::fromLatin1(c.button))->click();
+        });
+        QString text = u"起始"_s;
+        EXPECT_EQ(NameInputDialog::getName(nullptr, u"输入"_s, u"请输入名称："_s, text), c.accepted);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(text, c.text);
+    }
+}
 
 TEST_F(CatalogEditorTest, RunoffEditorOpensOnTheDefaultConfigurationInAttributeOrder)
 {
@@ -279,7 +312,8 @@ TEST_F(CatalogEditorTest, AttributePopupWritesCheckedNamesInListOrder)
     ASSERT_TRUE(popup->isVisible());
     EXPECT_EQ(popup->checkedText(), u"广义下沉式绿地|绿地"_s);
     popup->setChecked(u"绿地"_s, false);
-    popup->hide();
+    QTest::keyClick(popup->list(), Qt::Key_Escape);   // the list passes keys it does not use on
+    EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(cellText(grid, 1, RunoffEditorAttributes), u"广义下沉式绿地"_s);
 }
 
@@ -358,6 +392,12 @@ TEST_F(CatalogEditorTest, UnsavedEditsAreSavedDroppedOrKeptAsAnswered)
         EXPECT_EQ(MessageBox::shown().first().text, u"是否保存修改？"_s);
         EXPECT_EQ(editor->isVisible(), !c.closed);
         EXPECT_EQ(fileBytes(configPath(u"默认"_s)) != original, c.saved);
+        if (!c.closed) {   // the title bar's close asks too
+            MessageBox::setNextAnswer(QMessageBox::Cancel);
+            EXPECT_FALSE(editor->close());
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(MessageBox::shown().size(), 2);
+        }
         EXPECT_EQ(editor->isModified(), !c.saved);   // dropped edits go with the window
 
         // Choosing another configuration.
