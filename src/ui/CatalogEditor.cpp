@@ -46,7 +46,7 @@ QTableWidget *CatalogEditor::createGrid(const QString &objectName, const QString
                            | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     grid_->viewport()->installEventFilter(this);
     connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (showingRows_ || movingRows_)
+        if (showingRows_ || silentChange_)
             return;
         modified_ = true;
         if (markedItems_.removeAll(item) > 0)
@@ -123,14 +123,14 @@ void CatalogEditor::deleteCurrentRow()
 
 void CatalogEditor::exchangeRows(int first, int second)
 {
-    movingRows_ = true;
+    silentChange_ = true;
     for (int c = 0; c < grid_->columnCount(); ++c) {
         QTableWidgetItem *a = grid_->takeItem(first, c);
         QTableWidgetItem *b = grid_->takeItem(second, c);
         grid_->setItem(first, c, b);
         grid_->setItem(second, c, a);
     }
-    movingRows_ = false;
+    silentChange_ = false;
     modified_ = true;
 }
 
@@ -140,9 +140,9 @@ void CatalogEditor::moveCurrentRowUp()
     if (row < 1 || row >= grid_->rowCount())
         return;
     exchangeRows(row, row - 1);
-    movingRows_ = true;
+    silentChange_ = true;
     grid_->setCurrentCell(row - 1, grid_->currentColumn());
-    movingRows_ = false;
+    silentChange_ = false;
 }
 
 void CatalogEditor::moveCurrentRowDown()
@@ -151,9 +151,9 @@ void CatalogEditor::moveCurrentRowDown()
     if (row < 0 || row + 1 >= grid_->rowCount())
         return;
     exchangeRows(row, row + 1);
-    movingRows_ = true;
+    silentChange_ = true;
     grid_->setCurrentCell(row + 1, grid_->currentColumn());
-    movingRows_ = false;
+    silentChange_ = false;
 }
 
 bool CatalogEditor::resolveUnsavedEdits()
@@ -178,8 +178,10 @@ void CatalogEditor::reject()
 
 void CatalogEditor::clearInvalidMarks()
 {
+    silentChange_ = true;
     for (QTableWidgetItem *item : std::as_const(markedItems_))
         item->setData(Qt::BackgroundRole, QVariant());
+    silentChange_ = false;
     markedItems_.clear();
 }
 
@@ -195,9 +197,9 @@ bool CatalogEditor::checkNumericCells(const QList<int> &columns, const QString &
     if (!grid_->item(problem->row, problem->column))
         grid_->setItem(problem->row, problem->column, new QTableWidgetItem);
     QTableWidgetItem *item = grid_->item(problem->row, problem->column);
-    movingRows_ = true;   // the mark is no edit
+    silentChange_ = true;
     item->setBackground(InvalidCellColour);
-    movingRows_ = false;
+    silentChange_ = false;
     markedItems_.append(item);
     grid_->scrollToItem(item);
     MessageBox::error(this, problem->message);

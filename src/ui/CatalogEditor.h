@@ -52,7 +52,8 @@ protected:
     void showRows(const QList<QStringList> &rows);
     void setModified(bool modified) { modified_ = modified; }
     bool isShowingRows() const { return showingRows_; }
-    bool isMovingRows() const { return movingRows_; }
+    // Set while the editor itself moves rows or marks cells: no user edits.
+    bool isChangingSilently() const { return silentChange_; }
 
     // "是否保存修改？" when there are unsaved edits: true when the caller may go on (saved, or
     // the edits are to be dropped), false for 取消 or a save that did not happen.
@@ -79,7 +80,7 @@ private:
     QList<QTableWidgetItem *> markedItems_;
     bool modified_ = false;
     bool showingRows_ = false;
-    bool movingRows_ = false;
+    bool silentChange_ = false;
 };
 
 } // namespace drellow::ui

@@ -111,7 +111,7 @@ RunoffCatalogEditor::RunoffCatalogEditor(const QString &programFolder, QStringLi
     attributePopup_ = new AttributeListPopup(runoffAttributeKeys(), this);
     connect(attributePopup_, &AttributeListPopup::closed, this, &RunoffCatalogEditor::writeAttributes);
     connect(table, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
-        if (!isShowingRows() && !isMovingRows())
+        if (!isShowingRows() && !isChangingSilently())
             openCellEditor(row, column);
     });
     connect(table, &QTableWidget::cellClicked, this, [this](int row, int column) {

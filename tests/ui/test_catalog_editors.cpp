@@ -479,6 +479,21 @@ TEST_F(CatalogEditorTest, CellsThatAreNotNumbersAreMarkedAndRefused)
     }
 }
 
+// A file that already holds a typo: saving is refused each time, but marking it is no edit, so
+// closing does not ask about edits that were never made.
+TEST_F(CatalogEditorTest, ATypoFromTheFileIsRefusedWithoutCountingAsAnEdit)
+{
+    writeConfig(u"默认"_s, {u"汇水面种类=硬屋面"_s, u"雨量径流系数默认值=O.9"_s});
+    auto editor = openRunoffEditor();
+    EXPECT_FALSE(editor->save());
+    EXPECT_FALSE(editor->save());
+    EXPECT_EQ(MessageBox::shown().size(), 2);
+    EXPECT_FALSE(editor->isModified());
+    click(editor.get(), u"SpeedButton1"_s);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(MessageBox::shown().size(), 2);
+}
+
 TEST_F(CatalogEditorTest, LidEditorShowsFacilityLinesAndSavesOnlyThem)
 {
     const QStringList lines = {u"// 说明"_s, u""_s, u"下沉式绿地|100|0|—"_s, u"   "_s,
