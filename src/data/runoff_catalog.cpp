@@ -147,6 +147,76 @@ QStringList runoffConfigLines(const RunoffConfig &config)
     return lines;
 }
 
+QString runoffAddByDefaultText() { return u"是"_s; }
+
+QList<QStringList> runoffEditorRows(const QStringList &catalogLines)
+{
+    const RunoffConfig config = parseRunoffConfig(catalogLines);
+    const QStringList &attributeNames = runoffAttributeKeys();
+    QList<QStringList> rows;
+    rows.reserve(config.kinds.size());
+    for (qsizetype i = 0; i < config.kinds.size(); ++i) {
+        const QString &kind = config.kinds.at(i);
+        QStringList attributes;
+        for (qsizetype a = 0; a < attributeNames.size(); ++a)
+            if (config.attributes.value(a).contains(kind))
+                attributes.append(attributeNames.at(a));
+        rows.append({kind, alignedItem(config.rainfallRanges, i), alignedItem(config.rainfallDefaults, i),
+                     alignedItem(config.flowRanges, i), alignedItem(config.flowDefaults, i),
+                     attributes.join(u'|'),
+                     config.defaultKinds.contains(kind) ? runoffAddByDefaultText() : QString()});
+    }
+    return rows;
+}
+
+QStringList runoffConfigLinesFromRows(const QList<QStringList> &rows)
+{
+    RunoffConfig config;
+    const QStringList &attributeNames = runoffAttributeKeys();
+    config.attributes.resize(attributeNames.size());
+    for (const QStringList &row : rows) {
+        const QString kind = row.value(RunoffEditorKind);
+        config.kinds.append(kind);
+        config.rainfallRanges.append(row.value(RunoffEditorRainfallRange));
+        config.rainfallDefaults.append(row.value(RunoffEditorRainfallDefault));
+        config.flowRanges.append(row.value(RunoffEditorFlowRange));
+        config.flowDefaults.append(row.value(RunoffEditorFlowDefault));
+        const QStringList attributes = splitStrict(row.value(RunoffEditorAttributes));
+        for (qsizetype a = 0; a < attributeNames.size(); ++a)
+            if (attributes.contains(attributeNames.at(a)))
+                config.attributes[a].append(kind);
+        if (row.value(RunoffEditorAddByDefault) == runoffAddByDefaultText())
+            config.defaultKinds.append(kind);
+    }
+    return runoffConfigLines(config);
+}
+
+static qsizetype extensionDot(const QString &typedName)
+{
+    return typedName.lastIndexOf(u'.');
+}
+
+QString runoffConfigNameFromTyped(const QString &typedName)
+{
+    const qsizetype dot = extensionDot(typedName);
+    return dot < 0 ? typedName : typedName.left(dot);
+}
+
+bool isUsableRunoffConfigName(const QString &typedName)
+{
+    static const QString refused = u"\\/:*?\"<>|"_s;
+    for (const QChar ch : typedName)
+        if (ch.unicode() < 32 || refused.contains(ch))
+            return false;
+    const QString name = trimText(runoffConfigNameFromTyped(typedName));
+    return !name.isEmpty() && name != u"."_s && name != u".."_s;
+}
+
+QString runoffConfigPathFromTyped(const QString &programFolder, const QString &typedName)
+{
+    return runoffConfigPath(programFolder, runoffConfigNameFromTyped(typedName));
+}
+
 bool kindHasAttribute(const QStringList &catalogLines, QStringView attributeKey, const QString &kind)
 {
     return !kind.isEmpty() && splitStrict(keyValue(catalogLines, attributeKey)).contains(kind);

@@ -51,6 +51,31 @@ RunoffConfig parseRunoffConfig(const QStringList &lines);
 // The twelve lines: keys 1..5 and 12 as strict pipe lists, keys 6..11 each name followed by "|".
 QStringList runoffConfigLines(const RunoffConfig &config);
 
+// The editor's grid: one row of seven cells per kind, in kind order.
+enum RunoffEditorColumn {
+    RunoffEditorKind, RunoffEditorRainfallRange, RunoffEditorRainfallDefault, RunoffEditorFlowRange,
+    RunoffEditorFlowDefault, RunoffEditorAttributes, RunoffEditorAddByDefault, RunoffEditorColumnCount
+};
+// The text of the "默认添加" cell of a kind added to every new zone.
+QString runoffAddByDefaultText();   // "是"
+
+// Rows from catalog lines: the four per-kind values aligned by position, the attribute cell
+// holding the kind's attributes in attribute order (not file order) joined by "|", and "是" in
+// the last cell when the kind is a default kind. Default kinds that are not kinds are ignored.
+QList<QStringList> runoffEditorRows(const QStringList &catalogLines);
+
+// The twelve lines for rows: the first five cells of every row as aligned lists, each attribute
+// listing the kinds whose attribute cell (split at "|") holds its name exactly, and the default
+// kinds those whose last cell is exactly "是".
+QStringList runoffConfigLinesFromRows(const QList<QStringList> &rows);
+
+// "Save as" names: the typed name with its extension, if any, replaced by ".txt". A usable name
+// is a plain file name (no folder, no characters the file systems refuse) whose part before the
+// extension is not blank; anything else could write outside the configuration folder.
+bool isUsableRunoffConfigName(const QString &typedName);
+QString runoffConfigNameFromTyped(const QString &typedName);   // the name without extension
+QString runoffConfigPathFromTyped(const QString &programFolder, const QString &typedName);
+
 // Whether kind is listed under the attribute key (one of runoffAttributeKeys()).
 bool kindHasAttribute(const QStringList &catalogLines, QStringView attributeKey, const QString &kind);
 

@@ -332,6 +332,13 @@ void MainWindow::initProject()
     commands_->forgetFileName();
 }
 
+void MainWindow::adoptRunoffConfigs(const QStringList &names, int index)
+{
+    regionPanel_->replaceRunoffConfigs(names, index);
+    rebuildRunoffMenus();
+    runoffConfigChosen(index);
+}
+
 void MainWindow::runoffConfigChosen(int index)
 {
     if (index == appliedConfigIndex_)

@@ -80,6 +80,10 @@ public:
     qsizetype zoneIndexOf(const ZonePanel *zone) const;
     void refreshZoneNames();
     void rebuildRunoffMenus();
+    // After the runoff catalog editor: its configuration names and selection replace the
+    // configuration box's, every zone's add-surface menu is rebuilt and the configuration
+    // switch runs (which may start a new project, removing every zone panel).
+    void adoptRunoffConfigs(const QStringList &names, int index);
     ZoneNameEditor *nameEditor();
 
     // --- the calculation ---

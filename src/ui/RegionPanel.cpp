@@ -191,6 +191,14 @@ int RegionPanel::runoffConfigIndex() const
     return runoffConfigBox_->currentIndex();
 }
 
+void RegionPanel::replaceRunoffConfigs(const QStringList &names, int index)
+{
+    const QSignalBlocker blocker(runoffConfigBox_);
+    runoffConfigBox_->clear();
+    runoffConfigBox_->addItems(names);
+    runoffConfigBox_->setCurrentIndex(index);
+}
+
 void RegionPanel::setRunoffConfigIndex(int index)
 {
     const QSignalBlocker blocker(runoffConfigBox_);

@@ -51,6 +51,9 @@ public:
     QString runoffConfigName() const;
     int runoffConfigIndex() const;
     void setRunoffConfigIndex(int index);
+    int findRunoffConfig(const QString &name) const;
+    // Silently replaces the box's names (the runoff catalog editor may have added one).
+    void replaceRunoffConfigs(const QStringList &names, int index);
 
 signals:
     void recalculationWanted();

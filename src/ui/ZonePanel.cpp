@@ -21,6 +21,7 @@
 #include "core/numbers.h"
 #include "core/pipelist.h"
 #include "core/textfile.h"
+#include "ui/CatalogEditorCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/ZoneNameEditor.h"
 #include "ui/GridCells.h"
@@ -158,10 +159,14 @@ QWidget *ZonePanel::buildHalf(GridTable table)
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(4, 5, 4, 5);
     barLayout->addStretch(1);
-    // The catalog editors are not part of this build yet.
     QPushButton *custom = runoff ? barButton(u"Button_CustomRunoff"_s, u"配置汇水面"_s, bar)
                                  : barButton(u"Button_CustomLID"_s, u"配置LID设施"_s, bar);
-    custom->setEnabled(false);
+    connect(custom, &QPushButton::clicked, main_, [main = main_, runoff] {
+        if (runoff)
+            editRunoffCatalog(main);
+        else
+            editLidCatalog(main);
+    });
     QPushButton *add = runoff ? barButton(u"button_AddRunoff"_s, u"添加汇水面"_s, bar)
                               : barButton(u"SpeedButtonAddLID"_s, u"添加LID设施"_s, bar);
     barLayout->addWidget(custom);

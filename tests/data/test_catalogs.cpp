@@ -2,12 +2,15 @@
 // real files: the catalogs the build puts into the program folder and hand-made ones.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "core/keyfile.h"
 #include "core/numbers.h"
 #include "core/textfile.h"
+#include "data/catalog_files.h"
 #include "data/lid_catalog.h"
 #include "data/runoff_catalog.h"
 #include "data_test_support.h"
@@ -208,4 +211,159 @@ TEST(LidCatalog, LoadsAsReadAndSavesEditorRowsStrictly)
     const QStringList saved = lidCatalogLines(rows);
     EXPECT_EQ(saved, (QStringList{u"\"a|b\"|1|2|\"x \"\"y\"\"\""_s, u"c|||"_s}));
     EXPECT_EQ(lidEditorRows(saved), (QList<QStringList>{rows[0], {u"c"_s, QString(), QString(), QString()}}));
+}
+
+// The runoff editor's view of a configuration and the lines it saves.
+TEST(RunoffEditorRows, LoadInAttributeOrderAndSaveWithTheFileRules)
+{
+    const QStringList lines = {
+        u"汇水面种类=下沉式绿地|硬屋面|\"a|b\""_s,
+        u"雨量径流系数默认值=0.15|0.9"_s,                 // shorter than the kinds
+        u"流量径流系数参考范围=0.1~0.2|0.85~0.95|x|surplus"_s,
+        u"绿地=下沉式绿地|"_s,                           // listed before the broader attribute
+        u"广义下沉式绿地=下沉式绿地|"_s,
+        u"建筑屋顶=硬屋面|\"a|b\"|"_s,
+        u"默认汇水面种类=硬屋面|不存在的种类"_s,          // a default kind that is no kind
+    };
+    const QList<QStringList> rows = runoffEditorRows(lines);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], (QStringList{u"下沉式绿地"_s, QString(), u"0.15"_s, u"0.1~0.2"_s, QString(),
+                                    u"广义下沉式绿地|绿地"_s, QString()}));
+    EXPECT_EQ(rows[1][RunoffEditorAddByDefault], u"是"_s);
+    EXPECT_EQ(rows[1][RunoffEditorAttributes], u"建筑屋顶"_s);
+    EXPECT_EQ(rows[2][RunoffEditorKind], u"a|b"_s);
+    EXPECT_EQ(rows[2][RunoffEditorRainfallDefault], QString());
+    EXPECT_EQ(rows[2][RunoffEditorFlowRange], u"x"_s);
+
+    const QStringList saved = runoffConfigLinesFromRows(rows);
+    EXPECT_EQ(saved, (QStringList{
+                         u"汇水面种类=下沉式绿地|硬屋面|\"a|b\""_s,
+                         u"雨量径流系数参考范围=||"_s,
+                         u"雨量径流系数默认值=0.15|0.9|"_s,
+                         u"流量径流系数参考范围=0.1~0.2|0.85~0.95|x"_s,
+                         u"流量径流系数默认值=||"_s,
+                         u"广义下沉式绿地=下沉式绿地|"_s,
+                         u"绿地=下沉式绿地|"_s,
+                         u"透水铺装="_s,
+                         u"硬化地面="_s,
+                         u"绿色屋顶="_s,
+                         u"建筑屋顶=硬屋面|\"a|b\"|"_s,
+                         u"默认汇水面种类=硬屋面"_s,   // the unknown default kind is dropped
+                     }));
+    EXPECT_EQ(runoffEditorRows(saved), rows);
+}
+
+TEST(RunoffEditorRows, AttributeAndDefaultCellsMustMatchExactly)
+{
+    // Typed cells: names are matched exactly after splitting at "|", "是" only as the whole cell.
+    const QList<QStringList> rows = {
+        {u"甲"_s, {}, {}, {}, {}, u"绿地| 透水铺装|未知|绿色屋顶"_s, u" 是"_s},
+        {u"乙"_s, {}, {}, {}, {}, u"绿地绿色屋顶"_s, u"是"_s},
+    };
+    const RunoffConfig config = parseRunoffConfig(runoffConfigLinesFromRows(rows));
+    EXPECT_EQ(config.attributes[1], QStringList{u"甲"_s});   // 绿地
+    EXPECT_TRUE(config.attributes[2].isEmpty());             // " 透水铺装" is not 透水铺装
+    EXPECT_EQ(config.attributes[4], QStringList{u"甲"_s});   // 绿色屋顶
+    EXPECT_EQ(config.defaultKinds, QStringList{u"乙"_s});
+}
+
+TEST(RunoffConfigName, TypedNamesBecomeTxtFilesInsideTheFolder)
+{
+    struct Case {
+        QString typed;
+        bool usable;
+        QString name;
+    };
+    const Case cases[] = {
+        {u"我的配置"_s, true, u"我的配置"_s},
+        {u"我的配置.csv"_s, true, u"我的配置"_s},
+        {u"a.b.TXT"_s, true, u"a.b"_s},
+        {u"结尾点."_s, true, u"结尾点"_s},
+        {u"  "_s, false, {}},
+        {u".csv"_s, false, {}},
+        {u".."_s, false, {}},
+        {u"../上一级"_s, false, {}},
+        {u"子\\文件夹"_s, false, {}},
+        {u"a|b"_s, false, {}},
+        {u"问号?"_s, false, {}},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        EXPECT_EQ(isUsableRunoffConfigName(c.typed), c.usable);
+        if (!c.usable)
+            continue;
+        EXPECT_EQ(runoffConfigNameFromTyped(c.typed), c.name);
+        EXPECT_EQ(runoffConfigPathFromTyped(dir.path(), c.typed), runoffConfigPath(dir.path(), c.name));
+    }
+}
+
+TEST(CatalogFile, KeepsTheEncodingItWasReadWith)
+{
+    struct Case {
+        const char *encoding;   // of the existing file; nullptr: no file yet
+        bool bom;
+        QString text;           // the line written
+        const char *expected;
+        bool expectedBom;
+    };
+    const Case cases[] = {
+        {nullptr, false, u"汇水面种类=绿地"_s, "GBK", false},
+        {"GBK", false, u"汇水面种类=绿地"_s, "GBK", false},
+        {"UTF-8", true, u"汇水面种类=绿地"_s, "UTF-8", true},
+        {"UTF-16LE", true, u"汇水面种类=绿地"_s, "UTF-16LE", true},
+        {"UTF-16BE", true, u"汇水面种类=绿地"_s, "UTF-16BE", true},
+        // GBK has no room for these: written as UTF-8 rather than as question marks.
+        {nullptr, false, u"汇水面种类=\U0001F33F草"_s, "UTF-8", true},
+        {"GBK", false, u"汇水面种类=한국"_s, "UTF-8", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " over " + (c.encoding ? c.encoding : "nothing"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"配置.txt"_s);
+        if (c.encoding) {
+            ASSERT_TRUE(writeBytes(path, encodeLines({u"旧=1"_s, u"第二行"_s}, c.encoding, c.bom)));
+        }
+        QString error;
+        ASSERT_TRUE(writeCatalogFile(path, {c.text, u"第二行"_s}, &error)) << error.toStdString();
+        EXPECT_EQ(readBytes(path), encodeLines({c.text, u"第二行"_s}, c.expected, c.expectedBom));
+    }
+}
+
+TEST(CatalogFile, AFailedWriteSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"是文件夹.txt"_s);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"是文件夹.txt"_s));
+    QString error;
+    EXPECT_FALSE(writeCatalogFile(path, {u"a=b"_s}, &error));
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+TEST(CatalogCells, NonNumbersInNumericColumnsAreFoundFirstByRow)
+{
+    const QStringList headers = {u"名称"_s, u"φ默认值"_s, u"范围"_s, u"ψ默认值"_s};
+    struct Case {
+        QList<QStringList> rows;
+        int row;      // -1: nothing found
+        int column;
+    };
+    const Case cases[] = {
+        {{{u"a"_s, u"0.3"_s, u"0.1~x"_s, u" 1e-2 "_s}, {u"b"_s, u""_s, u"y"_s}}, -1, -1},   // blanks, ranges allowed
+        {{{u"a"_s, u"0.3"_s, u"r"_s, u"0,4"_s}}, 0, 3},
+        {{{u"a"_s, u"0.3"_s}, {u"b"_s, u"O.3"_s, u"r"_s, u"x"_s}}, 1, 1},
+        {{{u"a"_s, u"nan"_s}}, 0, 1},
+        {{{u"a"_s, u"1,000"_s}}, 0, 1},
+    };
+    for (const Case &c : cases) {
+        const std::optional<CatalogCellProblem> problem = findNonNumericCell(c.rows, {1, 3}, headers, u"汇水面"_s);
+        ASSERT_EQ(problem.has_value(), c.row >= 0);
+        if (!problem)
+            continue;
+        EXPECT_EQ(problem->row, c.row);
+        EXPECT_EQ(problem->column, c.column);
+        EXPECT_TRUE(problem->message.startsWith(u"汇水面["_s + c.rows[c.row][0] + u"]的“"_s + headers[c.column] + u"”"_s))
+            << problem->message.toStdString();
+    }
 }
