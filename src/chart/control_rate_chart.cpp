@@ -234,8 +234,11 @@ QList<double> axisTicks(AxisRange range, int maxCount)
         double magnitude = std::pow(10.0, std::floor(std::log10(span / maxCount)));
         for (;; magnitude *= 10) {
             const double candidates[] = {1, 2, 5};
+            const auto tickCount = [&](double s) {
+                return std::floor(range.maximum / s + 1e-9) - std::ceil(range.minimum / s - 1e-9) + 1;
+            };
             const auto fits = std::find_if(std::begin(candidates), std::end(candidates),
-                                           [&](double c) { return span / (c * magnitude) + 1 <= maxCount; });
+                                           [&](double c) { return tickCount(c * magnitude) <= maxCount; });
             if (fits != std::end(candidates)) {
                 step = *fits * magnitude;
                 break;
