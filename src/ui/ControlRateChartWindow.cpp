@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QPainter>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "ui/FileDialog.h"
+#include "ui/MainWindow.h"
 #include "ui/MessageBox.h"
 
 using namespace Qt::StringLiterals;
@@ -206,6 +208,27 @@ void ControlRateChartWindow::copyPicture()
 void ControlRateChartWindow::setOpener(Opener opener)
 {
     ::drellow::ui::opener() = std::move(opener);
+}
+
+ControlRateChartWindow *showControlRateCurve(MainWindow *window)
+{
+    auto *curve = window->findChild<ControlRateChartWindow *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!curve)
+        curve = new ControlRateChartWindow(window);
+    const RegionSelection &regions = window->regions();
+    if (const auto *grid = window->findChild<QTableWidget *>(u"StringGrid_ControlRate"_s))
+        curve->setCurveFromGrid(*grid, regions.chosenProvinceItem(), regions.chosenCityItem());
+    curve->exec();
+    return curve;
+}
+
+void installControlRateCurve(MainWindow *window)
+{
+    auto *button = window->findChild<QPushButton *>(u"Button_showFlowChart"_s);
+    if (!button)
+        return;
+    button->setEnabled(true);
+    QObject::connect(button, &QPushButton::clicked, window, [window] { showControlRateCurve(window); });
 }
 
 } // namespace drellow::ui

@@ -37,6 +37,7 @@ private:
 };
 
 class ControlRateChartWindow : public QDialog {
+    Q_OBJECT
 public:
     explicit ControlRateChartWindow(QWidget *parent = nullptr);
 
@@ -71,5 +72,15 @@ private:
     QAction *labelsAction_ = nullptr;
     QString lastSaved_;
 };
+
+class MainWindow;
+
+// The main window's "显示控制率曲线": the curve window, created on first use as the main window's
+// child and kept, is filled from the control-rate grid and the chosen province and city, then
+// shown modally. Returns the window once it is closed.
+ControlRateChartWindow *showControlRateCurve(MainWindow *window);
+
+// Enables the main window's "显示控制率曲线" button and connects it to showControlRateCurve.
+void installControlRateCurve(MainWindow *window);
 
 } // namespace drellow::ui

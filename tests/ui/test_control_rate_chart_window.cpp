@@ -13,10 +13,14 @@
 #include <QTest>
 #include <QUrl>
 
+#include <QTimer>
+
 #include "../chart/chart_test_support.h"
+#include "ui_fixture.h"
 #include "ui/ControlRateChartWindow.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
+#include "ui/RegionPanel.h"
 
 using namespace Qt::StringLiterals;
 using namespace drellow;
@@ -213,6 +217,58 @@ TEST_F(ChartWindowTest, CopyPutsTheChartOnTheClipboardAsImageAndSvg)
     const QString svgText = svgTexts(data->data(u"image/svg+xml"_s), &ok).join(QString());
     EXPECT_TRUE(ok);
     EXPECT_TRUE(svgText.contains(u"设计降雨量(mm)"_s)) << svgText.toStdString();
+}
+
+// The main window's button: the curve of the chosen city in a modal window that is kept, so the
+// labels' switch survives to the next showing.
+class CurveFromMainWindowTest : public test::MainWindowTest {};
+
+TEST_F(CurveFromMainWindowTest, ButtonShowsTheChosenCitysCurveInAKeptWindow)
+{
+    auto *regionPanel = window->findChild<RegionPanel *>();
+    ASSERT_NE(regionPanel, nullptr);
+    ASSERT_TRUE(regionPanel->reloadRegions(u"湖北"_s, u"武汉"_s));
+    auto *button = window->findChild<QPushButton *>(u"Button_showFlowChart"_s);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+
+    struct Seen {
+        ControlRateChartWindow *window = nullptr;
+        QString title;
+        QStringList labels;
+        bool labelsChecked = false;
+    };
+    // Looks at the modal window while it is shown, then closes it as a user does.
+    const auto showAndLook = [&](bool switchLabelsOff) {
+        Seen seen;
+        QTimer::singleShot(0, window.get(), [&] {
+            seen.window = qobject_cast<ControlRateChartWindow *>(QApplication::activeModalWidget());
+            if (!seen.window)
+                return;
+            seen.title = seen.window->windowTitle();
+            for (const chart::CurvePoint &p : seen.window->chartView()->curve().points)
+                seen.labels << p.label;
+            seen.labelsChecked = seen.window->pointLabelsAction()->isChecked();
+            if (switchLabelsOff)
+                seen.window->pointLabelsAction()->trigger();
+            seen.window->reject();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        return seen;
+    };
+
+    const Seen first = showAndLook(true);
+    ASSERT_NE(first.window, nullptr) << "no modal curve window";
+    EXPECT_EQ(first.title, u"湖北-武汉年径流总量控制率曲线图"_s);
+    EXPECT_EQ(first.labels.size(), 9);
+    EXPECT_EQ(first.labels.value(0), u"12.7,50%"_s);
+    EXPECT_EQ(first.labels.value(8), u"55.5,90%"_s);
+    EXPECT_TRUE(first.labelsChecked);
+
+    const Seen second = showAndLook(false);
+    EXPECT_EQ(second.window, first.window);
+    EXPECT_FALSE(second.labelsChecked);
+    EXPECT_FALSE(second.window->chartView()->options().showPointLabels);
 }
 
 } // namespace
