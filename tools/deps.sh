@@ -10,9 +10,10 @@ PACKAGES=(
   icu-devtools poppler-utils
   # the package checks: cpack's .deb (dpkg-shlibdeps, file), desktop entry, metainfo, MIME type
   dpkg-dev file desktop-file-utils appstream libxml2-utils shared-mime-info
+  qt6-svg-dev libuemf-dev libwmf-bin gsfonts
 )
 if [[ "${DRELLOW_WITH_OFFICE:-0}" == 1 ]]; then
-  PACKAGES+=(libreoffice-writer-nogui)
+  PACKAGES+=(libreoffice-writer-nogui libreoffice-draw-nogui)
 fi
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -3,6 +3,7 @@
 //   drellow-cli regions [PROVINCE] [--program-folder DIR]
 //   drellow-cli rates PROVINCE CITY [--program-folder DIR]
 //   drellow-cli rates-from-daily FILE [--rates 50,55,...] [--from YEAR] [--to YEAR] [--temperatures FILE]
+//   drellow-cli curve PROVINCE CITY -o FILE.(emf|wmf|bmp|svg|png|pdf) [--size WxH] [--no-labels]
 #include <cstdio>
 
 #include <QCommandLineParser>
@@ -12,6 +13,7 @@
 #include <QTextStream>
 
 #include "cli_commands.h"
+#include "curve_command.h"
 #include "daily_rates_command.h"
 #include "data/program_folder.h"
 #include "report_command.h"
@@ -21,6 +23,13 @@ using namespace drellow::cli;
 
 int main(int argc, char *argv[])
 {
+    // The curve command paints, so it starts a GUI application of its own instead of this one.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    if (isCurveCommand(rawArguments))
+        return runCurveCommand(argc, argv);
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"drellow-cli"_s);
     QTextStream out(stdout);
@@ -39,7 +48,7 @@ int main(int argc, char *argv[])
                                           u"DIR"_s);
     parser.addOption(jsonOption);
     parser.addOption(folderOption);
-    parser.addPositionalArgument(u"command"_s, u"calc PROJECT | regions [PROVINCE] | rates PROVINCE CITY | rates-from-daily FILE [--rates ...] [--from YEAR] [--to YEAR] [--temperatures FILE] | report PROJECT (--book 1|2|3|PATH | --tables | --variables) -o OUT.docx"_s);
+    parser.addPositionalArgument(u"command"_s, u"calc PROJECT | regions [PROVINCE] | rates PROVINCE CITY | rates-from-daily FILE [--rates ...] [--from YEAR] [--to YEAR] [--temperatures FILE] | report PROJECT (--book 1|2|3|PATH | --tables | --variables) -o OUT.docx | curve PROVINCE CITY -o FILE"_s);
 
     const auto usage = [&](const QString &why) {
         if (!why.isEmpty())

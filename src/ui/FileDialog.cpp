@@ -12,6 +12,7 @@ namespace {
 struct TestState {
     bool on = false;
     QQueue<QString> names;
+    QQueue<int> typeIndexes;
     int calls = 0;
 };
 TestState &state()
@@ -69,11 +70,35 @@ QString FileDialog::getSaveFileName(QWidget *parent, const QString &caption, con
     return QFileDialog::getSaveFileName(parent, caption, directory, qtFilter(filter));
 }
 
+QString FileDialog::getSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                    const QString &directory, int *typeIndex)
+{
+    QString name;
+    if (nextTestName(name)) {
+        if (!state().typeIndexes.isEmpty())
+            *typeIndex = state().typeIndexes.dequeue();
+        return name;
+    }
+    const QStringList types = qtFilter(filter).split(u";;"_s);
+    QString selected = types.value(*typeIndex);
+    name = QFileDialog::getSaveFileName(parent, caption, directory, types.join(u";;"_s), &selected);
+    if (const qsizetype chosen = types.indexOf(selected); chosen >= 0)
+        *typeIndex = static_cast<int>(chosen);
+    return name;
+}
+
 void FileDialog::setTestMode(bool on)
 {
     state().on = on;
-    if (!on)
+    if (!on) {
         state().names.clear();
+        state().typeIndexes.clear();
+    }
+}
+
+void FileDialog::setNextTypeIndex(int index)
+{
+    state().typeIndexes.enqueue(index);
 }
 
 void FileDialog::setNextFileName(const QString &name)

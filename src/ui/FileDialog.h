@@ -18,10 +18,16 @@ public:
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
                                    const QString &directory = {});
 
+    // A save dialog whose type list starts on *typeIndex (a pair of the filter); on return
+    // *typeIndex is the type the user left chosen. Asks before overwriting.
+    static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                   const QString &directory, int *typeIndex);
+
     // --- test seam ---
     // While on, no dialog is shown; each call returns the next queued name (empty = cancel).
     static void setTestMode(bool on);
     static void setNextFileName(const QString &name);   // queued; also turns test mode on
+    static void setNextTypeIndex(int index);            // queued; the type a test user picks
     static int callCount();                             // dialogs asked for since start
 };
 

@@ -22,6 +22,7 @@
 #include "data/rainfall_database.h"
 #include "data/runoff_catalog.h"
 #include "ui/BalloonHint.h"
+#include "ui/ControlRateChartWindow.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressDialog.h"
 #include "ui/ProjectCommands.h"
@@ -91,8 +92,9 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
     optionsFile_ = optionsFilePath(userFolder);
     readOptions();
     initProject();
-    // The report commands connect themselves to the menu items and buttons they serve.
+    // The report commands and the curve window connect themselves to the items and buttons they serve.
     installReportCommands(this);
+    installControlRateCurve(this);
 }
 
 MainWindow::~MainWindow()

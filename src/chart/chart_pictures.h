@@ -1,0 +1,35 @@
+#pragma once
+// The chart as a picture file: EMF and WMF (vector metafiles), BMP (24-bit), SVG, PNG and PDF,
+// all painted by the one chart routine and written through QSaveFile.
+#include <optional>
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include "chart/control_rate_chart.h"
+
+namespace drellow::chart {
+
+enum class PictureFormat { Emf, Wmf, Bmp, Svg, Png, Pdf };
+
+// "emf", "wmf", "bmp", "svg", "png", "pdf".
+QString pictureSuffix(PictureFormat format);
+// The format of a file-name suffix, in any letter case; none for other suffixes.
+std::optional<PictureFormat> pictureFormatForSuffix(const QString &suffix);
+// The path with its suffix replaced by the format's (added when it has none).
+QString withPictureSuffix(const QString &path, PictureFormat format);
+
+// The chart on a white image of that size, for the screen, bitmaps and the clipboard.
+QImage renderChartImage(QSize size, const ControlRateCurve &curve, const ChartOptions &options);
+// The bytes of the picture file; empty when it cannot be made (an empty size, a metafile too
+// large for its coordinates).
+QByteArray renderChartPicture(PictureFormat format, QSize size, const ControlRateCurve &curve,
+                              const ChartOptions &options);
+
+// Writes the picture to path through QSaveFile: a failure keeps any old file and gives the
+// reason in Chinese in *error.
+bool saveChartPicture(const QString &path, PictureFormat format, QSize size, const ControlRateCurve &curve,
+                      const ChartOptions &options, QString *error = nullptr);
+
+} // namespace drellow::chart

@@ -1,0 +1,162 @@
+#include "curve_command.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include "chart/chart_pictures.h"
+#include "chart/control_rate_chart.h"
+#include "cli_commands.h"
+#include "data/program_folder.h"
+#include "data/rainfall_database.h"
+#include "data/regions.h"
+
+using namespace Qt::StringLiterals;
+
+namespace drellow::cli {
+
+namespace {
+
+// The chart's size in the curve window when it first opens.
+constexpr QSize kDefaultPictureSize(528, 281);
+constexpr int kLargestSide = 10000;
+
+struct CurveRequest {
+    QString province;
+    QString city;
+    QString output;
+    chart::PictureFormat format = chart::PictureFormat::Png;
+    QSize size = kDefaultPictureSize;
+    bool labels = true;
+    QString programFolder;
+};
+
+// Reads the command line into request; a non-zero exit code when it is wrong.
+int parseCurveRequest(const QStringList &arguments, CurveRequest &request, QTextStream &out, QTextStream &err)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"把年径流总量控制率曲线图保存为图片"_s);
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption outputOption({u"o"_s, u"output"_s}, u"输出图片（.emf .wmf .bmp .svg .png .pdf）。"_s,
+                                          u"FILE"_s);
+    const QCommandLineOption sizeOption(u"size"_s, u"图片尺寸（像素），默认 528x281。"_s, u"WxH"_s);
+    const QCommandLineOption noLabelsOption(u"no-labels"_s, u"不标注数据。"_s);
+    const QCommandLineOption folderOption(u"program-folder"_s, u"程序文件夹，默认为本程序所在文件夹。"_s, u"DIR"_s);
+    parser.addOptions({outputOption, sizeOption, noLabelsOption, folderOption});
+    parser.addPositionalArgument(u"curve"_s, u"curve PROVINCE CITY"_s);
+    const auto usage = [&](const QString &why) {
+        err << why << Qt::endl << parser.helpText();
+        err.flush();
+        return int(ExitUsage);
+    };
+    if (!parser.parse(arguments))
+        return usage(parser.errorText());
+    if (parser.isSet(helpOption)) {
+        out << parser.helpText();
+        return -1;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 3 || positional.constFirst() != u"curve"_s)
+        return usage(u"用法：curve PROVINCE CITY -o FILE.(emf|wmf|bmp|svg|png|pdf) [--size WxH] [--no-labels]"_s);
+    request.province = positional.at(1);
+    request.city = positional.at(2);
+    request.output = parser.value(outputOption);
+    if (request.output.isEmpty())
+        return usage(u"缺少输出文件：-o FILE"_s);
+    const std::optional<chart::PictureFormat> format = chart::pictureFormatForSuffix(QFileInfo(request.output).suffix());
+    if (!format)
+        return usage(u"不支持的图片格式：%1（可用 emf、wmf、bmp、svg、png、pdf）"_s.arg(request.output));
+    request.format = *format;
+    if (parser.isSet(sizeOption)) {
+        const std::optional<QSize> size = parsePictureSize(parser.value(sizeOption));
+        if (!size)
+            return usage(u"图片尺寸有误：%1（应为 宽x高，1 到 %2 像素）"_s.arg(parser.value(sizeOption)).arg(kLargestSide));
+        request.size = *size;
+    }
+    request.labels = !parser.isSet(noLabelsOption);
+    // Beside the executable, or the data folder of an installation.
+    request.programFolder = parser.isSet(folderOption) ? parser.value(folderOption)
+                                                       : locateProgramFolder(QCoreApplication::applicationDirPath());
+    return ExitDone;
+}
+
+int writeCurve(const CurveRequest &request, QTextStream &err)
+{
+    if (!QFileInfo(request.programFolder).isDir()) {
+        err << u"程序文件夹不存在：%1"_s.arg(QDir::toNativeSeparators(request.programFolder)) << Qt::endl;
+        return ExitFailure;
+    }
+    const RainfallOpenResult database = openRainfallDatabase();
+    if (!database.ok()) {
+        err << u"无法打开雨量数据库：%1"_s.arg(database.message) << Qt::endl;
+        return ExitFailure;
+    }
+    RegionSelection regions(&sharedRainfallDatabase(), QDir(request.programFolder).absolutePath() + u'/');
+    if (!regions.reloadRegions(request.province, request.city)) {
+        err << u"没有找到地区“%1-%2”。"_s.arg(request.province, request.city) << Qt::endl;
+        return ExitNotFound;
+    }
+    if (regions.controlRateTable().isEmpty()) {
+        err << u"地区“%1-%2”没有年径流总量控制率数据。"_s.arg(request.province, request.city) << Qt::endl;
+        return ExitNotFound;
+    }
+    const ControlRateGridTexts grid = controlRateGridTexts(regions.controlRateTable());
+    const chart::ControlRateCurve curve = chart::buildControlRateCurve(grid.rates, grid.rainfalls);
+    QString error;
+    if (!chart::saveChartPicture(request.output, request.format, request.size, curve, {request.labels}, &error)) {
+        err << error << Qt::endl;
+        return ExitFailure;
+    }
+    return ExitDone;
+}
+
+} // namespace
+
+bool isCurveCommand(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == u"--program-folder"_s) {
+            ++i;   // its value
+            continue;
+        }
+        if (argument.startsWith(u'-'))
+            continue;
+        return argument == u"curve"_s;
+    }
+    return false;
+}
+
+std::optional<QSize> parsePictureSize(const QString &text)
+{
+    static const QRegularExpression pattern(u"^([0-9]{1,5})[xX×]([0-9]{1,5})$"_s);
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int width = match.captured(1).toInt();
+    const int height = match.captured(2).toInt();
+    if (width < 1 || height < 1 || width > kLargestSide || height > kLargestSide)
+        return std::nullopt;
+    return QSize(width, height);
+}
+
+int runCurveCommand(int &argc, char **argv)
+{
+    // Painting and fonts need a GUI application; without a display it paints offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"drellow-cli"_s);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    CurveRequest request;
+    const int parsed = parseCurveRequest(QCoreApplication::arguments(), request, out, err);
+    if (parsed != ExitDone)
+        return parsed < 0 ? int(ExitDone) : parsed;
+    return writeCurve(request, err);
+}
+
+} // namespace drellow::cli

@@ -1,0 +1,198 @@
+// Every picture format written through the chart's writers and read back: metafile records by
+// their layout, bitmaps by QImage, SVG as XML, PDF by its page box; failures keep old files.
+#include "chart_test_support.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "chart/chart_pictures.h"
+#include "chart/control_rate_chart.h"
+#include "chart/metafile_picture.h"
+
+using namespace Qt::StringLiterals;
+using namespace drellow::chart;
+using namespace drellow::charttest;
+
+namespace {
+
+const QSize kSize(528, 281);
+
+ControlRateCurve sampleCurve()
+{
+    return buildControlRateCurve({u"75%"_s, u"85%"_s}, {u"22.1"_s, u"33.9"_s});
+}
+
+QStringList textsOf(PictureFormat format, const QByteArray &bytes)
+{
+    if (format == PictureFormat::Emf)
+        return readEmf(bytes).texts;
+    if (format == PictureFormat::Wmf)
+        return readWmf(bytes).texts;
+    bool ok = false;
+    return svgTexts(bytes, &ok);
+}
+
+TEST(ChartPictures, VectorFormatsCarryTheAxisTitlesAndLabelsAsText)
+{
+    for (const PictureFormat format : {PictureFormat::Emf, PictureFormat::Wmf, PictureFormat::Svg}) {
+        for (const bool labels : {true, false}) {
+            SCOPED_TRACE(testing::Message() << pictureSuffix(format).toStdString() << " labels " << labels);
+            const QByteArray bytes = renderChartPicture(format, kSize, sampleCurve(), {labels});
+            // A text may arrive in pieces where its characters come from different fonts.
+            const QString text = textsOf(format, bytes).join(QString());
+            EXPECT_TRUE(text.contains(u"设计降雨量(mm)"_s)) << text.toStdString();
+            EXPECT_TRUE(text.contains(u"年径流总量控制率(%)"_s));
+            EXPECT_TRUE(text.contains(u"80.00"_s));
+            EXPECT_EQ(text.contains(u"33.9,85%"_s), labels);
+            EXPECT_EQ(text.contains(u"22.1,75%"_s), labels);
+        }
+    }
+}
+
+TEST(ChartPictures, EnhancedMetafileRecords)
+{
+    const EmfContents emf = readEmf(renderChartPicture(PictureFormat::Emf, kSize, sampleCurve(), {}));
+    ASSERT_TRUE(emf.wellFormed);
+    // Grid, axes and the series are lines, not pixels.
+    EXPECT_GE(emf.polylines, 10);
+    EXPECT_GE(emf.rectangles, 3);
+    // The left axis title turns a quarter towards the top; the font is a real face.
+    EXPECT_TRUE(emf.fontEscapements.contains(900)) << emf.fontEscapements.size();
+    EXPECT_TRUE(emf.fontEscapements.contains(0));
+    for (const QString &face : emf.fontFaces)
+        EXPECT_FALSE(face.isEmpty());
+}
+
+TEST(ChartPictures, PlaceableMetafileRecordsAndScale)
+{
+    struct Case {
+        QSize size;
+        int unitsPerPixel;
+    };
+    // Finer units than a pixel while the 16-bit coordinates allow them.
+    for (const Case c : {Case{kSize, 10}, Case{QSize(4000, 3000), 8}, Case{QSize(20000, 300), 1}}) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        const WmfContents wmf = readWmf(renderChartPicture(PictureFormat::Wmf, c.size, sampleCurve(), {}));
+        ASSERT_TRUE(wmf.wellFormed);
+        EXPECT_EQ(wmf.width, c.size.width() * c.unitsPerPixel);
+        EXPECT_EQ(wmf.height, c.size.height() * c.unitsPerPixel);
+        EXPECT_EQ(wmf.unitsPerInch, 96 * c.unitsPerPixel);
+        EXPECT_GE(wmf.polylines, 10);
+        EXPECT_TRUE(wmf.fontEscapements.contains(900));
+    }
+    // Wider than any 16-bit coordinate: no picture rather than a wrong one.
+    EXPECT_TRUE(renderChartPicture(PictureFormat::Wmf, QSize(40000, 100), sampleCurve(), {}).isEmpty());
+}
+
+TEST(ChartPictures, BitmapsAtTheChartSize)
+{
+    for (const PictureFormat format : {PictureFormat::Bmp, PictureFormat::Png}) {
+        SCOPED_TRACE(pictureSuffix(format).toStdString());
+        const QByteArray bytes = renderChartPicture(format, QSize(640, 400), sampleCurve(), {});
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(bytes, pictureSuffix(format).toUpper().toLatin1().constData()));
+        EXPECT_EQ(image.size(), QSize(640, 400));
+        const InkCount ink = countInk(image);
+        EXPECT_GT(ink.ink, 2000);
+        EXPECT_GT(ink.red, 50);   // the curve
+        if (format == PictureFormat::Bmp) {
+            EXPECT_EQ(bytes.left(2), "BM");
+            EXPECT_EQ(readLittle<quint16>(bytes, 28), 24);   // bits per pixel
+        }
+    }
+}
+
+TEST(ChartPictures, PdfPageIsTheChartSize)
+{
+    const QByteArray pdf = renderChartPicture(PictureFormat::Pdf, QSize(960, 480), sampleCurve(), {});
+    ASSERT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
+    const QRegularExpressionMatch box
+        = QRegularExpression(u"/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"_s).match(QString::fromLatin1(pdf));
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_NEAR(box.captured(1).toDouble(), 720, 1);   // 960 pixels at 96 per inch, in points
+    EXPECT_NEAR(box.captured(2).toDouble(), 360, 1);
+}
+
+TEST(ChartPictures, SuffixesAndFormats)
+{
+    const std::pair<QString, QString> renamed[] = {
+        {withPictureSuffix(u"a/c.emf"_s, PictureFormat::Wmf), u"a/c.wmf"_s},
+        {withPictureSuffix(u"c.EMF"_s, PictureFormat::Bmp), u"c.bmp"_s},
+        {withPictureSuffix(u"c"_s, PictureFormat::Emf), u"c.emf"_s},
+        {withPictureSuffix(u"x.y/c"_s, PictureFormat::Svg), u"x.y/c.svg"_s},
+        {withPictureSuffix(u"湖北-武汉年径流总量控制率曲线图.png"_s, PictureFormat::Pdf), u"湖北-武汉年径流总量控制率曲线图.pdf"_s},
+    };
+    for (const auto &[actual, expected] : renamed)
+        EXPECT_EQ(actual, expected);
+    const std::pair<QString, std::optional<PictureFormat>> suffixes[] = {
+        {u"emf"_s, PictureFormat::Emf}, {u"WMF"_s, PictureFormat::Wmf}, {u"Bmp"_s, PictureFormat::Bmp},
+        {u"svg"_s, PictureFormat::Svg}, {u"png"_s, PictureFormat::Png}, {u"pdf"_s, PictureFormat::Pdf},
+        {u"jpg"_s, std::nullopt},       {QString(), std::nullopt},      {u"emf "_s, std::nullopt},
+    };
+    for (const auto &[suffix, format] : suffixes)
+        EXPECT_EQ(pictureFormatForSuffix(suffix), format) << suffix.toStdString();
+}
+
+TEST(ChartPictures, FailedSaveKeepsTheOldFileAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"曲线.wmf"_s);
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old picture");
+    old.close();
+
+    QString error;
+    EXPECT_FALSE(saveChartPicture(path, PictureFormat::Wmf, QSize(40000, 100), sampleCurve(), {}, &error));
+    EXPECT_EQ(readFile(path), "old picture");
+    EXPECT_TRUE(error.contains(u"曲线.wmf"_s)) << error.toStdString();
+
+    const QString missingFolder = dir.filePath(u"没有此文件夹/c.emf"_s);
+    EXPECT_FALSE(saveChartPicture(missingFolder, PictureFormat::Emf, kSize, sampleCurve(), {}, &error));
+    EXPECT_TRUE(error.contains(u"没有此文件夹"_s)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(missingFolder));
+
+    ASSERT_TRUE(saveChartPicture(path, PictureFormat::Wmf, kSize, sampleCurve(), {}, &error)) << error.toStdString();
+    EXPECT_TRUE(readWmf(readFile(path)).wellFormed);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"曲线.wmf"_s});   // no temporary left behind
+}
+
+TEST(MetafilePicture, TransformedShapesAndImages)
+{
+    // Shapes the chart does not draw today still come out where the painter put them.
+    MetafilePicture picture(MetafileFormat::Emf, QSize(200, 100));
+    QPainter painter(&picture);
+    painter.setBrush(Qt::green);
+    painter.translate(50, 20);
+    painter.scale(2, 2);
+    painter.drawEllipse(QRectF(0, 0, 10, 10));
+    QImage dot(4, 4, QImage::Format_RGB32);
+    dot.fill(Qt::blue);
+    painter.drawImage(QPointF(20, 10), dot);
+    painter.end();
+    const QByteArray bytes = picture.data();
+    const EmfContents emf = readEmf(bytes);
+    ASSERT_TRUE(emf.wellFormed);
+    int polygons = 0, bitmaps = 0;
+    for (qsizetype at = 0; at + 8 <= bytes.size(); at += readLittle<quint32>(bytes, at + 4)) {
+        const quint32 type = readLittle<quint32>(bytes, at);
+        if (type == 3) {   // polygon: bounds, then count; 20 logical units per pixel
+            ++polygons;
+            EXPECT_NEAR(readLittle<qint32>(bytes, at + 8), 50 * 20, 20);
+            EXPECT_NEAR(readLittle<qint32>(bytes, at + 16), 70 * 20, 20);
+        }
+        if (type == 81) {   // StretchDIBits: bounds, destination x and y
+            ++bitmaps;
+            EXPECT_EQ(readLittle<qint32>(bytes, at + 24), 90 * 20);
+            EXPECT_EQ(readLittle<qint32>(bytes, at + 28), 40 * 20);
+        }
+    }
+    EXPECT_EQ(polygons, 1);
+    EXPECT_EQ(bitmaps, 1);
+}
+
+} // namespace
