@@ -4,10 +4,15 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QWidget>
 #include "data/program_version.h"
 #include "data/rainfall_database.h"
 #include "ui/AboutDialog.h"
+#include "ui/InfiltrationDialog.h"
+#include "ui/MainWindow.h"
 #include "ui/MessageBox.h"
 
 using namespace Qt::StringLiterals;
@@ -29,6 +34,30 @@ bool &modelessAbout()
 }
 
 const QString notConfigured = u"本版本未配置此功能"_s;
+
+QMenu *menuTitled(QMenuBar *bar, const QString &title)
+{
+    for (QAction *action : bar->actions())
+        if (action->menu() && action->text() == title)
+            return action->menu();
+    return nullptr;
+}
+
+// Puts action where the menu's item with the same text stands (or at the end).
+void putInPlace(QMenu *menu, const QString &placeholderText, QAction *action)
+{
+    if (!menu)
+        return;
+    for (QAction *item : menu->actions()) {
+        if (item != action && item->text() == placeholderText) {
+            menu->insertAction(item, action);
+            menu->removeAction(item);
+            item->deleteLater();
+            return;
+        }
+    }
+    menu->addAction(action);
+}
 
 } // namespace
 
@@ -157,6 +186,49 @@ void HelpCommands::showAbout()
         return;
     }
     aboutDialog_->exec();
+}
+
+void HelpCommands::openInfiltrationCalculator()
+{
+    InfiltrationDialog dialog(window_);
+    dialog.exec();
+}
+
+HelpCommands *installHelpCommands(MainWindow *window)
+{
+    if (!window)
+        return nullptr;
+    if (auto *installed = window->findChild<HelpCommands *>(QString(), Qt::FindDirectChildrenOnly))
+        return installed;
+    auto *commands = new HelpCommands(window, ProductSettings::builtIn(), window->programFolder(),
+                                      &sharedRainfallDatabase());
+    commands->setObjectName(u"HelpCommands"_s);
+
+    QMenu *tools = menuTitled(window->menuBar(), u"工具(&T)"_s);
+    auto *infiltration = new QAction(u"渗透量计算"_s, commands);
+    infiltration->setObjectName(u"Menu_Infiltration"_s);
+    QObject::connect(infiltration, &QAction::triggered, commands,
+                     &HelpCommands::openInfiltrationCalculator);
+    putInPlace(tools, u"渗透量计算"_s, infiltration);
+    putInPlace(tools, u"各地海绵城市规范"_s, commands->codesAction());
+
+    QMenu *help = menuTitled(window->menuBar(), u"帮助(&H)"_s);
+    putInPlace(help, u"帮助"_s, commands->manualAction());
+    putInPlace(help, u"检查更新..."_s, commands->updateAction());
+    putInPlace(help, u"加Q群"_s, commands->chatGroupAction());
+    putInPlace(help, u"关于"_s, commands->aboutAction());
+    if (help)
+        help->setToolTipsVisible(true);   // a disabled command says why
+
+    if (auto *button = window->findChild<QPushButton *>(u"Button_CheckUpdate"_s)) {
+        QAction *update = commands->updateAction();
+        button->setEnabled(update->isEnabled());
+        if (!update->isEnabled())
+            button->setToolTip(update->toolTip());
+        QObject::connect(update, &QAction::enabledChanged, button, &QWidget::setEnabled);
+        QObject::connect(button, &QPushButton::clicked, update, &QAction::trigger);
+    }
+    return commands;
 }
 
 } // namespace drellow::ui

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include "net/product_settings.h"
 #include "net/update_check.h"
+#include "ui/AboutDialog.h"
 
 class QAction;
 class QWidget;
@@ -18,7 +19,7 @@ class RainfallDatabase;
 
 namespace drellow::ui {
 
-class AboutDialog;
+class MainWindow;
 
 class HelpCommands : public QObject {
     Q_OBJECT
@@ -40,6 +41,8 @@ public:
     void offerCodesCollection();
     void joinChatGroup();
     void showAbout();
+    // "渗透量计算": a new calculator at its defaults, modal, discarded when closed.
+    void openInfiltrationCalculator();
 
     // The manual found in a folder: the first file named "软件说明书*.pdf" in name order.
     static QString findManual(const QString &folder);
@@ -76,5 +79,9 @@ private:
     QAction *chatGroup_ = nullptr;
     QAction *about_ = nullptr;
 };
+
+// Puts the commands into the main window's Tools and Help menus (in place of their disabled
+// placeholders) and behind the "检查更新" button; once per window.
+HelpCommands *installHelpCommands(MainWindow *window);
 
 } // namespace drellow::ui

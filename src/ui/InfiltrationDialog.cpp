@@ -133,13 +133,13 @@ void InfiltrationDialog::recalculate()
         processMemo_->clear();
         QLineEdit *bad = field(outcome.invalidField);
         bad->setFocus();
-        balloon_->ShowHint(QRect(bad->mapToGlobal(QPoint(0, 0)), bad->size()), outcome.message(), 5000);
+        balloon_->showHint(QRect(bad->mapToGlobal(QPoint(0, 0)), bad->size()), outcome.message(), 5000);
         return;
     }
     case InfiltrationOutcome::Status::Ok:
         break;
     }
-    balloon_->HideHint();
+    balloon_->hideHint();
     processMemo_->setPlainText(outcome.processLines.join(u'\n'));
     resultEdit_->setText(outcome.volumeText);
 }

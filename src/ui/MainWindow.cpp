@@ -21,6 +21,7 @@
 #include "data/rainfall_database.h"
 #include "data/runoff_catalog.h"
 #include "ui/BalloonHint.h"
+#include "ui/HelpCommands.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressDialog.h"
 #include "ui/ProjectCommands.h"
@@ -92,6 +93,7 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
     initProject();
     // The report commands connect themselves to the menu items and buttons they serve.
     installReportCommands(this);
+    installHelpCommands(this);
 }
 
 MainWindow::~MainWindow()
