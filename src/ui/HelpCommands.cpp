@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 #include "data/program_version.h"
 #include "data/rainfall_database.h"
@@ -25,6 +26,12 @@ HelpCommands::Opener &openerOverride()
 {
     static HelpCommands::Opener opener;
     return opener;
+}
+
+std::optional<ProductSettings> &installedSettingsOverride()
+{
+    static std::optional<ProductSettings> settings;
+    return settings;
 }
 
 bool &modelessAbout()
@@ -95,6 +102,11 @@ QAction *HelpCommands::addCommand(const QString &text, const QString &objectName
 void HelpCommands::setOpener(Opener opener)
 {
     openerOverride() = std::move(opener);
+}
+
+void HelpCommands::setInstalledSettingsForTests(std::optional<ProductSettings> settings)
+{
+    installedSettingsOverride() = std::move(settings);
 }
 
 void HelpCommands::setModelessAboutForTests(bool on)
@@ -181,6 +193,8 @@ void HelpCommands::showAbout()
                                        settings_.makerSiteLink, [](const QUrl &url) { open(url); },
                                        window_);
     }
+    if (QScreen *screen = aboutDialog_->screen())
+        aboutDialog_->move(screen->availableGeometry().center() - aboutDialog_->rect().center());
     if (modelessAbout()) {
         aboutDialog_->show();
         return;
@@ -200,7 +214,9 @@ HelpCommands *installHelpCommands(MainWindow *window)
         return nullptr;
     if (auto *installed = window->findChild<HelpCommands *>(QString(), Qt::FindDirectChildrenOnly))
         return installed;
-    auto *commands = new HelpCommands(window, ProductSettings::builtIn(), window->programFolder(),
+    auto *commands = new HelpCommands(window,
+                                      installedSettingsOverride().value_or(ProductSettings::builtIn()),
+                                      window->programFolder(),
                                       &sharedRainfallDatabase());
     commands->setObjectName(u"HelpCommands"_s);
 

@@ -3,6 +3,7 @@
 // manual, codes collection, chat group and the About box. A command whose setting is empty in
 // this build stays in the menu, disabled, with a hint saying so.
 #include <functional>
+#include <optional>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -54,6 +55,8 @@ public:
     // How links and files are handed to the desktop; the default is QDesktopServices::openUrl.
     using Opener = std::function<bool(const QUrl &)>;
     static void setOpener(Opener opener);   // an empty function restores the default
+    // The settings installHelpCommands uses instead of the built-in ones; nullopt restores them.
+    static void setInstalledSettingsForTests(std::optional<ProductSettings> settings);
     // While on, the About box is built and shown without its modal loop.
     static void setModelessAboutForTests(bool on);
 

@@ -4,6 +4,8 @@
 
 #include <QMenuBar>
 #include <QTimer>
+#include <QEventLoop>
+#include "../net/loopback_http_server.h"
 #include "net/product_settings.h"
 #include "ui/HelpCommands.h"
 #include "ui/InfiltrationDialog.h"
@@ -113,4 +115,69 @@ TEST_F(ToolsAndHelpMenus, HelpOpensTheManualOfTheProgramFolder)
     item->trigger();
     HelpCommands::setOpener({});
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(manual.fileName())});
+}
+
+namespace {
+
+// A main window built with the update service pointed at a loopback server of the test.
+class ConfiguredUpdateCheck : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.isListening());
+        ProductSettings settings = ProductSettings::builtIn();
+        settings.updateEndpoint = server.url().toString();
+        HelpCommands::setInstalledSettingsForTests(settings);
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        HelpCommands::setInstalledSettingsForTests(std::nullopt);
+        MainWindowTest::TearDown();
+    }
+
+    // Clicks "检查更新" and waits for its message.
+    void clickCheckUpdate()
+    {
+        auto *commands = window->findChild<HelpCommands *>(u"HelpCommands"_s);
+        ASSERT_NE(commands, nullptr);
+        QEventLoop loop;
+        QObject::connect(commands, &HelpCommands::updateCheckFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        ASSERT_TRUE(window->Button_CheckUpdate->isEnabled());
+        QTest::mouseClick(window->Button_CheckUpdate, Qt::LeftButton);
+        EXPECT_FALSE(window->Button_CheckUpdate->isEnabled());   // no second request meanwhile
+        loop.exec();
+        EXPECT_TRUE(window->Button_CheckUpdate->isEnabled());
+    }
+
+    drellow::test::LoopbackHttpServer server;
+};
+
+} // namespace
+
+TEST_F(ConfiguredUpdateCheck, ButtonAsksWithTheNotesOrSaysUpToDate)
+{
+    struct Case {
+        QByteArray answer;
+        QString caption;
+        QString text;
+    };
+    const Case cases[] = {
+        {"2.20\r\nhttps://example.org/\r\n\xe6\x9b\xb4\xe6\x96\xb0\xe8\xaf\xb4\xe6\x98\x8e@@@@@@", u"更新"_s,
+         u"新版本：Ver2.20 已经发布~\r\n更新内容:\r\n更新说明\r\n\r\n是否立即查看？"_s},
+        {"2.19\r\nhttps://example.org/@@@@@@", u"提示"_s, u"已经是最新版本了"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        server.setResponder([&c](const drellow::test::RecordedRequest &) {
+            return drellow::test::LoopbackHttpServer::answer(c.answer);
+        });
+        MessageBox::clearShown();
+        clickCheckUpdate();
+        ASSERT_EQ(MessageBox::shown().size(), 1);
+        EXPECT_EQ(MessageBox::shown()[0].caption, c.caption);
+        EXPECT_EQ(MessageBox::shown()[0].text, c.text);
+    }
+    EXPECT_EQ(server.requests().size(), 2);
 }
