@@ -23,6 +23,7 @@
 #include "data/runoff_catalog.h"
 #include "ui/BalloonHint.h"
 #include "ui/ControlRateChartWindow.h"
+#include "ui/HelpCommands.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressDialog.h"
 #include "ui/ProjectCommands.h"
@@ -92,9 +93,11 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
     optionsFile_ = optionsFilePath(userFolder);
     readOptions();
     initProject();
-    // The report commands and the curve window connect themselves to the items and buttons they serve.
+    // The report commands, the curve window and the help commands connect themselves to the items
+    // and buttons they serve.
     installReportCommands(this);
     installControlRateCurve(this);
+    installHelpCommands(this);
 }
 
 MainWindow::~MainWindow()

@@ -72,6 +72,12 @@ MessageBox::Button MessageBox::ask(QWidget *parent, const QString &text, Buttons
     return show(parent, u"询问"_s, text, QMessageBox::Question, buttons, safestButton(buttons));
 }
 
+MessageBox::Button MessageBox::custom(QWidget *parent, const QString &caption, const QString &text,
+                                      QMessageBox::Icon icon, Buttons buttons, Button defaultButton)
+{
+    return show(parent, caption, text, icon, buttons, defaultButton);
+}
+
 void MessageBox::setTestMode(bool on)
 {
     state().on = on;
@@ -111,6 +117,8 @@ MessageBox::Button MessageBox::show(QWidget *parent, const QString &caption, con
         return defaultButton;
     }
     QMessageBox box(icon, caption, text, buttons, parent);
+    // Texts can carry outside words (file names, a server's release notes): never markup or links.
+    box.setTextFormat(Qt::PlainText);
     labelButtons(box);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);

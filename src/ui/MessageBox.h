@@ -32,6 +32,10 @@ public:
     static Button question(QWidget *parent, const QString &caption, const QString &text,
                            Buttons buttons = Buttons(QMessageBox::Yes | QMessageBox::No));
 
+    // A box with its own caption (a command's name), e.g. "更新" or "各地海绵城市规范".
+    static Button custom(QWidget *parent, const QString &caption, const QString &text,
+                         QMessageBox::Icon icon, Buttons buttons, Button defaultButton);
+
     // --- test seam ---
     struct Shown {
         QString caption;
