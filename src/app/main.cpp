@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "core/temporary_files.h"
+
 #include "ui/MainWindow.h"
 #include "ui/ProjectCommands.h"
 #include "ui/WindowScreenshot.h"
@@ -14,6 +16,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(u"Drellow"_s);
     // The installed desktop entry: window managers take the window's icon and menu name from it.
     QApplication::setDesktopFileName(u"com.korvanta.Drellow"_s);
+    // Copies left by a run that was killed or crashed go before this run makes its own.
+    drellow::removeStaleTemporaryFiles();
 
     QCommandLineParser parser;
     parser.addHelpOption();

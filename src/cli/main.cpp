@@ -8,6 +8,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include "core/temporary_files.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
@@ -32,6 +33,8 @@ int main(int argc, char *argv[])
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"drellow-cli"_s);
+    // Copies left by a run that was killed or crashed go before this run makes its own.
+    drellow::removeStaleTemporaryFiles();
     QTextStream out(stdout);
     QTextStream err(stderr);
     // The report command has options of its own that the common parser would reject.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include "core/temporary_files.h"
 #include <QTextStream>
 
 #include "cli_commands.h"
@@ -86,8 +87,13 @@ bool publish(const QString &from, const QString &to, QString *error)
         *error = source.errorString();
         return false;
     }
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError || bytes.size() != source.size()) {
+        *error = source.errorString();
+        return false;
+    }
     QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly) || target.write(source.readAll()) < 0 || !target.commit()) {
+    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit()) {
         *error = target.errorString();
         return false;
     }
@@ -174,7 +180,7 @@ int runReportCommand(const QStringList &arguments)
     ProjectModel &project = session.model();
 
     // The report is made in a private folder and only a complete one reaches OUT.
-    QTemporaryDir work;
+    QTemporaryDir work(temporaryNameTemplate());
     if (!work.isValid()) {
         err << u"无法创建临时文件夹：%1"_s.arg(work.errorString()) << Qt::endl;
         return ExitFailure;

@@ -51,4 +51,31 @@ QString lineValue(const QString &line)
     return eq < 0 ? QString() : line.mid(eq + 1);
 }
 
+KeyIndex::KeyIndex(const QStringList &lines) : lines_(lines)
+{
+    first_.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qsizetype eq = lines[i].indexOf(u'=');
+        if (eq < 0)
+            continue;
+        QString key = lines[i].left(eq).toCaseFolded();
+        if (!first_.contains(key))
+            first_.insert(std::move(key), i);
+    }
+}
+
+QString KeyIndex::value(QStringView key) const
+{
+    const auto it = first_.constFind(key.toString().toCaseFolded());
+    if (it == first_.constEnd())
+        return {};
+    const QString &line = lines_[*it];
+    return line.mid(line.indexOf(u'=') + 1);
+}
+
+bool KeyIndex::has(QStringView key) const
+{
+    return first_.contains(key.toString().toCaseFolded());
+}
+
 } // namespace drellow

@@ -1,5 +1,6 @@
 #pragma once
 // name=value lists: configuration files, project files and result lists.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -22,5 +23,19 @@ void setKeyValue(QStringList &lines, const QString &key, const QString &value);
 // itself as key and an empty value.
 QString lineKey(const QString &line);
 QString lineValue(const QString &line);
+
+// The lookups above for many keys of one file: the first line of each key is found in one
+// pass when the index is built, so each lookup costs a hash probe instead of a scan.
+// The lines must outlive the index and stay unchanged while it is used.
+class KeyIndex {
+public:
+    explicit KeyIndex(const QStringList &lines);
+    QString value(QStringView key) const;   // as keyValue
+    bool has(QStringView key) const;        // as hasKey
+
+private:
+    const QStringList &lines_;
+    QHash<QString, qsizetype> first_;       // case-folded key -> first line index
+};
 
 } // namespace drellow

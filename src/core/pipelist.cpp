@@ -1,5 +1,7 @@
 #include "core/pipelist.h"
 
+#include <algorithm>
+
 namespace drellow {
 
 namespace {
@@ -29,7 +31,7 @@ QString readQuoted(QStringView text, qsizetype &pos)
 }
 
 // One reader for both variants; a NUL character ends the text as it would a C string.
-QStringList split(QStringView text, bool strict)
+QStringList split(QStringView text, bool strict, qsizetype maxItems = -1)
 {
     QStringList items;
     qsizetype nul = text.indexOf(QChar(u'\0'));
@@ -42,6 +44,8 @@ QStringList split(QStringView text, bool strict)
             ++pos;
     }
     while (pos < n) {
+        if (maxItems >= 0 && items.size() > maxItems)
+            break;
         if (text[pos] == Quote) {
             items.append(readQuoted(text, pos));
         } else {
@@ -103,6 +107,7 @@ QString join(const QStringList &items, bool strict)
 QStringList splitStrict(QStringView text) { return split(text, true); }
 QString joinStrict(const QStringList &items) { return join(items, true); }
 QStringList splitLoose(QStringView text) { return split(text, false); }
+QStringList splitLoose(QStringView text, qsizetype maxItems) { return split(text, false, std::max<qsizetype>(maxItems, 0)); }
 QString joinLoose(const QStringList &items) { return join(items, false); }
 
 } // namespace drellow

@@ -14,6 +14,9 @@ QStringList splitStrict(QStringView text);
 QString joinStrict(const QStringList &items);
 
 QStringList splitLoose(QStringView text);
+// Reads at most maxItems + 1 items and stops: enough to use the first maxItems, or to tell
+// that there are more, without building a list as long as the text.
+QStringList splitLoose(QStringView text, qsizetype maxItems);
 QString joinLoose(const QStringList &items);
 
 } // namespace drellow

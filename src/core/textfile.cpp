@@ -1,9 +1,12 @@
 #include "core/textfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include "core/input_limits.h"
 
 using namespace Qt::StringLiterals;
 
@@ -106,15 +109,57 @@ QByteArray encodeTextLines(const QStringList &lines, TextEncoding encoding)
     return enc.encode(text);
 }
 
+TextEncoding encodingKeepingText(const QStringList &lines, TextEncoding preferred)
+{
+    if (preferred != TextEncoding::Gbk)
+        return preferred;
+    QStringEncoder gbk("GBK");
+    if (!gbk.isValid())
+        return TextEncoding::Utf8Bom;
+    for (const QString &line : lines) {
+        const QByteArray bytes = gbk.encode(line);   // the encoding runs on conversion
+        if (gbk.hasError())
+            return TextEncoding::Utf8Bom;
+    }
+    return TextEncoding::Gbk;
+}
+
+bool readWholeFile(const QString &path, qint64 maxBytes, QByteArray &out, QString *error)
+{
+    const auto fail = [&](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(u"无法读取文件“%1”：文件不存在。"_s.arg(path));
+    if (!info.isFile())
+        return fail(u"无法读取“%1”：它不是普通文件。"_s.arg(path));
+    const auto tooLarge = [&] {
+        return fail(u"文件“%1”太大（超过%2 MB），不予读取。"_s.arg(path).arg(maxBytes / (1024 * 1024)));
+    };
+    if (info.size() > maxBytes)
+        return tooLarge();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(u"无法读取文件“%1”：%2"_s.arg(path, file.errorString()));
+    // The size may change between the check and the read: never take more than the limit.
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return fail(u"无法读取文件“%1”：%2"_s.arg(path, file.errorString()));
+    if (bytes.size() > maxBytes)
+        return tooLarge();
+    out = std::move(bytes);
+    return true;
+}
+
 bool readTextFile(const QString &path, TextLines &out, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = u"无法读取文件“%1”：%2"_s.arg(path, file.errorString());
+    QByteArray bytes;
+    if (!readWholeFile(path, limits::MaxTextFileBytes, bytes, error))
         return false;
-    }
-    out = decodeTextLines(file.readAll());
+    out = decodeTextLines(bytes);
     return true;
 }
 

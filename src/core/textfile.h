@@ -21,7 +21,17 @@ TextLines decodeTextLines(const QByteArray &bytes);
 // Encodes lines with CR LF after every line; a BOM is written for the Unicode encodings.
 QByteArray encodeTextLines(const QStringList &lines, TextEncoding encoding = TextEncoding::Gbk);
 
-// Reads a file; false (with a Chinese reason in *error) when it cannot be read.
+// preferred, unless it is GBK and some text has no GBK code (emoji, rare CJK extension
+// characters): then UTF-8 with a byte-order mark, which every reader of our files accepts,
+// instead of writing "?" for them.
+TextEncoding encodingKeepingText(const QStringList &lines, TextEncoding preferred);
+
+// Reads a whole regular file of at most maxBytes; anything else (a folder, a device such as
+// /dev/zero, a pipe, a larger file) is refused with a Chinese reason in *error.
+bool readWholeFile(const QString &path, qint64 maxBytes, QByteArray &out, QString *error = nullptr);
+
+// Reads a text file (a regular file of at most limits::MaxTextFileBytes); false (with a
+// Chinese reason in *error) when it cannot be read or is refused.
 bool readTextFile(const QString &path, TextLines &out, QString *error = nullptr);
 
 // Writes through QSaveFile so that a failed write keeps the old file; false with the reason.

@@ -103,23 +103,25 @@ ZoneList::ZoneList()
     entries_.push_back(std::move(site));
 }
 
+int ZoneList::nextFreeNumber() const
+{
+    while (usedNumbers_.contains(firstCandidate_))
+        ++firstCandidate_;
+    return firstCandidate_;
+}
+
 QString ZoneList::nextGeneratedName() const
 {
-    const QString pattern = zoneNamePattern();
-    for (int k = 1;; ++k) {
-        const QString name = formatMessage(pattern, {k});
-        const bool taken = std::any_of(entries_.begin(), entries_.end(),
-                                       [&](const Entry &e) { return e.key == name; });
-        if (!taken)
-            return name;
-    }
+    return formatMessage(zoneNamePattern(), {nextFreeNumber()});
 }
 
 qsizetype ZoneList::addZone()
 {
     Entry zone;
-    zone.key = nextGeneratedName();
+    zone.number = nextFreeNumber();
+    zone.key = formatMessage(zoneNamePattern(), {zone.number});
     zone.record.name = zone.key;
+    usedNumbers_.insert(zone.number);
     entries_.push_back(std::move(zone));
     return count() - 1;
 }
@@ -128,11 +130,16 @@ void ZoneList::removeZone(qsizetype index)
 {
     if (index < 1 || index >= count())
         return;
+    const int number = entries_[size_t(index)].number;
+    usedNumbers_.remove(number);
+    firstCandidate_ = std::min(firstCandidate_, number);
     entries_.erase(entries_.begin() + index);
 }
 
 void ZoneList::clearZones()
 {
+    usedNumbers_.clear();
+    firstCandidate_ = 1;
     entries_.resize(1);
     ZoneRecord &s = entries_[0].record;
     s.runoffRows.clear();

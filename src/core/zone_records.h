@@ -1,6 +1,7 @@
 #pragma once
 // The zone record, the zone list and the fixed vocabulary of result and marker names.
 #include <vector>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -54,7 +55,8 @@ public:
     const ZoneRecord &record(qsizetype index) const { return entries_[size_t(index)].record; }
     const QString &key(qsizetype index) const { return entries_[size_t(index)].key; }
 
-    // The first "第%d汇水分区" (k = 1, 2, ...) that is not a key of the list.
+    // The first "第%d汇水分区" (k = 1, 2, ...) that is not a key of the list. Amortised
+    // constant time: the numbers in use are a set, searched from the lowest one freed.
     QString nextGeneratedName() const;
     // Appends a zone under the next generated name; returns its index.
     qsizetype addZone();
@@ -64,9 +66,14 @@ public:
 private:
     struct Entry {
         QString key;
+        int number = 0;   // k of the generated key; 0 for the site
         ZoneRecord record;
     };
+    int nextFreeNumber() const;
+
     std::vector<Entry> entries_;
+    QSet<int> usedNumbers_;
+    mutable int firstCandidate_ = 1;   // no number below it is free
 };
 
 } // namespace drellow

@@ -88,8 +88,10 @@ bool saveCustomControlRate(const QString &programFolder, const QString &province
             file.lines.removeAt(i);
     }
     file.lines.append(customRateLine(p, c, sortControlRatePairs(pairs)));
+    // A file read as GBK is kept GBK unless a name needs more: then UTF-8 with a byte-order
+    // mark, as project files do, rather than "?" in place of the name's characters.
     const QString path = programFilePath(programFolder, customControlRateFileName(), ProgramFileUse::Write);
-    return writeTextFile(path, file.lines, file.encoding, error);
+    return writeTextFile(path, file.lines, encodingKeepingText(file.lines, file.encoding), error);
 }
 
 bool customRegionExists(const QStringList &customLines, const QString &province, const QString &city)

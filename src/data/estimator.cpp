@@ -61,31 +61,36 @@ std::optional<QString> estimateFor(qint64 x, const QStringList &list)
 
     const Pair &p0 = pairs[0], &p1 = pairs[1];
     const Pair &pm = pairs[pairs.size() - 2], &pn = pairs.last();
-    // Products and quotients in floating point on the scaled values.
-    auto quotient = [](double a, double b, double divisor) -> std::optional<double> {
+    // Differences, products and quotients in extended floating point on the scaled values: the
+    // scaled numbers reach 9e18, so a 64-bit difference of two of them can overflow, and a
+    // double would lose the last digits of such a difference.
+    using Wide = long double;
+    auto diff = [](qint64 a, qint64 b) { return Wide(a) - Wide(b); };
+    auto quotient = [](Wide a, Wide b, Wide divisor) -> std::optional<Wide> {
         if (divisor == 0)
             return std::nullopt;
         return a * b / divisor;
     };
-    std::optional<double> y;
+    std::optional<Wide> y;
     if (p0.rate > x && x > 0) {
-        if (const auto q = quotient(double(p1.rainfall - p0.rainfall), double(p0.rate - x),
-                                    double(p1.rate - p0.rate)))
-            y = double(p0.rainfall) - *q;
+        if (const auto q = quotient(diff(p1.rainfall, p0.rainfall), diff(p0.rate, x),
+                                    diff(p1.rate, p0.rate)))
+            y = Wide(p0.rainfall) - *q;
     } else if (p0.rate < x && pn.rate > x) {
         qsizetype k = 1;
         while (pairs[k].rate <= x)
             ++k;
         const Pair &a = pairs[k - 1], &b = pairs[k];
-        if (const auto q = quotient(double(x - a.rate), double(b.rainfall - a.rainfall),
-                                    double(b.rate - a.rate)))
-            y = double(a.rainfall) + *q;
+        if (const auto q = quotient(diff(x, a.rate), diff(b.rainfall, a.rainfall),
+                                    diff(b.rate, a.rate)))
+            y = Wide(a.rainfall) + *q;
     } else if (pn.rate < x) {
-        if (const auto q = quotient(double(x - pn.rate), double(pn.rainfall - pm.rainfall),
-                                    double(pn.rate - pm.rate)))
-            y = double(pn.rainfall) + *q;
+        if (const auto q = quotient(diff(x, pn.rate), diff(pn.rainfall, pm.rainfall),
+                                    diff(pn.rate, pm.rate)))
+            y = Wide(pn.rainfall) + *q;
     }
-    if (!y)
+    // Far outside the fixed-point range there is no number to show (and rounding would overflow).
+    if (!y || !std::isfinite(*y) || std::fabs(*y) > 9.0e18L)
         return std::nullopt;
     const qint64 rounded = std::llround(*y);   // four decimals
     return rounded >= 0 ? shown(rounded) : u"0"_s;

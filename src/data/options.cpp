@@ -3,11 +3,13 @@
 #include <optional>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include "core/input_limits.h"
 #include "core/numbers.h"
 #include "core/textfile.h"
 
@@ -39,14 +41,26 @@ const QString &alsoPdfKey()
     return key;
 }
 
+QStringList decodeIniBytes(const QByteArray &bytes);
+
 // Options files we write are UTF-8; one written by an older program in the legacy code page
-// (GBK) is still read correctly.
-QStringList readIniLines(const QString &path)
+// (GBK) is still read correctly. Nothing (and false) when the file exists but cannot be read
+// or is refused (not a regular file, larger than the text-file limit).
+bool readIniLines(const QString &path, QStringList &lines, QString *error = nullptr)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
+    lines.clear();
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return true;
+    QByteArray bytes;
+    if (!readWholeFile(path, limits::MaxTextFileBytes, bytes, error))
+        return false;
+    lines = decodeIniBytes(bytes);
+    return true;
+}
+
+// The lines of an options file whatever its encoding.
+QStringList decodeIniBytes(const QByteArray &bytes)
+{
     if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         return decodeTextLines(bytes).lines;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -158,31 +172,49 @@ QString optionsFilePath(const QString &userFolder)
     return QDir(userFolder).filePath(u"options.ini"_s);
 }
 
-Options loadOptions(const QString &path)
+namespace {
+
+using OptionValues = QList<std::pair<QString, bool>>;
+
+Options optionsFromLines(const QStringList &lines)
 {
-    const QStringList lines = readIniLines(path);
     Options options;
     options.showFlowCoefficient = readBool(lines, showFlowKey(), true);
     options.autoRelateAddLid = readBool(lines, autoRelateKey(), true);
     return options;
 }
 
-namespace {
-
-// Sets the keys in section "OPTION" of the file, keeping everything else.
-bool saveOptionValues(const QString &path, const QList<std::pair<QString, bool>> &values, QString *error)
+OptionValues optionValues(const Options &options)
 {
-    QStringList lines = readIniLines(path);
+    return {{showFlowKey(), options.showFlowCoefficient}, {autoRelateKey(), options.autoRelateAddLid}};
+}
+
+// The file's text with the keys set in section "OPTION", every line ended by CR LF.
+QString iniText(QStringList lines, const OptionValues &values)
+{
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     for (const auto &[key, on] : values)
         setIniValue(lines, sectionName(), key, on ? u"1"_s : u"0"_s);
-
     QString text;
     for (const QString &line : std::as_const(lines))
         text += line + u"\r\n"_s;
+    return text;
+}
+
+// Sets the keys in section "OPTION" of the file, keeping everything else. A file that exists
+// but cannot be read is not replaced by one with only these keys.
+bool saveOptionValues(const QString &path, const OptionValues &values, QString *error)
+{
+    QStringList lines;
+    QString reason;
+    if (!readIniLines(path, lines, &reason)) {
+        if (error)
+            *error = u"无法保存选项文件“%1”：%2"_s.arg(path, reason);
+        return false;
+    }
     QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = iniText(lines, values).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = u"无法保存选项文件“%1”：%2"_s.arg(path, file.errorString());
@@ -193,15 +225,33 @@ bool saveOptionValues(const QString &path, const QList<std::pair<QString, bool>>
 
 } // namespace
 
+Options loadOptions(const QString &path)
+{
+    QStringList lines;
+    readIniLines(path, lines);   // unreadable: the defaults
+    return optionsFromLines(lines);
+}
+
+Options parseOptions(const QByteArray &bytes)
+{
+    return optionsFromLines(decodeIniBytes(bytes));
+}
+
+QByteArray optionsFileBytes(const QByteArray &oldBytes, const Options &options)
+{
+    return iniText(decodeIniBytes(oldBytes), optionValues(options)).toUtf8();
+}
+
 bool saveOptions(const QString &path, const Options &options, QString *error)
 {
-    return saveOptionValues(path, {{showFlowKey(), options.showFlowCoefficient},
-                                   {autoRelateKey(), options.autoRelateAddLid}}, error);
+    return saveOptionValues(path, optionValues(options), error);
 }
 
 bool loadAlsoWritePdf(const QString &path)
 {
-    return readBool(readIniLines(path), alsoPdfKey(), false);
+    QStringList lines;
+    readIniLines(path, lines);   // unreadable: off
+    return readBool(lines, alsoPdfKey(), false);
 }
 
 bool saveAlsoWritePdf(const QString &path, bool on, QString *error)

@@ -21,12 +21,19 @@ struct Options {
 Options loadOptions(const QString &path);
 
 // Writes both keys as 1 or 0 into section "OPTION", keeping any other sections and keys of the
-// file. The file is written in UTF-8 through QSaveFile; false with the reason on failure.
+// file. The file is written in UTF-8 through QSaveFile; false with the reason on failure. A
+// file that exists but cannot be read (or is refused as too large or not a regular file) is
+// left as it is and the save fails, rather than losing the keys we could not read.
 bool saveOptions(const QString &path, const Options &options, QString *error = nullptr);
 
 // "同时输出PDF" in section "OPTION": whether the report commands also write a PDF beside each
 // .docx. Off when absent or unreadable. Saving writes only this key, keeping the others.
 bool loadAlsoWritePdf(const QString &path);
 bool saveAlsoWritePdf(const QString &path, bool on, QString *error = nullptr);
+
+// The same on bytes: the options a file's bytes hold, and the bytes saveOptions writes over
+// a file that held oldBytes.
+Options parseOptions(const QByteArray &bytes);
+QByteArray optionsFileBytes(const QByteArray &oldBytes, const Options &options);
 
 } // namespace drellow

@@ -2,6 +2,7 @@
 
 #include <QStringEncoder>
 
+#include "core/input_limits.h"
 #include "core/keyfile.h"
 #include "core/numbers.h"
 #include "core/pipelist.h"
@@ -30,14 +31,19 @@ QStringList fitCells(QStringList cells, int count)
     return cells;
 }
 
-QList<QStringList> gridRows(const QString &value, int count)
+// Cells beyond the grid's columns are dropped, so no more than that are read.
+QList<QStringList> gridRows(const QStringList &items, int count)
 {
     QList<QStringList> rows;
-    const QStringList items = splitLoose(value);
     rows.reserve(items.size());
     for (const QString &item : items)
-        rows.append(fitCells(splitLoose(item), count));
+        rows.append(fitCells(splitLoose(item, count), count));
     return rows;
+}
+
+QString tooManyRowsMessage(qsizetype zone, const QString &key)
+{
+    return u"工程文件中第%1个汇水分区的“%2”超过%3行，无法打开。"_s.arg(zone).arg(key).arg(limits::MaxRowsPerZone);
 }
 
 QString joinRows(const QStringList &modelRows)
@@ -49,10 +55,9 @@ QString joinRows(const QStringList &modelRows)
     return joinLoose(rows);
 }
 
-bool zonePresent(const QStringList &lines, qsizetype zone)
+bool zonePresent(const KeyIndex &keys, qsizetype zone)
 {
-    return hasKey(lines, zoneNameKey(zone)) || hasKey(lines, zoneRunoffKey(zone))
-        || hasKey(lines, zoneLidKey(zone));
+    return keys.has(zoneNameKey(zone)) || keys.has(zoneRunoffKey(zone)) || keys.has(zoneLidKey(zone));
 }
 
 ProjectFileReadResult failure(ProjectFileError error, const QString &message)
@@ -79,7 +84,8 @@ QString zoneLidKey(qsizetype zone) { return QString::number(zone) + u"-LID设施
 
 QString upgradeOldLidRow(const QString &row)
 {
-    QStringList cells = splitLoose(row);
+    // Cells past the nine of a row are dropped when the row is used; none are needed here.
+    QStringList cells = splitLoose(row, LidCellCount - 1);
     if (cells.size() < SafetyCellIndex)
         cells.resize(SafetyCellIndex);
     cells.insert(SafetyCellIndex, u"100"_s);
@@ -88,21 +94,26 @@ QString upgradeOldLidRow(const QString &row)
 
 ProjectFileReadResult parseProjectLines(const QStringList &lines)
 {
-    if (keyValue(lines, keySign()) != projectSignature())
+    const KeyIndex keys(lines);
+    if (keys.value(keySign()) != projectSignature())
         return failure(ProjectFileError::WrongSignature, wrongProjectFormatMessage());
 
     // The zone count decides how many zones are read; a count the file cannot back up would
     // leave a half-opened project, so it is refused before anything is taken over.
-    if (!hasKey(lines, keyZoneCount()))
+    if (!keys.has(keyZoneCount()))
         return failure(ProjectFileError::BadZoneCount, u"工程文件缺少“汇水分区个数”，无法打开。"_s);
-    const QString countText = keyValue(lines, keyZoneCount());
+    const QString countText = keys.value(keyZoneCount());
     const std::optional<qint64> count = parseInteger(countText);
     if (!count || *count < 0) {
         return failure(ProjectFileError::BadZoneCount,
                        u"工程文件中的“汇水分区个数”（%1）不是有效的分区个数，无法打开。"_s.arg(countText));
     }
+    if (*count > limits::MaxZones) {
+        return failure(ProjectFileError::BadZoneCount,
+                       u"工程文件中的“汇水分区个数”为%1，超过了%2个的上限，无法打开。"_s.arg(*count).arg(limits::MaxZones));
+    }
     qsizetype present = 0;
-    while (present < *count && zonePresent(lines, present + 1))
+    while (present < *count && zonePresent(keys, present + 1))
         ++present;
     if (present < *count) {
         return failure(ProjectFileError::BadZoneCount,
@@ -113,27 +124,30 @@ ProjectFileReadResult parseProjectLines(const QStringList &lines)
 
     ProjectFileReadResult result;
     ProjectFileData &data = result.data;
-    data.province = keyValue(lines, keyProvince());
-    data.city = keyValue(lines, keyCity());
-    data.runoffConfigName = keyValue(lines, keyConfig());
-    data.safeRateText = keyValue(lines, keySafeRate());
-    data.targetRateText = keyValue(lines, keyTargetRate());
-    data.dataVersion = keyValue(lines, keyVersion());
+    data.province = keys.value(keyProvince());
+    data.city = keys.value(keyCity());
+    data.runoffConfigName = keys.value(keyConfig());
+    data.safeRateText = keys.value(keySafeRate());
+    data.targetRateText = keys.value(keyTargetRate());
+    data.dataVersion = keys.value(keyVersion());
     data.upgraded = trimText(data.dataVersion).isEmpty();
 
     data.zones.reserve(present);
     for (qsizetype i = 1; i <= present; ++i) {
         ProjectZoneData zone;
-        zone.name = keyValue(lines, zoneNameKey(i));
-        zone.runoffRows = gridRows(keyValue(lines, zoneRunoffKey(i)), RunoffCellCount);
-        QString lidValue = keyValue(lines, zoneLidKey(i));
+        zone.name = keys.value(zoneNameKey(i));
+        const QStringList runoffItems = splitLoose(keys.value(zoneRunoffKey(i)), limits::MaxRowsPerZone);
+        if (runoffItems.size() > limits::MaxRowsPerZone)
+            return failure(ProjectFileError::TooLarge, tooManyRowsMessage(i, zoneRunoffKey(i)));
+        QStringList lidItems = splitLoose(keys.value(zoneLidKey(i)), limits::MaxRowsPerZone);
+        if (lidItems.size() > limits::MaxRowsPerZone)
+            return failure(ProjectFileError::TooLarge, tooManyRowsMessage(i, zoneLidKey(i)));
         if (data.upgraded) {
-            QStringList rows = splitLoose(lidValue);
-            for (QString &row : rows)
+            for (QString &row : lidItems)
                 row = upgradeOldLidRow(row);
-            lidValue = joinLoose(rows);
         }
-        zone.lidRows = gridRows(lidValue, LidCellCount);
+        zone.runoffRows = gridRows(runoffItems, RunoffCellCount);
+        zone.lidRows = gridRows(lidItems, LidCellCount);
         data.zones.append(zone);
     }
     return result;
@@ -178,13 +192,7 @@ QStringList projectFileLines(const ProjectModel &model)
 
 TextEncoding projectFileEncoding(const QStringList &lines)
 {
-    QStringEncoder gbk("GBK");
-    for (const QString &line : lines) {
-        const QByteArray bytes = gbk.encode(line);   // the encoding runs on conversion
-        if (gbk.hasError())
-            return TextEncoding::Utf8Bom;
-    }
-    return TextEncoding::Gbk;
+    return encodingKeepingText(lines, TextEncoding::Gbk);
 }
 
 bool writeProjectFile(const QString &path, const ProjectModel &model, QString *error)

@@ -43,7 +43,9 @@ struct ProjectFileData {
     QList<ProjectZoneData> zones;
 };
 
-enum class ProjectFileError { None, Unreadable, WrongSignature, BadZoneCount };
+// BadZoneCount also stands for a count above limits::MaxZones; TooLarge: a zone with more
+// rows than limits::MaxRowsPerZone.
+enum class ProjectFileError { None, Unreadable, WrongSignature, BadZoneCount, TooLarge };
 
 struct ProjectFileReadResult {
     ProjectFileError error = ProjectFileError::None;

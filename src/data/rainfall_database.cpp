@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include "core/temporary_files.h"
 #include "data/program_version.h"
 #include "raindata_password.h"
 
@@ -24,11 +25,12 @@ SqliteOpenSettings connectionSettings(const QByteArray &key)
     return settings;
 }
 
-// Writes bytes to a new unique file "tmpXXXXXX" in the temporary folder, kept after closing.
+// Writes bytes to a new unique file "tmpdrellow-<pid>-XXXXXX" in the temporary folder; it is
+// removed when the database closes, or by a later start when this process dies first.
 QString writeTemporaryCopy(const QByteArray &bytes)
 {
     const QString folder = QFileInfo(QDir::tempPath()).canonicalFilePath();
-    QTemporaryFile file(QDir(folder.isEmpty() ? QDir::tempPath() : folder).filePath(u"tmpXXXXXX"_s));
+    QTemporaryFile file(QDir(folder.isEmpty() ? QDir::tempPath() : folder).filePath(temporaryNamePrefix() + u"XXXXXX"_s));
     file.setAutoRemove(false);
     if (!file.open())
         return {};
@@ -97,6 +99,15 @@ RainfallOpenResult RainfallDatabase::check()
 void RainfallDatabase::close()
 {
     connection_.close();
+    if (!copyPath_.isEmpty()) {
+        QFile::remove(copyPath_);
+        copyPath_.clear();
+    }
+}
+
+RainfallDatabase::~RainfallDatabase()
+{
+    close();
 }
 
 std::optional<QString> RainfallDatabase::dataVersion() const

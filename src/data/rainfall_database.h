@@ -42,8 +42,12 @@ struct ControlRateRecord {
 class RainfallDatabase {
 public:
     RainfallDatabase() = default;
+    ~RainfallDatabase();   // closes, which removes the temporary copy
+    RainfallDatabase(const RainfallDatabase &) = delete;
+    RainfallDatabase &operator=(const RainfallDatabase &) = delete;
 
-    // Writes bytes to a new unique temporary file (prefix "tmp") and opens it with key.
+    // Writes bytes to a new unique temporary file (prefix "tmpdrellow-<pid>-") and opens it
+    // with key; close() removes it.
     // Does nothing but the checks when already open. Then checks the data version and counts
     // the shown regions.
     RainfallOpenResult openCopyOf(const QByteArray &bytes, const QByteArray &key);

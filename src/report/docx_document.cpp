@@ -10,6 +10,7 @@
 #include "report/docx_package.h"
 #include "report/docx_table_xml.h"
 #include "report/docx_xml.h"
+#include "core/input_limits.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,7 +20,7 @@ using namespace docx;
 
 namespace {
 
-constexpr char16_t MarkerOpen = u'\u3010';   // 【: every marker of the reports starts with it
+constexpr char16_t MarkerOpen = MarkerOpenChar;   // 【: every marker of the reports starts with it
 
 const char TemplateContentType[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
 const char DocumentContentType[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
@@ -130,6 +131,26 @@ struct IndexedParagraph {
     QString text;
 };
 
+// Calls found(start, length) for every token "【*...*】" of text, left to right, in one pass:
+// a token runs from the last "【*" before a "*】" to that "*】".
+template <typename Found>
+void forEachMarkerToken(QStringView text, Found found)
+{
+    int open = -1;
+    for (int i = 0; i + 1 < int(text.size());) {
+        if (text[i] == QChar(MarkerOpen) && text[i + 1] == u'*') {
+            open = i;
+            i += 2;
+        } else if (open >= 0 && text[i] == u'*' && text[i + 1] == u'\u3011') {
+            found(open, i + 2 - open);
+            open = -1;
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+}
+
 void keepIfBracketed(std::vector<IndexedParagraph> &index, pugi::xml_node paragraph)
 {
     QString text = paragraphText(paragraph).text;
@@ -233,16 +254,33 @@ std::optional<DocxDocument> DocxDocument::fromPackage(DocxPackage package, QStri
         setError(error, u"缺少正文部分“%1”"_s.arg(impl->mainPart));
         return std::nullopt;
     }
+    if (main->second.size() > limits::MaxDocxPartBytes
+        || std::count(main->second.cbegin(), main->second.cend(), '<') > limits::MaxXmlTags) {
+        setError(error, u"正文部分过大或XML元素过多，不予处理"_s);
+        return std::nullopt;
+    }
     const pugi::xml_parse_result parsed =
         impl->doc.load_buffer(main->second.constData(), size_t(main->second.size()), ParseOptions);
     if (!parsed) {
         setError(error, u"正文XML有误：%1"_s.arg(QString::fromUtf8(parsed.description())));
         return std::nullopt;
     }
+    if (!cleanTree(impl->doc, limits::MaxXmlDepth)) {
+        setError(error, u"正文XML的元素嵌套超过%1层，不予处理"_s.arg(limits::MaxXmlDepth));
+        return std::nullopt;
+    }
     pugi::xml_node root = impl->doc.document_element();
     impl->body = root.child("w:body");
     if (!is(root, "w:document") || !impl->body) {
         setError(error, u"正文不是Word文档的内容"_s);
+        return std::nullopt;
+    }
+    impl->buildIndex();
+    qint64 markers = 0;
+    for (const IndexedParagraph &p : impl->bracketParagraphs)
+        markers += p.text.count(u"【*");
+    if (markers > limits::MaxTemplateMarkers) {
+        setError(error, u"文档中的替换标记超过%1个，不予处理"_s.arg(limits::MaxTemplateMarkers));
         return std::nullopt;
     }
     makeDocumentContentType(impl->package, impl->mainPart);
@@ -267,7 +305,7 @@ QString DocxDocument::text() const
         out += paragraphText(p).text;
         out += u'\r';
     }
-    return out;
+    return plainText(std::move(out));
 }
 
 int DocxDocument::paragraphCount() const
@@ -286,6 +324,14 @@ bool DocxDocument::contains(QStringView marker) const
 {
     if (marker.isEmpty())
         return false;
+    if (marker.contains(QChar(MarkerOpen))) {
+        if (!d->indexValid)
+            d->buildIndex();
+        for (const IndexedParagraph &c : d->bracketParagraphs)
+            if (c.text.contains(marker))
+                return true;
+        return false;
+    }
     for (const IndexedParagraph &c : d->candidates(marker))
         if (c.text.contains(marker))
             return true;
@@ -332,70 +378,58 @@ int DocxDocument::replaceMarkers(const QHash<QString, QString> &values)
 {
     if (values.isEmpty())
         return 0;
-    static const QString open = u"【*"_s;
-    static const QString close = u"*】"_s;
     if (!d->indexValid)
         d->buildIndex();
-    std::vector<pugi::xml_node> kept;
-    int total = 0;
-    for (const IndexedParagraph &c : d->bracketParagraphs) {
-        if (!c.text.contains(open))
-            continue;
-        std::vector<pugi::xml_node> produced{c.paragraph};
-        // Walk the tokens of this paragraph and of the paragraphs its replacements create.
-        for (size_t i = 0; i < produced.size(); ++i) {
-            int from = 0;
-            for (;;) {
-                const ParagraphText pt = paragraphText(produced[i]);
-                const int start = int(pt.text.indexOf(open, from));
-                if (start < 0)
-                    break;
-                const int end = int(pt.text.indexOf(close, start + 2));
-                if (end < 0)
-                    break;
-                const int length = end + 2 - start;
-                const auto value = values.constFind(pt.text.mid(start, length));
-                if (value == values.constEnd() || !editable(pt, start, length)) {
-                    from = start + 1;
-                    continue;
-                }
-                ++total;
-                const QStringList lines = splitLines(*value);
-                Cursor cursor = replaceRange(pt, start, length, lines.first());
-                if (lines.size() == 1) {
-                    from = start + int(lines.first().size());
-                    continue;
-                }
-                Cursor end2 = insertText(cursor, u"\r"_s + lines.mid(1).join(u'\r'));
-                // Paragraphs between hold replacement text only; continue in the last one.
-                pugi::xml_node last = owningParagraph(end2.t);
-                for (pugi::xml_node q = produced[i].next_sibling(); q; q = q.next_sibling()) {
-                    if (q == last)
-                        break;
-                    if (is(q, "w:p"))
-                        kept.push_back(q);   // may be dropped below: checked with the others
-                }
-                produced.push_back(last);
-                break;
-            }
-        }
-        for (pugi::xml_node q : produced)
-            if (paragraphText(q).text.contains(QChar(MarkerOpen)))
-                kept.push_back(q);
-    }
-    // Paragraphs without a token were not touched; the others are indexed anew (once each).
+    static const QString open = u"【*"_s;
+    struct Hit {
+        int pos;
+        int length;
+        QString value;
+    };
     std::vector<IndexedParagraph> index;
-    for (IndexedParagraph &c : d->bracketParagraphs)
-        if (!c.text.contains(open))
+    int total = 0;
+    for (IndexedParagraph &c : d->bracketParagraphs) {
+        if (!c.text.contains(open)) {
             index.push_back(std::move(c));
-    std::vector<pugi::xml_node> seen;
-    for (pugi::xml_node q : kept)
-        if (std::find(seen.begin(), seen.end(), q) == seen.end()) {
-            seen.push_back(q);
-            keepIfBracketed(index, q);
+            continue;
         }
+        // One reading of the paragraph finds its tokens; they are replaced from the last to
+        // the first, so no text is read twice and replacement text is never searched.
+        const ParagraphText pt = paragraphText(c.paragraph);
+        std::vector<Hit> hits;
+        forEachMarkerToken(pt.text, [&](int start, int length) {
+            const auto value = values.constFind(pt.text.mid(start, length));
+            if (value != values.constEnd() && editable(pt, start, length))
+                hits.push_back({start, length, *value});
+        });
+        if (hits.empty()) {
+            index.push_back(std::move(c));
+            continue;
+        }
+        std::vector<pugi::xml_node> produced{c.paragraph};
+        for (auto hit = hits.rbegin(); hit != hits.rend(); ++hit)
+            insertLinesAt(pt, hit->pos, hit->length, splitLines(hit->value), &produced);
+        total += int(hits.size());
+        for (pugi::xml_node q : produced)
+            keepIfBracketed(index, q);
+    }
     d->bracketParagraphs = std::move(index);
     return total;
+}
+
+QSet<QString> DocxDocument::markerTokens() const
+{
+    if (!d->indexValid)
+        d->buildIndex();
+    QSet<QString> tokens;
+    for (const IndexedParagraph &c : d->bracketParagraphs)
+        forEachMarkerToken(c.text, [&](int start, int length) { tokens.insert(c.text.mid(start, length)); });
+    return tokens;
+}
+
+QString DocxDocument::literal(QStringView text)
+{
+    return literalText(text);
 }
 
 int DocxDocument::replaceWithTable(QStringView marker, const DocTable &table)
@@ -681,7 +715,9 @@ void DocxDocument::editXml(const std::function<void(pugi::xml_node body, DocxPac
 std::optional<QByteArray> DocxDocument::toBytes(QString *error) const
 {
     DocxPackage package = d->package;
-    package.parts[d->mainPart] = serialize(d->doc);
+    QByteArray main = serialize(d->doc);
+    restoreLiteralMarkers(main);
+    package.parts[d->mainPart] = std::move(main);
     return package.toBytes(error);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -51,8 +52,16 @@ public:
 
     // One pass over the document replacing every marker token "【*...*】" that is a key of
     // values by its value (as replaceAll does). Equals one replaceAll per key as long as no
-    // value contains "【*". Returns the number of tokens replaced.
+    // value contains "【*". Linear in the text: each paragraph is read once, and replacement
+    // text is not searched again. Returns the number of tokens replaced.
     int replaceMarkers(const QHash<QString, QString> &values);
+
+    // Every distinct token "【*...*】" the document's text holds now.
+    QSet<QString> markerTokens() const;
+
+    // text as it is to be inserted when it comes from outside the template (a zone name, a
+    // value): it reads and saves as itself, but no later search finds a marker in it.
+    static QString literal(QStringView text);
 
     // Every occurrence of marker is replaced by a copy of table. A marker with text around it
     // splits its paragraph; a paragraph left empty by the marker goes, except where a

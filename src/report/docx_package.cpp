@@ -1,10 +1,13 @@
 #include "report/docx_package.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 #include <QFile>
 #include <QSaveFile>
 #include <zip.h>
+#include "core/input_limits.h"
+#include "core/textfile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,11 +15,16 @@ namespace drellow {
 
 namespace {
 
-// Limits far above any real report, low enough that a hostile archive cannot exhaust memory.
-constexpr qint64 MaxArchiveBytes = 256LL * 1024 * 1024;
-constexpr zip_uint64_t MaxPartBytes = 256ULL * 1024 * 1024;
-constexpr zip_uint64_t MaxTotalBytes = 512ULL * 1024 * 1024;
-constexpr zip_int64_t MaxParts = 20000;
+// Limits far above any real report, low enough that a hostile archive cannot exhaust memory:
+// a parsed XML part costs many times its size, so the parts are held to what parses cheaply.
+constexpr zip_uint64_t MaxPartBytes = zip_uint64_t(limits::MaxDocxPartBytes);
+constexpr zip_uint64_t MaxTotalBytes = zip_uint64_t(limits::MaxDocxTotalBytes);
+constexpr zip_int64_t MaxParts = limits::MaxDocxParts;
+
+bool isXmlPart(const QString &name)
+{
+    return name.endsWith(u".xml"_s, Qt::CaseInsensitive) || name.endsWith(u".rels"_s, Qt::CaseInsensitive);
+}
 
 void setError(QString *error, const QString &text)
 {
@@ -52,17 +60,13 @@ bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
 
 std::optional<DocxPackage> DocxPackage::read(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, u"无法打开文档“%1”：%2"_s.arg(path, file.errorString()));
-        return std::nullopt;
-    }
-    if (file.size() > MaxArchiveBytes) {
-        setError(error, u"文档“%1”过大，无法打开。"_s.arg(path));
-        return std::nullopt;
-    }
+    QByteArray bytes;
     QString inner;
-    auto package = fromBytes(file.readAll(), &inner);
+    if (!readWholeFile(path, limits::MaxDocxFileBytes, bytes, &inner)) {
+        setError(error, inner);
+        return std::nullopt;
+    }
+    auto package = fromBytes(bytes, &inner);
     if (!package)
         setError(error, u"文档“%1”不是有效的Word文档(.docx)：%2"_s.arg(path, inner));
     return package;
@@ -109,7 +113,9 @@ std::optional<DocxPackage> DocxPackage::fromBytes(const QByteArray &zipBytes, QS
         if (name.endsWith(u'/'))
             continue;   // folder entries carry nothing
         if (!(st.valid & ZIP_STAT_SIZE) || st.size > MaxPartBytes || total + st.size > MaxTotalBytes) {
-            setError(error, u"压缩包内容过大"_s);
+            setError(error, u"压缩包内容过大（单个条目不得超过%1 MB，合计不得超过%2 MB）"_s
+                                .arg(limits::MaxDocxPartBytes / (1024 * 1024))
+                                .arg(limits::MaxDocxTotalBytes / (1024 * 1024)));
             return std::nullopt;
         }
         total += st.size;
@@ -124,6 +130,10 @@ std::optional<DocxPackage> DocxPackage::fromBytes(const QByteArray &zipBytes, QS
         zip_fclose(entry);
         if (got < 0 || zip_uint64_t(got) != st.size) {
             setError(error, u"无法读取条目“%1”"_s.arg(name));
+            return std::nullopt;
+        }
+        if (isXmlPart(name) && std::count(data.cbegin(), data.cend(), '<') > limits::MaxXmlTags) {
+            setError(error, u"条目“%1”的XML元素过多"_s.arg(name));
             return std::nullopt;
         }
         if (name.startsWith(u'/'))

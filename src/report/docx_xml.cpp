@@ -44,26 +44,59 @@ QChar barrierChar(pugi::xml_node node)
     return QChar();
 }
 
-void collectText(pugi::xml_node node, ParagraphText &out)
+// The next node of a pre-order walk below root that does not enter node's children, or null.
+pugi::xml_node nextSkippingChildren(pugi::xml_node node, pugi::xml_node root)
 {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (is(child, "w:t")) {
-            const QString text = textOf(child);
-            out.pieces.push_back({child, int(out.text.size()), int(text.size())});
-            out.text += text;
-        } else if (QChar c = barrierChar(child); !c.isNull()) {
-            // w:fldChar is a field's begin/separate/end mark: zero width in Word's text,
-            // but keeping it as a barrier stops matches across field boundaries.
-            if (is(child, "w:fldChar"))
-                continue;
-            out.pieces.push_back({pugi::xml_node(), int(out.text.size()), 1});
-            out.text += c;
-        } else if (!skipped(child)) {
-            collectText(child, out);
+    while (node && node != root && !node.next_sibling())
+        node = node.parent();
+    return (!node || node == root) ? pugi::xml_node() : node.next_sibling();
+}
+
+// A loop, not recursion: a template may nest elements as deep as its author likes.
+void collectText(pugi::xml_node root, ParagraphText &out)
+{
+    pugi::xml_node child = root.first_child();
+    while (child) {
+        bool descend = false;
+        if (child.type() == pugi::node_element) {
+            if (is(child, "w:t")) {
+                const QString text = textOf(child);
+                out.pieces.push_back({child, int(out.text.size()), int(text.size())});
+                out.text += text;
+            } else if (QChar c = barrierChar(child); !c.isNull()) {
+                // w:fldChar is a field's begin/separate/end mark: zero width in Word's text,
+                // but keeping it as a barrier stops matches across field boundaries.
+                if (!is(child, "w:fldChar")) {
+                    out.pieces.push_back({pugi::xml_node(), int(out.text.size()), 1});
+                    out.text += c;
+                }
+            } else {
+                descend = !skipped(child);
+            }
         }
+        child = descend && child.first_child() ? child.first_child() : nextSkippingChildren(child, root);
     }
+}
+
+bool isXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// True when the UTF-8 text holds a character XML 1.0 does not allow (a control character,
+// an encoded surrogate, U+FFFE or U+FFFF).
+bool needsCleaning(const char *text)
+{
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p) {
+        if (*p < 0x20 && *p != '\t' && *p != '\n' && *p != '\r')
+            return true;
+        if (*p == 0xED && (p[1] & 0xE0) == 0xA0)
+            return true;
+        if (*p == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))
+            return true;
+    }
+    return false;
 }
 
 void removeIfEmptyRun(pugi::xml_node run)
@@ -121,7 +154,7 @@ QString textOf(pugi::xml_node t)
 
 void setText(pugi::xml_node t, const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = xmlText(text, true).toUtf8();
     pugi::xml_node data = t.first_child();
     if (!data || data.type() != pugi::node_pcdata) {
         while (t.first_child())
@@ -147,13 +180,75 @@ bool isBlank(pugi::xml_node paragraph)
 
 void collectParagraphs(pugi::xml_node root, std::vector<pugi::xml_node> &out)
 {
-    for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element || is(child, "mc:Fallback"))
-            continue;
-        if (is(child, "w:p"))
-            out.push_back(child);
-        collectParagraphs(child, out);
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        const bool element = node.type() == pugi::node_element && !is(node, "mc:Fallback");
+        if (element && is(node, "w:p"))
+            out.push_back(node);
+        node = element && node.first_child() ? node.first_child() : nextSkippingChildren(node, root);
     }
+}
+
+QString xmlText(QStringView text, bool keepLiteralMarkers)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+        } else if ((keepLiteralMarkers && c.unicode() == LiteralMarkerOpen) || isXmlChar(c.unicode())) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString literalText(QStringView text)
+{
+    // Forbidden characters go first, so a stand-in already in the text cannot pass as one.
+    QString out = xmlText(text, false);
+    out.replace(QChar(MarkerOpenChar), QChar(LiteralMarkerOpen));
+    return out;
+}
+
+QString plainText(QString text)
+{
+    return text.replace(QChar(LiteralMarkerOpen), QChar(MarkerOpenChar));
+}
+
+void restoreLiteralMarkers(QByteArray &utf8)
+{
+    utf8.replace("\xEF\xBF\xBF", "\xE3\x80\x90");
+}
+
+bool cleanTree(pugi::xml_node root, int maxDepth)
+{
+    int depth = 0;
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            if (needsCleaning(node.value()))
+                node.set_value(xmlText(QString::fromUtf8(node.value()), false).toUtf8().constData());
+        } else if (node.type() == pugi::node_element) {
+            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+                if (needsCleaning(a.value()))
+                    a.set_value(xmlText(QString::fromUtf8(a.value()), false).toUtf8().constData());
+        }
+        if (node.first_child()) {
+            if (++depth > maxDepth)
+                return false;
+            node = node.first_child();
+            continue;
+        }
+        while (node != root && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        node = node == root ? pugi::xml_node() : node.next_sibling();
+    }
+    return true;
 }
 
 pugi::xml_node owningParagraph(pugi::xml_node node)
@@ -284,48 +379,44 @@ int replaceInParagraph(pugi::xml_node paragraph, const QString &needle, const QS
         produced->push_back(paragraph);
     if (needle.isEmpty())
         return 0;
-    const bool breaks = text.contains(u'\r') || text.contains(u'\n');
-    const QString firstLine = breaks ? splitLines(text).first() : text;
-    int count = 0;
-    int from = 0;
-    pugi::xml_node current = paragraph;
-    for (;;) {
-        const ParagraphText pt = paragraphText(current);
+    // All occurrences are found in one reading of the paragraph and replaced from the last
+    // to the first: an edit never moves the text before it, so the positions stay valid and
+    // the work is linear in the paragraph, however many occurrences it holds.
+    const ParagraphText pt = paragraphText(paragraph);
+    std::vector<int> found;
+    for (int from = 0;;) {
         const int pos = int(pt.text.indexOf(needle, from));
         if (pos < 0)
             break;
-        if (!editable(pt, pos, int(needle.size()))) {
+        if (editable(pt, pos, int(needle.size()))) {
+            found.push_back(pos);
+            from = pos + int(needle.size());
+        } else {
             from = pos + 1;
-            continue;
         }
-        Cursor cursor = replaceRange(pt, pos, int(needle.size()), firstLine);
-        ++count;
-        if (breaks) {
-            // The first line is in place; the others each start a paragraph.
-            const QStringList lines = splitLines(text);
-            for (qsizetype i = 1; i < lines.size(); ++i) {
-                cursor = {splitParagraph(cursor), 0};
-                pugi::xml_node p = owningParagraph(cursor.t);
-                if (produced)
-                    produced->push_back(p);
-                if (!lines[i].isEmpty()) {
-                    const QString old = textOf(cursor.t);
-                    setText(cursor.t, lines[i] + old);
-                    cursor.offset = int(lines[i].size());
-                }
-            }
-            current = owningParagraph(cursor.t);
-        }
-        // Continue behind the inserted text: its offset within the paragraph.
-        const ParagraphText after = paragraphText(current);
-        from = 0;
-        for (const Piece &piece : after.pieces)
-            if (piece.t == cursor.t) {
-                from = piece.start + cursor.offset;
-                break;
-            }
     }
-    return count;
+    const QStringList lines = splitLines(text);
+    for (auto pos = found.rbegin(); pos != found.rend(); ++pos)
+        insertLinesAt(pt, *pos, int(needle.size()), lines, produced);
+    return int(found.size());
+}
+
+Cursor insertLinesAt(const ParagraphText &paragraph, int pos, int length, const QStringList &lines,
+                     std::vector<pugi::xml_node> *produced)
+{
+    Cursor cursor = replaceRange(paragraph, pos, length, lines.first());
+    // The first line is in place; the others each start a paragraph.
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        cursor = {splitParagraph(cursor), 0};
+        if (produced)
+            produced->push_back(owningParagraph(cursor.t));
+        if (!lines[i].isEmpty()) {
+            const QString old = textOf(cursor.t);
+            setText(cursor.t, lines[i] + old);
+            cursor.offset = int(lines[i].size());
+        }
+    }
+    return cursor;
 }
 
 } // namespace drellow::docx

@@ -29,7 +29,27 @@ bool isBlank(pugi::xml_node paragraph);
 void collectParagraphs(pugi::xml_node root, std::vector<pugi::xml_node> &out);
 
 QString textOf(pugi::xml_node t);
+// Stores text in w:t t; characters XML 1.0 does not allow are dropped (a strict reader such
+// as Word refuses a document holding them, even as character references).
 void setText(pugi::xml_node t, const QString &text);
+
+// The opening bracket of every marker, and the stand-in that replaces it in text which must
+// never be read as a marker (values from the project: zone names, kinds, facility names).
+// U+FFFF cannot occur in a parsed document (XML does not allow it, and cleanTree drops it),
+// so it marks exactly that text; saving and text() turn it back into the bracket.
+inline constexpr char16_t MarkerOpenChar = u'\u3010';
+inline constexpr char16_t LiteralMarkerOpen = u'\uFFFF';
+QString literalText(QStringView text);
+QString plainText(QString text);                  // the stand-in back to the bracket
+void restoreLiteralMarkers(QByteArray &utf8);     // the same on serialised XML
+
+// text without the characters XML 1.0 does not allow; the literal stand-in is kept only when
+// asked (text of our own making), never in text from outside.
+QString xmlText(QStringView text, bool keepLiteralMarkers);
+
+// Walks the tree without recursion: drops characters XML does not allow from text and
+// attribute values, and returns false when elements nest deeper than maxDepth.
+bool cleanTree(pugi::xml_node root, int maxDepth);
 
 // Where an edit ended: inside w:t element t, before character offset.
 struct Cursor {
@@ -53,10 +73,17 @@ pugi::xml_node splitParagraph(const Cursor &cursor);
 // Inserts text with paragraph breaks at the cursor; returns the end of the inserted text.
 Cursor insertText(Cursor cursor, const QString &text);
 
-// Replaces every occurrence of needle in one paragraph (not looking into replacement text);
+// Replaces every occurrence of needle in one paragraph (not looking into replacement text), in
+// time linear in the paragraph;
 // new paragraphs created by breaks are appended to produced (the paragraph itself first).
 int replaceInParagraph(pugi::xml_node paragraph, const QString &needle, const QString &text,
                        std::vector<pugi::xml_node> *produced);
+
+// Replaces [pos, pos + length) of the paragraph with lines (the first in place, each further
+// one starting a new paragraph of the same format, appended to produced). Text before pos
+// is not touched, so several ranges of one reading are replaced from the last to the first.
+Cursor insertLinesAt(const ParagraphText &paragraph, int pos, int length, const QStringList &lines,
+                     std::vector<pugi::xml_node> *produced);
 
 // The paragraph holding a node (its nearest w:p ancestor).
 pugi::xml_node owningParagraph(pugi::xml_node node);

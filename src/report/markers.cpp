@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <QHash>
+#include <QSet>
 #include "report/report_content.h"
 
 using namespace Qt::StringLiterals;
@@ -27,17 +28,40 @@ QString blankAsSpace(const QString &text)
     return text.trimmed().isEmpty() ? u" "_s : text;
 }
 
+// The markers a writer step can meet: taken once before the step. Inserted text is literal
+// (DocxDocument::literal) and cannot add markers, so the set only ever holds too many, and a
+// marker absent from it is absent from the document without a search through the text.
+QSet<QString> &presentMarkers()
+{
+    static thread_local QSet<QString> markers;
+    return markers;
+}
+
+bool mayContain(const DocxDocument &document, const QString &marker)
+{
+    return presentMarkers().contains(marker) && document.contains(marker);
+}
+
+// Project texts in a table (zone names, kinds, facility names) are values, never markers.
+DocTable literalTable(DocTable table)
+{
+    for (int r = 1; r <= table.rowCount(); ++r)
+        for (int c = 1; c <= table.columnCount(); ++c)
+            table.cell(r, c).text = DocxDocument::literal(table.cell(r, c).text);
+    return table;
+}
+
 // One table in place of every occurrence of the marker; nothing is built without a marker.
 void placeTable(DocxDocument &document, const QString &marker, const std::function<DocTable()> &build)
 {
-    if (document.contains(marker))
-        document.replaceWithTable(marker, build());
+    if (mayContain(document, marker))
+        document.replaceWithTable(marker, literalTable(build()));
 }
 
 void placeText(DocxDocument &document, const QString &marker, const std::function<QString()> &build)
 {
-    if (document.contains(marker))
-        document.replaceAll(marker, build());
+    if (mayContain(document, marker))
+        document.replaceAll(marker, DocxDocument::literal(build()));
 }
 
 // The record passes of the zone writers: 【*0-X*】 for the site, 【*k-X*】 for zone k,
@@ -149,7 +173,7 @@ void WritePollutionProcess(DocxDocument &document, ZoneList &zones)
     const QString ss = u"LID设施对SS综合去除率计算过程"_s;
     const QString pollution = u"年径流污染去除率计算过程"_s;
     auto replaceIfPresent = [&](const QString &marker, const std::function<QString()> &build) {
-        if (document.contains(marker))
+        if (mayContain(document, marker))
             replaceMarkerWithText(document, marker, build());
     };
     auto sitePass = [&] {
@@ -171,9 +195,9 @@ QHash<QString, QString> recordValues(const ZoneRecord &record, int k)
 {
     QHash<QString, QString> values;
     if (k >= 0)
-        values.insert(markerText(u"分区名称"_s, k), blankAsSpace(record.name));
+        values.insert(markerText(u"分区名称"_s, k), DocxDocument::literal(blankAsSpace(record.name)));
     for (const QString &name : variableNames())
-        values.insert(markerText(name, k), blankAsSpace(resultText(record, name)));
+        values.insert(markerText(name, k), DocxDocument::literal(blankAsSpace(resultText(record, name))));
     return values;
 }
 
@@ -188,7 +212,7 @@ QString markerText(const QString &name, int record)
 
 void replaceMarkerWithText(DocxDocument &document, QStringView marker, const QString &text)
 {
-    document.replaceAll(marker, blankAsSpace(text));
+    document.replaceAll(marker, DocxDocument::literal(blankAsSpace(text)));
 }
 
 DocxDocument::BlockOutcome expandZoneRepeatBlocks(DocxDocument &document, const ZoneList &zones)
@@ -232,6 +256,7 @@ FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportPro
         for (const WriterStep &writer : writers) {
             if (writer.checkBefore && stopRequested(progress))
                 return cancelled;
+            presentMarkers() = document.markerTokens();
             writer.write(document, zones);
             step(progress);
         }

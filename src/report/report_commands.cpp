@@ -1,11 +1,12 @@
 #include "report/report_commands.h"
 
+#include "core/temporary_files.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include "report/docx_package.h"
 #include "report/docx_toc.h"
 #include "report/markers.h"
+#include "report/office_conversion.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,12 +41,6 @@ ReportOutcome saveFilled(const DocxDocument &document, const QString &outPath, c
     else if (fill.status == FillStatus::Failed)
         outcome.error = fill.error;
     return outcome;
-}
-
-QString supportedFormatsMessage(const QString &path)
-{
-    return u"无法使用模版“%1”：支持的模版格式为 .docx、.dotx；.doc、.dot、.wps、.wpt 格式需要安装 LibreOffice 后自动转换。"_s
-        .arg(QDir::toNativeSeparators(path));
 }
 
 } // namespace
@@ -91,7 +87,8 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
             // The titles and markers written so far stay; nothing is filled.
             return saveFilled(document, outPath, {FillStatus::Cancelled, QString()});
         }
-        const QString name = project.zones.record(k).name;
+        // The name is the user's text: a marker typed into it must stay text.
+        const QString name = DocxDocument::literal(project.zones.record(k).name);
         document.appendText(u"**************** "_s + name + u" *****************"_s + u"\r"_s + u"\r"_s);
         for (const auto &[title, body] : items) {
             document.appendText(QString::fromUtf16(title));
@@ -110,7 +107,7 @@ ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, 
                             ReportProgress *progress)
 {
     ReportOutcome outcome;
-    QTemporaryDir work;
+    QTemporaryDir work(temporaryNameTemplate());
     QString error;
     const auto usable = prepareTemplate(templatePath, work.path(), &error);
     if (!usable) {
@@ -167,6 +164,13 @@ ReportOutcome writeVariableList(const QString &outPath)
 
 // ---- Templates -----------------------------------------------------------------------------
 
+QString supportedFormatsMessage(const QString &path)
+{
+    return u"无法使用模版“%1”：支持的模版格式为 .docx、.dotx；.doc、.dot、.wps、.wpt 格式需要安装 LibreOffice 后自动转换。"_s
+        .arg(QDir::toNativeSeparators(path));
+}
+
+
 QString builtinTemplateCaption(int book)
 {
     switch (book) {
@@ -185,7 +189,7 @@ std::optional<QString> extractBuiltinTemplate(int book, QString *error)
         return std::nullopt;
     }
     const QByteArray bytes = resource.readAll();
-    QTemporaryFile file(QDir::tempPath() + u"/tmpXXXXXX.docx"_s);
+    QTemporaryFile file(temporaryNameTemplate(u".docx"_s));
     file.setAutoRemove(false);   // the word processor's document outlives this call
     if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
         setError(error, u"无法写入临时文件：%1"_s.arg(file.errorString()));
@@ -234,20 +238,10 @@ std::optional<QString> convertWithOffice(const QString &input, const QString &fo
         setError(error, officeMissingMessage());
         return std::nullopt;
     }
-    // LibreOffice names its output after the input; a private profile keeps it from
-    // colliding with a running instance of the user's.
-    QProcess process;
-    const QString profile = QDir(outFolder).filePath(u"profile"_s);
-    process.start(office, {u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile).toString(),
-                           u"--headless"_s, u"--convert-to"_s, format, u"--outdir"_s, outFolder, input});
-    const bool finished = process.waitForFinished(180000);
-    const QString output = QDir(outFolder).filePath(QFileInfo(input).completeBaseName() + u'.' + format);
-    if (!finished || process.exitStatus() != QProcess::NormalExit || !QFileInfo::exists(output)) {
-        if (!finished)
-            process.kill();
-        setError(error, QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+    OfficeConversion conversion;
+    QString output;
+    if (!conversion.start(input, format, outFolder, error) || !conversion.waitForFinished(&output, error))
         return std::nullopt;
-    }
     return output;
 }
 
@@ -300,7 +294,7 @@ bool writePdfCopy(const QString &docxPath, const QString &pdfPath, QString *erro
         setError(error, u"无法输出PDF：%1"_s.arg(why));
         return false;
     };
-    QTemporaryDir work;
+    QTemporaryDir work(temporaryNameTemplate());
     if (!work.isValid())
         return fail(u"无法创建临时文件夹（%1）。"_s.arg(work.errorString()));
     QString why;

@@ -38,7 +38,8 @@ QStringList variableListLines();
 // "模板一[通用、多分区]", "模板二[湖南长沙、单分区]", "模板三[广东深圳、多分区]" for 1..3.
 QString builtinTemplateCaption(int book);
 // The embedded resource "BOOKCALC" + book, written to a new uniquely named file (prefix
-// "tmp") in the temporary folder; the copy is left there. Nothing for an unknown book.
+// "tmpdrellow-<pid>-") in the temporary folder; the caller removes it after use, and a later
+// start removes it if this process died first. Nothing for an unknown book.
 std::optional<QString> extractBuiltinTemplate(int book, QString *error);
 
 // "*.doc", "*.dot", "*.docx", "*.dotx", "*.wps", "*.wpt", in this order.
@@ -53,6 +54,8 @@ QStringList findAllTemplates(const QString &folder);
 // LibreOffice into workFolder. Without LibreOffice, or for any other file type, nothing and
 // a message that names the supported formats.
 std::optional<QString> prepareTemplate(const QString &templatePath, const QString &workFolder, QString *error);
+// "无法使用模版“…”：支持的模版格式为 …": the message for a template that cannot be used.
+QString supportedFormatsMessage(const QString &path);
 // The LibreOffice program when installed ("soffice" or "libreoffice" on the search path).
 QString officeProgram();
 // input converted by LibreOffice (headless, with a private profile under outFolder) to

@@ -1,0 +1,29 @@
+#pragma once
+// The limits that keep files from outside the program from costing unbounded time or memory.
+// Every reader checks its input against these and refuses with a Chinese message; the values
+// are far above anything a real project, catalog or template comes near.
+#include <cstdint>
+
+namespace drellow::limits {
+
+// Text files the program reads whole (projects, catalogs, custom control rates, options.ini).
+inline constexpr std::int64_t MaxTextFileBytes = 16LL * 1024 * 1024;
+
+// A project: zones, and rows of one zone's table (runoff or LID).
+inline constexpr std::int64_t MaxZones = 10000;
+inline constexpr std::int64_t MaxRowsPerZone = 10000;
+
+// A .docx: the zip file, one unpacked part, all parts together, the number of parts.
+inline constexpr std::int64_t MaxDocxFileBytes = 64LL * 1024 * 1024;
+inline constexpr std::int64_t MaxDocxPartBytes = 32LL * 1024 * 1024;
+inline constexpr std::int64_t MaxDocxTotalBytes = 64LL * 1024 * 1024;
+inline constexpr std::int64_t MaxDocxParts = 20000;
+// The XML of one part: how deep elements nest, and how many tags ('<') it may hold. The tag
+// count bounds the parsed tree (about 60 bytes a node) where the byte limit alone does not.
+inline constexpr int MaxXmlDepth = 256;
+inline constexpr std::int64_t MaxXmlTags = 2000000;
+
+// Markers ("【*") in a template.
+inline constexpr std::int64_t MaxTemplateMarkers = 100000;
+
+} // namespace drellow::limits

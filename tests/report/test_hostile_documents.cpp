@@ -1,0 +1,176 @@
+// Hostile templates and project texts against the document layer and the reports: deep
+// nesting, huge parts, masses of markers, characters XML does not allow, and markers typed
+// into zone names. Each gives a message or a correct document that a strict reader opens.
+#include "docx_test_support.h"
+#include "report_project_fixture.h"
+
+#include <QRegularExpression>
+#include "core/input_limits.h"
+#include "report/markers.h"
+#include "report/report_commands.h"
+
+using namespace Qt::StringLiterals;
+using namespace drellow;
+using namespace drellow::docxtest;
+using namespace drellow::reporttest;
+
+namespace {
+
+// A paragraph whose one run sits inside depth levels of smart tags (containers the text
+// search walks into).
+QByteArray nestedParagraph(int depth, const QByteArray &text)
+{
+    QByteArray xml = "<w:p>";
+    for (int i = 0; i < depth; ++i)
+        xml += "<w:smartTag>";
+    xml += "<w:r><w:t>" + text + "</w:t></w:r>";
+    for (int i = 0; i < depth; ++i)
+        xml += "</w:smartTag>";
+    return xml + "</w:p>";
+}
+
+std::optional<DocxDocument> openBody(const QByteArray &body, QString *error)
+{
+    return DocxDocument::fromPackage(packageWithBody(body), error);
+}
+
+} // namespace
+
+TEST(HostileDocuments, NestingIsWalkedWithoutRecursionAndRefusedPastTheLimit)
+{
+    struct Case { const char *name; int depth; bool opens; };
+    const Case cases[] = {
+        {"well inside the limit", limits::MaxXmlDepth - 10, true},
+        {"just past the limit", limits::MaxXmlDepth + 1, false},
+        {"two hundred thousand levels (once a stack overflow)", 200000, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        auto document = openBody(nestedParagraph(c.depth, "前【*x*】后"), &error);
+        ASSERT_EQ(document.has_value(), c.opens) << error.toStdString();
+        if (!document) {
+            EXPECT_TRUE(error.contains(u"嵌套"_s)) << error.toStdString();
+            continue;
+        }
+        EXPECT_EQ(document->count(u"【*x*】"), 1);
+        EXPECT_EQ(document->replaceAll(u"【*x*】", u"值"), 1);
+        EXPECT_EQ(document->text(), u"前值后\r"_s);
+    }
+}
+
+TEST(HostileDocuments, OversizedPartsAndTooManyTagsOrMarkersAreRefused)
+{
+    const QByteArray manyTags = QByteArray("<w:p/>").repeated(int(limits::MaxXmlTags) + 1);
+    QByteArray bigPart(int(limits::MaxDocxPartBytes) + 1, ' ');
+    const QByteArray markersAtLimit = para(QString(u"【**】"_s).repeated(int(limits::MaxTemplateMarkers)));
+    const QByteArray markersPastLimit = para(QString(u"【**】"_s).repeated(int(limits::MaxTemplateMarkers) + 1));
+    struct Case { const char *name; DocxPackage package; bool opens; QString messagePart; };
+    DocxPackage withBigPart = packageWithBody(para(u"x"_s));
+    withBigPart.parts[u"word/media/big.bin"_s] = bigPart;
+    DocxPackage withManyTagsInStyles = packageWithBody(para(u"x"_s));
+    withManyTagsInStyles.parts[u"word/styles.xml"_s] = "<w:styles>" + manyTags + "</w:styles>";
+    const Case cases[] = {
+        {"a part past the size limit", withBigPart, false, u"过大"_s},
+        {"a styles part of millions of elements", withManyTagsInStyles, false, u"元素过多"_s},
+        {"markers at the limit", packageWithBody(markersAtLimit), true, QString()},
+        {"one marker too many", packageWithBody(markersPastLimit), false, u"替换标记"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const auto bytes = c.package.toBytes(&error);
+        ASSERT_TRUE(bytes.has_value()) << error.toStdString();
+        const auto document = DocxDocument::fromBytes(*bytes, &error);
+        EXPECT_EQ(document.has_value(), c.opens) << error.toStdString();
+        if (!c.opens) {
+            EXPECT_TRUE(error.contains(c.messagePart)) << error.toStdString();
+        }
+    }
+}
+
+// Unknown tokens stay, known ones are filled, whatever surrounds them: the one-pass fill gives
+// what one replacement per key gives.
+TEST(HostileDocuments, OnePassFillMatchesReplacementKeyByKey)
+{
+    const QHash<QString, QString> values{
+        {u"【*a*】"_s, u"甲"_s}, {u"【*1-b*】"_s, u"乙\r丙"_s},
+    };
+    const QString manyUnknown = QString(u"【**】"_s).repeated(20000);
+    const QString texts[] = {
+        u"【*a*】【*1-b*】【*a*】"_s,
+        u"【*【*a*】*】"_s,
+        u"【*x【*1-b*】尾"_s,
+        u"【*】【*a*】*】"_s,
+        manyUnknown + u"【*a*】"_s + manyUnknown + u"【*1-b*】"_s,
+    };
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        DocxDocument onePass = documentWithBody(para(text));
+        DocxDocument keyByKey = documentWithBody(para(text));
+        const int replaced = onePass.replaceMarkers(values);
+        int expected = 0;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            expected += keyByKey.replaceAll(it.key(), it.value());
+        EXPECT_EQ(replaced, expected);
+        EXPECT_EQ(onePass.text(), keyByKey.text());
+    }
+}
+
+// Characters XML 1.0 does not allow, in a zone name and in the template itself, never reach
+// the saved document: a strict reader (python-docx on lxml) opens it and sees the rest.
+TEST(HostileDocuments, CharactersXmlForbidsAreDroppedFromNamesAndTemplates)
+{
+    QTemporaryDir dir;
+    ProjectModel project = reportProject(2);
+    const QString dirty = u"分区\x01" u"A\x0B" u"B\x1F" u"C"_s + QChar(0xFFFE) + QChar(0xFFFF) + QChar(0xD800) + u"D"_s;
+    project.zones.record(1).name = dirty;
+    const QString tables = dir.filePath(u"tables.docx"_s);
+    ASSERT_TRUE(writeTablesReport(project, tables, nullptr).ok());
+    const QJsonObject dump = readBack(tables);
+    EXPECT_TRUE(paragraphs(dump).contains(u"**************** 分区ABCD *****************"_s))
+        << str(paragraphs(dump));
+
+    // A template whose text holds character references to forbidden characters.
+    DocxDocument document = documentWithBody("<w:p><w:r><w:t>模&#1;版&#xB;【*1-分区名称*】&#xFFFF;</w:t></w:r></w:p>");
+    ASSERT_EQ(fillMarkers(document, project, nullptr).status, FillStatus::Completed);
+    const QJsonObject book = saveAndRead(document, dir, u"book.docx"_s);
+    EXPECT_EQ(paragraphs(book).value(0), u"模版分区ABCD"_s);
+}
+
+// Text from the project is a value, never a marker: a zone name holding a table marker stays
+// that text in both reports instead of turning into a table (once a way to multiply a report).
+TEST(HostileDocuments, MarkersInProjectTextsStayText)
+{
+    QTemporaryDir dir;
+    const QString plainPath = dir.filePath(u"plain.docx"_s);
+    ProjectModel plain = reportProject(2);
+    ASSERT_TRUE(writeTablesReport(plain, plainPath, nullptr).ok());
+
+    ProjectModel hostile = reportProject(2);
+    const QString zoneName = u"【*0-计算结果表*】"_s;
+    const QString lidName = u"【*1-LID设施控制规模计算表*】"_s;
+    hostile.zones.record(1).name = zoneName;
+    hostile.zones.record(2).name = u"【*分区重复--开始*】【*占地面积(m2)*】"_s;
+    QStringList lid = hostile.zones.record(1).lidRows;
+    QStringList cells = lid.first().split(u'|');
+    cells[0] = lidName;
+    lid[0] = cells.join(u'|');
+    hostile.zones.record(1).lidRows = lid;
+    const QString hostilePath = dir.filePath(u"hostile.docx"_s);
+    ASSERT_TRUE(writeTablesReport(hostile, hostilePath, nullptr).ok());
+
+    const QJsonObject plainDump = readBack(plainPath);
+    const QJsonObject hostileDump = readBack(hostilePath);
+    EXPECT_EQ(hostileDump[u"blocks"_s].toArray().size(), plainDump[u"blocks"_s].toArray().size());
+    EXPECT_TRUE(paragraphs(hostileDump).contains(u"**************** "_s + zoneName + u" *****************"_s));
+    const QString all = QString::fromUtf8(QJsonDocument(hostileDump).toJson());
+    EXPECT_TRUE(all.contains(lidName)) << "the facility name is in its table as typed";
+    EXPECT_TRUE(all.contains(u"【*分区重复--开始*】【*占地面积(m2)*】"_s));
+
+    // In a calculation book the name marker takes the name as it is.
+    DocxDocument book = documentWithBody(para(u"名：【*2-分区名称*】；面积：【*占地面积(m2)*】"_s));
+    ASSERT_EQ(fillMarkers(book, hostile, nullptr).status, FillStatus::Completed);
+    EXPECT_EQ(book.text(), u"名：【*分区重复--开始*】【*占地面积(m2)*】；面积："_s
+                               + resultText(hostile.zones.site(), u"占地面积(m2)"_s) + u"\r"_s);
+}
