@@ -2,6 +2,7 @@
 // the calculation), and its parts alone: reading the file, the calculation, writing the file.
 #include <benchmark/benchmark.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "core/calculation.h"
@@ -111,6 +112,41 @@ void BM_WriteProjectFile200Zones(benchmark::State &state)
         benchmark::DoNotOptimize(writeProjectFile(target, model));
 }
 BENCHMARK(BM_WriteProjectFile200Zones)->Unit(benchmark::kMillisecond);
+
+// Growth with the zone count: files of 500 to 4,000 zones read, taken over and calculated as
+// "打开工程..." does. Each doubling should about double the time.
+struct SizedProjects {
+    QTemporaryDir dir;
+    QString pathFor(int zones)
+    {
+        const QString path = dir.filePath(u"%1.txt"_s.arg(zones));
+        if (!QFileInfo::exists(path))
+            writeTextFile(path, largeProjectLines(zones));
+        return path;
+    }
+};
+
+void BM_OpenProjectZones(benchmark::State &state)
+{
+    static SizedProjects projects;
+    const QString path = projects.pathFor(int(state.range(0)));
+    if (!openRainfallDatabase().ok()) {
+        state.SkipWithError("the rainfall database did not open");
+        return;
+    }
+    ProjectSession session(programFolder, &sharedRainfallDatabase());
+    session.initProject();
+    for (auto _ : state) {
+        const OpenResult opened = session.openProject(path);
+        if (!opened.ok() || opened.outcome.stopped) {
+            state.SkipWithError("the project did not open cleanly");
+            break;
+        }
+        benchmark::DoNotOptimize(session.model().zones.site().results.size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_OpenProjectZones)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 

@@ -9,6 +9,10 @@
 #include "core/calculation.h"
 #include "core/pipelist.h"
 #include "core/project.h"
+#include "report/blank_docx.h"
+#include "report/docx_document.h"
+#include "report/docx_package.h"
+#include "report/markers.h"
 #include "report/report_commands.h"
 
 using namespace Qt::StringLiterals;
@@ -83,6 +87,38 @@ void BM_TablesReport(benchmark::State &state)
     }
 }
 BENCHMARK(BM_TablesReport)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// A template of one paragraph holding N unknown markers "【**】" between the known ones: the
+// markers are filled in one pass per paragraph, so the time grows with N, not with N squared.
+void BM_FillTemplateTokens(benchmark::State &state)
+{
+    const ProjectModel base = project(1);
+    const QString tokens = QString(u"【**】"_s).repeated(int(state.range(0)));
+    const QByteArray body = "<w:p><w:r><w:t>" + (tokens + u"【*占地面积(m2)*】"_s + tokens + u"【*1-分区名称*】"_s).toUtf8()
+        + "</w:t></w:r></w:p>";
+    DocxPackage package = blankDocxPackage();
+    package.parts[u"word/document.xml"_s] =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/"
+        "wordprocessingml/2006/main\"><w:body>" + body + "<w:sectPr/></w:body></w:document>";
+    QString error;
+    const QByteArray bytes = package.toBytes(&error).value_or(QByteArray());
+    for (auto _ : state) {
+        auto document = DocxDocument::fromBytes(bytes, &error);
+        if (!document) {
+            state.SkipWithError("the template did not open");
+            break;
+        }
+        ProjectModel p = base;
+        const FillOutcome fill = fillMarkers(*document, p, nullptr);
+        benchmark::DoNotOptimize(document->toBytes(&error));
+        if (fill.status != FillStatus::Completed) {
+            state.SkipWithError("the fill did not complete");
+            break;
+        }
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FillTemplateTokens)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 

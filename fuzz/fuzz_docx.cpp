@@ -1,13 +1,18 @@
 // The .docx document layer on arbitrary bytes. The first byte chooses what the rest is:
 // even, a whole .docx (zip) opened as a template; odd, the XML of word/document.xml inside
 // an otherwise sound package, which reaches the paragraph and run handling far more often
-// than mutated zips do. Either way the marker operations of the report writers follow.
+// than mutated zips do. Either way the marker operations of the report writers follow, with
+// values as a project gives them: when the first byte has bit 1 set, the next 64 bytes are
+// 32 UTF-16 code units of a zone name (control characters, lone surrogates, markers), inserted
+// as literal text the way the reports insert zone names.
+// A main part that was well-formed XML must still be well-formed XML for a strict reader.
 #include <cstdint>
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QXmlStreamReader>
 
 #include "report/blank_docx.h"
 #include "report/doc_table.h"
@@ -29,23 +34,48 @@ std::optional<DocxDocument> openInput(const QByteArray &bytes, bool asDocumentXm
     return DocxDocument::fromPackage(std::move(package), error);
 }
 
-void exercise(DocxDocument &document)
+// True when the bytes are XML a strict reader accepts (characters, nesting, encoding).
+bool strictlyWellFormed(const QByteArray &xml)
+{
+    QXmlStreamReader reader(xml);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd())
+        reader.readNext();
+    return !reader.hasError();
+}
+
+QByteArray mainPart(const QByteArray &docx)
+{
+    QString error;
+    const auto package = DocxPackage::fromBytes(docx, &error);
+    if (!package)
+        return {};
+    const auto part = package->parts.find(u"word/document.xml"_s);
+    return part == package->parts.end() ? QByteArray() : part->second;
+}
+
+constexpr size_t ValueUnits = 32;
+
+void exercise(DocxDocument &document, const QString &projectValue, bool checkXml)
 {
     (void)document.text();
     (void)document.paragraphCount();
     (void)document.tableCount();
-    (void)document.count(u"【*"_s);
+    const int before = document.count(u"【*"_s);
 
+    const QString value = DocxDocument::literal(projectValue);
     const QHash<QString, QString> values{
-        {u"【*项目名称*】"_s, u"测试项目"_s},
+        {u"【*项目名称*】"_s, value},
         {u"【*1-面积*】"_s, u"一\r\n二\n三"_s},
         {u"【*A*】"_s, QString()},
     };
     (void)document.replaceMarkers(values);
+    // Literal values bring no markers: there are at most as many as before.
+    FUZZ_CHECK(document.count(u"【*"_s) <= before);
     (void)document.replaceAll(u"a"_s, u"b\rc"_s);
 
     DocTable table(2, 2);
-    table.setText(1, 1, u"x"_s);
+    table.setText(1, 1, value);
     table.setText(2, 2, u"y\rz"_s);
     table.merge(1, 1, 1, 2);
     (void)document.replaceWithTable(u"【*表*】"_s, table);
@@ -57,6 +87,8 @@ void exercise(DocxDocument &document)
     const std::optional<QByteArray> saved = document.toBytes(&error);
     FUZZ_CHECK(saved.has_value());
     FUZZ_CHECK(DocxDocument::fromBytes(*saved, &error).has_value());
+    if (checkXml)
+        FUZZ_CHECK(strictlyWellFormed(mainPart(*saved)));
 }
 
 } // namespace
@@ -66,13 +98,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const bool asDocumentXml = (data[0] & 1) != 0;
-    const QByteArray bytes(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
+    size_t offset = 1;
+    // Always a marker in the value: it must stay text.
+    QString projectValue = u"测试项目【*项目名称*】"_s;
+    if ((data[0] & 2) != 0 && size >= 1 + 2 * ValueUnits) {
+        QString units(static_cast<qsizetype>(ValueUnits), Qt::Uninitialized);
+        for (size_t i = 0; i < ValueUnits; ++i)
+            units[qsizetype(i)] = QChar(char16_t(data[1 + 2 * i] | (data[2 + 2 * i] << 8)));
+        projectValue = units + u"【*项目名称*】"_s;
+        offset += 2 * ValueUnits;
+    }
+    const QByteArray bytes(reinterpret_cast<const char *>(data + offset), static_cast<qsizetype>(size - offset));
     QString error;
     std::optional<DocxDocument> document = openInput(bytes, asDocumentXml, &error);
     if (!document) {
         FUZZ_CHECK(!error.isEmpty());
         return 0;
     }
-    exercise(*document);
+    const bool wasWellFormed = strictlyWellFormed(asDocumentXml ? bytes : mainPart(bytes));
+    exercise(*document, projectValue, wasWellFormed);
     return 0;
 }
