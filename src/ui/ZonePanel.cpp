@@ -161,12 +161,8 @@ QWidget *ZonePanel::buildHalf(GridTable table)
     barLayout->addStretch(1);
     QPushButton *custom = runoff ? barButton(u"Button_CustomRunoff"_s, u"配置汇水面"_s, bar)
                                  : barButton(u"Button_CustomLID"_s, u"配置LID设施"_s, bar);
-    connect(custom, &QPushButton::clicked, main_, [main = main_, runoff] {
-        if (runoff)
-            editRunoffCatalog(main);
-        else
-            editLidCatalog(main);
-    });
+    connect(custom, &QPushButton::clicked, main_,
+            [main = main_, runoff] { (runoff ? editRunoffCatalog : editLidCatalog)(main); });
     QPushButton *add = runoff ? barButton(u"button_AddRunoff"_s, u"添加汇水面"_s, bar)
                               : barButton(u"SpeedButtonAddLID"_s, u"添加LID设施"_s, bar);
     barLayout->addWidget(custom);
