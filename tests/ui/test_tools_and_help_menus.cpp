@@ -144,11 +144,11 @@ protected:
         QEventLoop loop;
         QObject::connect(commands, &HelpCommands::updateCheckFinished, &loop, &QEventLoop::quit);
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        ASSERT_TRUE(window->Button_CheckUpdate->isEnabled());
-        QTest::mouseClick(window->Button_CheckUpdate, Qt::LeftButton);
-        EXPECT_FALSE(window->Button_CheckUpdate->isEnabled());   // no second request meanwhile
+        ASSERT_TRUE(window->findChild<QPushButton *>(u"Button_CheckUpdate"_s)->isEnabled());
+        QTest::mouseClick(window->findChild<QPushButton *>(u"Button_CheckUpdate"_s), Qt::LeftButton);
+        EXPECT_FALSE(window->findChild<QPushButton *>(u"Button_CheckUpdate"_s)->isEnabled());   // no second request meanwhile
         loop.exec();
-        EXPECT_TRUE(window->Button_CheckUpdate->isEnabled());
+        EXPECT_TRUE(window->findChild<QPushButton *>(u"Button_CheckUpdate"_s)->isEnabled());
     }
 
     drellow::test::LoopbackHttpServer server;
