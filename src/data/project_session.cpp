@@ -90,10 +90,10 @@ InitResult ProjectSession::initProject()
     setTargetColumn(0);
 
     model_.safeRateText = u"100"_s;
-    addDefaultZone(model_, autoRelateAddLid);
+    addDefaultZone(model_, autoRelateAddLid_);
     result.outcome = calculate();
     model_.modified = false;
-    ProjectFileName.clear();
+    fileName_.clear();
     return result;
 }
 
@@ -139,7 +139,7 @@ OpenResult ProjectSession::openProject(const QString &path)
 
     applyProjectZones(model_, data);
     result.outcome = calculate();
-    ProjectFileName = QFileInfo(path).absoluteFilePath();
+    fileName_ = QFileInfo(path).absoluteFilePath();
     return result;
 }
 
@@ -148,7 +148,7 @@ bool ProjectSession::saveProject(const QString &path, QString *error)
     calculate();
     if (!writeProjectFile(path, model_, error))
         return false;
-    ProjectFileName = QFileInfo(path).absoluteFilePath();
+    fileName_ = QFileInfo(path).absoluteFilePath();
     model_.modified = false;
     return true;
 }

@@ -54,7 +54,8 @@ public:
     const RegionSelection &regions() const { return regions_; }
 
     // The "自动关联添加" option, used when zones get their default rows.
-    bool autoRelateAddLid = true;
+    bool autoRelateAddLid() const { return autoRelateAddLid_; }
+    void setAutoRelateAddLid(bool on) { autoRelateAddLid_ = on; }
 
     // ComboBox_RunoffRateDefine: items (built once), the selected and the applied position.
     const QStringList &runoffConfigs() const { return runoffConfigs_; }
@@ -75,18 +76,19 @@ public:
     // the model.
     void setTargetColumn(qsizetype pairIndex);
 
-    QString ProjectFileName;
+    // The file the project was opened from or last saved to (absolute); empty for a new one.
+    QString fileName() const { return fileName_; }
 
     // initProject without windows, after the rainfall database step: catalogs, configuration
     // list, the first province and city, safety factor "100", one zone with the default
-    // surfaces, a calculation; modified and ProjectFileName cleared.
+    // surfaces, a calculation; modified and the file name cleared.
     InitResult initProject();
 
     // "打开工程..." after the unsaved-work question and the file dialog. A file that cannot be
     // read, lacks the signature or has a bad zone count changes nothing. Otherwise: regions
     // through reloadRegions, the stored configuration selected (and applied when its file
     // exists), the safety factor, the target column (the stored rate, else the first), the zones,
-    // a calculation, and ProjectFileName.
+    // a calculation, and the file name.
     OpenResult openProject(const QString &path);
 
     // "保存工程": a calculation (so the LID storage volumes are current), then the file.
@@ -106,6 +108,8 @@ private:
     qsizetype selectedConfig_ = 0;
     qsizetype appliedConfig_ = 0;
     qsizetype targetColumn_ = -1;
+    QString fileName_;
+    bool autoRelateAddLid_ = true;
 };
 
 } // namespace drellow

@@ -298,7 +298,7 @@ void MainWindow::initProject()
     if (!session_ || session_->programFolder() != programFolder_) {
         zoneStack_->removeAll();
         session_ = std::make_unique<ProjectSession>(programFolder_, &sharedRainfallDatabase());
-        session_->autoRelateAddLid = autoRelate();
+        session_->setAutoRelateAddLid(autoRelate());
         session_->initProject();
         regionPanel_->setRegions(&session_->regions());
         regionPanel_->listRunoffConfigs(session_->runoffConfigs());

@@ -76,7 +76,7 @@ TEST_F(SessionTest, InitProjectStartsWithOneDefaultZone)
 
     // Without automatic pairing the zone gets surfaces only.
     ProjectSession plain(folder, &sharedRainfallDatabase());
-    plain.autoRelateAddLid = false;
+    plain.setAutoRelateAddLid(false);
     ASSERT_TRUE(plain.initProject().ok());
     EXPECT_TRUE(plain.model().zones.record(1).lidRows.isEmpty());
 
@@ -108,7 +108,7 @@ TEST_F(SessionTest, OpenThenSaveWritesCurrentStorageVolumes)
     EXPECT_TRUE(opened.targetFound);
     EXPECT_EQ(session.model().targetRainText, u"35.5"_s);
     EXPECT_TRUE(session.model().modified);
-    EXPECT_EQ(session.ProjectFileName, path);
+    EXPECT_EQ(session.fileName(), path);
 
     const QString copy = dir.filePath(u"copy.txt"_s);
     QString error;
@@ -131,7 +131,7 @@ TEST_F(SessionTest, AFileThatCannotBeOpenedChangesNothing)
     EXPECT_EQ(opened.error, ProjectFileError::BadZoneCount);
     EXPECT_EQ(session.model().zones.zoneCount(), 1);
     EXPECT_EQ(session.model().zones.record(1).runoffRows.join(u'\n'), before);
-    EXPECT_TRUE(session.ProjectFileName.isEmpty());
+    EXPECT_TRUE(session.fileName().isEmpty());
 }
 
 TEST(ZoneRows, UniqueNamesAndCatalogTags)
