@@ -19,6 +19,11 @@ QString lidCatalogPath(const QString &programFolder)
     return programFilePath(programFolder, lidCatalogFileName(), ProgramFileUse::Read);
 }
 
+QString lidCatalogSavePath(const QString &programFolder)
+{
+    return programFilePath(programFolder, lidCatalogFileName(), ProgramFileUse::Write);
+}
+
 bool loadLidCatalog(const QString &path, QStringList &catalog, QString *error)
 {
     catalog.clear();

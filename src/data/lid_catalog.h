@@ -13,6 +13,9 @@ namespace drellow {
 QString lidCatalogFileName();   // "LID设施定义.txt"
 // The file that is read: the user's edited copy first for an installed program (programFilePath).
 QString lidCatalogPath(const QString &programFolder);
+// The file an editor saves to: beside the program, or for an installed program the user's copy
+// (made from the installed catalog on first use, programFilePath).
+QString lidCatalogSavePath(const QString &programFolder);
 
 inline constexpr int LidTagOffset = 100;
 inline constexpr int LidDefaultTag = 99;   // the menu's fixed "默认LID设施" item

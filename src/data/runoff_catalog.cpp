@@ -51,6 +51,12 @@ QString runoffConfigPath(const QString &programFolder, const QString &configName
                            ProgramFileUse::Read);
 }
 
+QString runoffConfigSavePath(const QString &programFolder, const QString &configName)
+{
+    return programFilePath(programFolder, runoffConfigFolderName() + u'/' + configName + u".txt"_s,
+                           ProgramFileUse::Write);
+}
+
 QStringList listRunoffConfigs(const QString &programFolder)
 {
     // The configurations of the program folder and, for an installed program, those the user saved.

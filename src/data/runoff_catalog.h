@@ -20,6 +20,9 @@ QString runoffConfigFolder(const QString &programFolder);
 // The file of a configuration: folder + name + ".txt"; for an installed program the user's saved
 // copy when there is one (programFilePath).
 QString runoffConfigPath(const QString &programFolder, const QString &configName);
+// The file an editor saves a configuration to: beside the program, or for an installed program
+// the user's copy (made from the installed file of that name on first use, programFilePath).
+QString runoffConfigSavePath(const QString &programFolder, const QString &configName);
 
 // "默认" first, then the base names of the "*.txt" files directly inside the folder, in name
 // order, leaving out any name that is "默认" after trimming. A missing folder gives "默认" alone.

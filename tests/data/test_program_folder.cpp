@@ -210,6 +210,14 @@ TEST_F(ProgramFolderTest, FirstWriteStartsFromTheInstalledDefault)
     EXPECT_EQ(readFile(target), encoded({u"汇水面种类=改过"_s}, "GBK", false));
     EXPECT_EQ(readFile(installed() + relative), installedBytes);
 
+    // The catalog editors' save paths go the same way.
+    EXPECT_EQ(lidCatalogSavePath(installed()), userFolder() + lidCatalogFileName());
+    EXPECT_EQ(readFile(userFolder() + lidCatalogFileName()), readFile(installed() + lidCatalogFileName()));
+    EXPECT_EQ(runoffConfigSavePath(installed(), u"新配置"_s),
+              userFolder() + runoffConfigFolderName() + u"/新配置.txt"_s);
+    EXPECT_EQ(lidCatalogSavePath(portable()), portable() + lidCatalogFileName());
+    EXPECT_EQ(runoffConfigSavePath(portable(), u"默认"_s), portable() + runoffConfigFolderName() + u"/默认.txt"_s);
+
     // A file without an installed default: only its folder is made.
     const QString fresh = programFilePath(installed(), u"新文件夹/新.txt"_s, ProgramFileUse::Write);
     EXPECT_TRUE(QFileInfo(QFileInfo(fresh).absolutePath()).isDir());

@@ -64,6 +64,7 @@ def check_deb(deb, work, env, reference, build_cli, sample):
     expected = [
         "usr/bin/drellow", "usr/bin/drellow-cli",
         "usr/share/drellow/LID设施定义.txt", "usr/share/drellow/汇水面种类和径流系数/默认.txt",
+        "usr/share/drellow/软件说明书.pdf",
         f"usr/share/applications/{APP_ID}.desktop", f"usr/share/metainfo/{APP_ID}.metainfo.xml",
         f"usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg",
         "usr/share/icons/hicolor/scalable/mimetypes/application-x-drellow-project.svg",
@@ -108,7 +109,8 @@ def check_portable(archive, work, env, reference, sample):
     check(len(tops) == 1, f"portable archive has {len(tops)} top folders: {sorted(tops)}")
     top = sorted(tops)[0]
     folder = os.path.join(work, "portable", top)
-    for name in ("drellow", "drellow-cli", "drellow.sh", "LID设施定义.txt", "汇水面种类和径流系数/默认.txt"):
+    for name in ("drellow", "drellow-cli", "drellow.sh", "LID设施定义.txt", "汇水面种类和径流系数/默认.txt",
+                 "软件说明书.pdf"):
         check(os.path.isfile(os.path.join(folder, name)), "not in the portable folder: " + name)
     for name in ("bin", "share", "usr"):
         check(not os.path.exists(os.path.join(folder, name)), "portable folder has an installed layout: " + name)
