@@ -1,5 +1,7 @@
 #include "data/runoff_catalog.h"
 
+#include <QSet>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -159,18 +161,25 @@ QList<QStringList> runoffEditorRows(const QStringList &catalogLines)
 {
     const RunoffConfig config = parseRunoffConfig(catalogLines);
     const QStringList &attributeNames = runoffAttributeKeys();
+    // Membership by hash: a catalog file may list many kinds, and a scan per kind is quadratic.
+    QList<QSet<QString>> attributeSets;
+    for (qsizetype a = 0; a < attributeNames.size(); ++a) {
+        const QStringList names = config.attributes.value(a);
+        attributeSets.append(QSet<QString>(names.begin(), names.end()));
+    }
+    const QSet<QString> defaultKinds(config.defaultKinds.begin(), config.defaultKinds.end());
     QList<QStringList> rows;
     rows.reserve(config.kinds.size());
     for (qsizetype i = 0; i < config.kinds.size(); ++i) {
         const QString &kind = config.kinds.at(i);
         QStringList attributes;
         for (qsizetype a = 0; a < attributeNames.size(); ++a)
-            if (config.attributes.value(a).contains(kind))
+            if (attributeSets.at(a).contains(kind))
                 attributes.append(attributeNames.at(a));
         rows.append({kind, alignedItem(config.rainfallRanges, i), alignedItem(config.rainfallDefaults, i),
                      alignedItem(config.flowRanges, i), alignedItem(config.flowDefaults, i),
                      attributes.join(u'|'),
-                     config.defaultKinds.contains(kind) ? runoffAddByDefaultText() : QString()});
+                     defaultKinds.contains(kind) ? runoffAddByDefaultText() : QString()});
     }
     return rows;
 }
@@ -187,7 +196,8 @@ QStringList runoffConfigLinesFromRows(const QList<QStringList> &rows)
         config.rainfallDefaults.append(row.value(RunoffEditorRainfallDefault));
         config.flowRanges.append(row.value(RunoffEditorFlowRange));
         config.flowDefaults.append(row.value(RunoffEditorFlowDefault));
-        const QStringList attributes = splitStrict(row.value(RunoffEditorAttributes));
+        const QStringList attributeList = splitStrict(row.value(RunoffEditorAttributes));
+        const QSet<QString> attributes(attributeList.begin(), attributeList.end());
         for (qsizetype a = 0; a < attributeNames.size(); ++a)
             if (attributes.contains(attributeNames.at(a)))
                 config.attributes[a].append(kind);

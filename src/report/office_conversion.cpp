@@ -108,7 +108,7 @@ void OfficeConversion::onProcessFinished(int exitCode, QProcess::ExitStatus stat
     if (cancelled_) {
         // Stopped by the user: nothing to report.
     } else if (timedOut_) {
-        resultError_ = u"转换在%1秒内没有完成，已终止。"_s.arg(timeout_.interval() / 1000);
+        resultError_ = u"转换在%1秒内没有完成，已终止。"_s.arg((timeout_.interval() + 999) / 1000);
     } else if (status != QProcess::NormalExit || exitCode != 0 || !QFileInfo::exists(expectedOutput_)) {
         resultError_ = QString::fromLocal8Bit(process_.readAllStandardError()).trimmed();
     } else {

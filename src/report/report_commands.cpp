@@ -253,6 +253,12 @@ QString officeProgram()
     return QString();
 }
 
+bool templateNeedsConversion(const QString &templatePath)
+{
+    static const QStringList convertible{u"doc"_s, u"dot"_s, u"wps"_s, u"wpt"_s};
+    return convertible.contains(QFileInfo(templatePath).suffix().toLower()) && !officeProgram().isEmpty();
+}
+
 std::optional<QString> prepareTemplate(const QString &templatePath, const QString &workFolder, QString *error)
 {
     const QFileInfo info(templatePath);

@@ -54,6 +54,9 @@ QStringList findAllTemplates(const QString &folder);
 // LibreOffice into workFolder. Without LibreOffice, or for any other file type, nothing and
 // a message that names the supported formats.
 std::optional<QString> prepareTemplate(const QString &templatePath, const QString &workFolder, QString *error);
+// True for a .doc/.dot/.wps/.wpt template while LibreOffice is installed: it is converted to
+// .docx before use (OfficeConversion lets a window do that without blocking).
+bool templateNeedsConversion(const QString &templatePath);
 // "无法使用模版“…”：支持的模版格式为 …": the message for a template that cannot be used.
 QString supportedFormatsMessage(const QString &path);
 // The LibreOffice program when installed ("soffice" or "libreoffice" on the search path).

@@ -3,15 +3,19 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include "data/options.h"
+#include "core/temporary_files.h"
+#include "report/office_conversion.h"
 #include "report/report_progress.h"
 #include "ui/FileDialog.h"
 #include "ui/MainWindow.h"
@@ -254,12 +258,47 @@ void ReportCommands::createCalculationBook(QAction *item)
 
     ProgressController *progress = window_->progress();
     progress->start(ProgressSteps);
+    QTemporaryDir work(temporaryNameTemplate());
+    if (templateNeedsConversion(templatePath)) {
+        const auto converted = convertTemplateInBackground(templatePath, work.path());
+        if (!converted) {
+            progress->close();
+            return;
+        }
+        templatePath = *converted;
+    }
     WindowProgress watcher(progress);
     const QString path = newReportPath(ReportKind::CalcBook);
     const ReportOutcome outcome = writeCalcBook(window_->project(), templatePath, path, &watcher);
     if (!builtinCopy.isEmpty())
         QFile::remove(builtinCopy);
     finish(outcome, path, true);
+}
+
+std::optional<QString> ReportCommands::convertTemplateInBackground(const QString &templatePath,
+                                                                   const QString &workFolder)
+{
+    OfficeConversion conversion;
+    QEventLoop loop;
+    QString output;
+    QString reason;
+    connect(&conversion, &OfficeConversion::finished, &loop, [&](const QString &path, const QString &why) {
+        output = path;
+        reason = why;
+        loop.quit();
+    });
+    connect(window_->progress()->dialog(), &ProgressDialog::userStopped, &conversion, &OfficeConversion::cancel);
+    QString error;
+    if (!conversion.start(templatePath, u"docx"_s, workFolder, &error, OfficeConversion::DefaultTimeoutMs)) {
+        reason = error;
+    } else {
+        loop.exec();
+    }
+    if (!output.isEmpty())
+        return output;
+    if (!reason.isEmpty())
+        MessageBox::error(window_, u"LibreOffice 无法转换模版“%1”。%2"_s.arg(QDir::toNativeSeparators(templatePath), reason));
+    return std::nullopt;
 }
 
 void ReportCommands::createTables()

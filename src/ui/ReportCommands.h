@@ -59,6 +59,10 @@ public:
 private:
     void buildTemplateMenu();
     void createCalculationBook(QAction *item);
+    // A .doc/.wps template converted in the background while the progress window shows:
+    // the window stays responsive and 终止 ends the office program with all it started.
+    // Nothing when stopped or failed (the reason shown).
+    std::optional<QString> convertTemplateInBackground(const QString &templatePath, const QString &workFolder);
     QString newReportPath(ReportKind kind) const;
     // Common end of every command: a complete file is opened and its path shown; anything
     // less is removed and the reason shown (nothing on a cancel).

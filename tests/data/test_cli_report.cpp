@@ -1,6 +1,7 @@
 // drellow-cli report run as a real process; the documents are read back with python-docx.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -233,3 +234,46 @@ TEST_F(CliReportTest, PdfWithoutLibreOfficeSaysSoAndWritesNothing)
 }
 
 } // namespace
+
+// A report killed with SIGKILL leaves its temporary copies (the database copy, the work folder);
+// the next start of the program, whatever the command, removes them.
+TEST_F(CliReportTest, CopiesOfAKilledRunGoAtTheNextStart)
+{
+    const QString temp = path(u"tmp"_s);
+    ASSERT_TRUE(QDir().mkpath(temp));
+    QStringList lines = projectLines();
+    // Many zones, so that the run is still busy when it is killed.
+    const qsizetype zonesAt = lines.indexOf(QRegularExpression(u"^汇水分区个数="_s));
+    ASSERT_GE(zonesAt, 0);
+    const QStringList zone = {lines.at(zonesAt + 1), lines.at(zonesAt + 2), lines.at(zonesAt + 3)};
+    lines = lines.mid(0, zonesAt);
+    lines << u"汇水分区个数=2000"_s;
+    for (int z = 1; z <= 2000; ++z)
+        for (const QString &line : zone)
+            lines << QString::number(z) + line.mid(line.indexOf(u'-'));
+    const QString large = path(u"大工程.txt"_s);
+    ASSERT_TRUE(writeBytes(large, encodeLines(lines, "GBK", false)));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"TMPDIR"_s, temp);
+    QProcess report;
+    report.setProcessEnvironment(environment);
+    report.start(buildFolder + u"drellow-cli"_s,
+                 {u"report"_s, large, u"--tables"_s, u"-o"_s, path(u"大.docx"_s), u"--program-folder"_s, folder});
+    ASSERT_TRUE(report.waitForStarted());
+    const QString prefix = u"tmpdrellow-%1-"_s.arg(report.processId());
+    auto leftovers = [&] { return QDir(temp).entryList({prefix + u'*'}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); };
+    // Wait (no time is asserted) until the run has made its copies, then kill it.
+    for (int i = 0; i < 400 && leftovers().isEmpty() && report.state() == QProcess::Running; ++i)
+        report.waitForFinished(25);
+    ASSERT_EQ(report.state(), QProcess::Running) << "the run ended before it could be killed";
+    report.kill();
+    ASSERT_TRUE(report.waitForFinished(10000));
+    ASSERT_FALSE(leftovers().isEmpty()) << "a killed run leaves its copies behind";
+
+    QProcess next;
+    next.setProcessEnvironment(environment);
+    next.start(buildFolder + u"drellow-cli"_s, {u"--help"_s});
+    ASSERT_TRUE(next.waitForFinished(30000));
+    EXPECT_EQ(leftovers(), QStringList());
+}

@@ -4,8 +4,12 @@
 #include "docx_test_support.h"
 #include "report_project_fixture.h"
 
-#include <QRegularExpression>
+#include <functional>
+#include <QDir>
+#include <QThread>
 #include "core/input_limits.h"
+#include "core/temporary_files.h"
+#include "report/office_conversion.h"
 #include "report/markers.h"
 #include "report/report_commands.h"
 
@@ -173,4 +177,72 @@ TEST(HostileDocuments, MarkersInProjectTextsStayText)
     ASSERT_EQ(fillMarkers(book, hostile, nullptr).status, FillStatus::Completed);
     EXPECT_EQ(book.text(), u"名：【*分区重复--开始*】【*占地面积(m2)*】；面积："_s
                                + resultText(hostile.zones.site(), u"占地面积(m2)"_s) + u"\r"_s);
+}
+
+namespace {
+
+// Processes whose process group is group, from /proc (the office program and its helpers).
+int processesInGroup(qint64 group)
+{
+    int n = 0;
+    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // Fields after the command's closing parenthesis: state, ppid, pgrp, ...
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[0] != "Z" && fields[2].toLongLong() == group)
+            ++n;
+    }
+    return n;
+}
+
+// Waits (without asserting on time) until the condition holds or about ten seconds passed.
+bool eventually(const std::function<bool()> &condition)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (condition())
+            return true;
+        QThread::msleep(50);
+    }
+    return condition();
+}
+
+} // namespace
+
+// Stopping a conversion, by the user or by the time-out, ends the office program and every
+// helper it started: the whole process group is gone, not only the program first started.
+TEST(HostileDocuments, StoppedOfficeConversionEndsItsWholeProcessGroup)
+{
+    if (officeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir(temporaryNameTemplate());
+    const QString input = dir.filePath(u"input.docx"_s);
+    QString error;
+    ASSERT_TRUE(DocxDocument::createEmpty().save(input, &error)) << error.toStdString();
+
+    struct Case { const char *name; bool cancel; int timeoutMs; };
+    for (const Case &c : {Case{"终止", true, OfficeConversion::DefaultTimeoutMs}, Case{"time-out", false, 300}}) {
+        SCOPED_TRACE(c.name);
+        OfficeConversion conversion;
+        ASSERT_TRUE(conversion.start(input, u"pdf"_s, dir.path(), &error, c.timeoutMs)) << error.toStdString();
+        const qint64 group = conversion.processId();
+        ASSERT_GT(group, 0);
+        if (c.cancel) {
+            // Once the wrapper has started its office process, stop.
+            eventually([&] { return processesInGroup(group) >= 2; });
+            conversion.cancel();
+        }
+        QString output;
+        EXPECT_FALSE(conversion.waitForFinished(&output, &error));
+        EXPECT_TRUE(output.isEmpty());
+        EXPECT_EQ(error.isEmpty(), c.cancel) << error.toStdString();
+        EXPECT_TRUE(eventually([&] { return processesInGroup(group) == 0; }))
+            << processesInGroup(group) << " processes of the conversion still run";
+    }
 }
