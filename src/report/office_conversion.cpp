@@ -1,7 +1,9 @@
 #include "report/office_conversion.h"
 
 #include <algorithm>
+#include <limits>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -63,7 +65,10 @@ bool OfficeConversion::start(const QString &input, const QString &format, const 
                             u"--convert-to"_s, format, u"--outdir"_s, outFolder, QFileInfo(input).absoluteFilePath()});
     if (process_.waitForStarted())
         groupId_ = process_.processId();
-    timeout_.start(timeoutMs);
+    timeoutMs_ = timeoutMs;
+    deadline_.setRemainingTime(timeoutMs);
+    if (QCoreApplication::instance())
+        timeout_.start(timeoutMs);
     return true;
 }
 
@@ -108,7 +113,7 @@ void OfficeConversion::onProcessFinished(int exitCode, QProcess::ExitStatus stat
     if (cancelled_) {
         // Stopped by the user: nothing to report.
     } else if (timedOut_) {
-        resultError_ = u"转换在%1秒内没有完成，已终止。"_s.arg((timeout_.interval() + 999) / 1000);
+        resultError_ = u"转换在%1秒内没有完成，已终止。"_s.arg((timeoutMs_ + 999) / 1000);
     } else if (status != QProcess::NormalExit || exitCode != 0 || !QFileInfo::exists(expectedOutput_)) {
         resultError_ = QString::fromLocal8Bit(process_.readAllStandardError()).trimmed();
     } else {
@@ -121,7 +126,7 @@ bool OfficeConversion::waitForFinished(QString *outputPath, QString *error)
 {
     if (!done_) {
         // QProcess emits finished() from inside its wait, which lands in onProcessFinished.
-        const int left = timeout_.isActive() ? timeout_.remainingTime() : 0;
+        const int left = int(std::min<qint64>(deadline_.remainingTime(), std::numeric_limits<int>::max()));
         if (!process_.waitForFinished(std::max(left, 1))) {
             onTimeout();
             process_.waitForFinished(5000);

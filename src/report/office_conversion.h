@@ -3,6 +3,7 @@
 // blocking the caller's thread. The office program runs in a process group of its own, so that
 // stopping the conversion (the progress window's 终止, or the time-out) ends every process it
 // started, not only the first.
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -43,7 +44,9 @@ private:
     void endProcessGroup();
 
     QProcess process_;
-    QTimer timeout_;
+    QTimer timeout_;            // with an event loop (the window)
+    QDeadlineTimer deadline_;   // without one (waitForFinished)
+    int timeoutMs_ = DefaultTimeoutMs;
     QString expectedOutput_;
     qint64 groupId_ = 0;
     bool cancelled_ = false;

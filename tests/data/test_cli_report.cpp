@@ -243,7 +243,7 @@ TEST_F(CliReportTest, CopiesOfAKilledRunGoAtTheNextStart)
     ASSERT_TRUE(QDir().mkpath(temp));
     QStringList lines = projectLines();
     // Many zones, so that the run is still busy when it is killed.
-    const qsizetype zonesAt = lines.indexOf(QRegularExpression(u"^汇水分区个数="_s));
+    const qsizetype zonesAt = lines.indexOf(u"汇水分区个数=2"_s);
     ASSERT_GE(zonesAt, 0);
     const QStringList zone = {lines.at(zonesAt + 1), lines.at(zonesAt + 2), lines.at(zonesAt + 3)};
     lines = lines.mid(0, zonesAt);
