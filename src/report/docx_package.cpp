@@ -15,6 +15,9 @@ namespace drellow {
 
 namespace {
 
+// 2000-01-01 00:00 UTC: any valid DOS date would do.
+constexpr time_t FixedEntryTime = 946684800;
+
 // Limits far above any real report, low enough that a hostile archive cannot exhaust memory:
 // a parsed XML part costs many times its size, so the parts are held to what parses cheaply.
 constexpr zip_uint64_t MaxPartBytes = zip_uint64_t(limits::MaxDocxPartBytes);
@@ -183,6 +186,8 @@ std::optional<QByteArray> DocxPackage::toBytes(QString *error) const
             break;
         }
         zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+        // A fixed entry time makes the same project give the same bytes, whenever it is written.
+        zip_file_set_mtime(archive, zip_uint64_t(index), FixedEntryTime, 0);
     }
     if (!ok) {
         zip_discard(archive);

@@ -23,7 +23,7 @@ enum LidEditorColumn { LidEditorName, LidEditorPorosity, LidEditorRemoval, LidEd
 
 LidCatalogEditor::LidCatalogEditor(const QString &programFolder, QStringList &lidCatalog, QWidget *parent)
     : CatalogEditor(parent)
-    , path_(lidCatalogPath(programFolder))
+    , programFolder_(programFolder)
     , catalog_(lidCatalog)
 {
     setObjectName(u"FormCustomLID"_s);
@@ -65,13 +65,15 @@ QWidget *LidCatalogEditor::buildCommandPanel()
 
 bool LidCatalogEditor::loadCatalog()
 {
-    if (!QFileInfo(path_).isFile()) {
+    // Read each time: after the first save of an installed program the user's copy is the one to show.
+    const QString path = lidCatalogPath(programFolder_);
+    if (!QFileInfo(path).isFile()) {
         MessageBox::error(this, u"出错：没有发现配置文件！！！"_s);
         return false;
     }
     TextLines text;
     QString error;
-    if (!readTextFile(path_, text, &error)) {
+    if (!readTextFile(path, text, &error)) {
         MessageBox::error(this, error);
         return false;
     }
@@ -85,7 +87,7 @@ bool LidCatalogEditor::save()
     if (!checkNumericCells({LidEditorPorosity, LidEditorRemoval}, u"LID设施"_s))
         return false;
     QString error;
-    if (!writeCatalogFile(path_, lidCatalogLines(rows()), &error)) {
+    if (!writeCatalogFile(lidCatalogSavePath(programFolder_), lidCatalogLines(rows()), &error)) {
         MessageBox::error(this, u"保存失败，原文件未改变：\r\n"_s + error);
         return false;
     }

@@ -28,7 +28,7 @@ protected:
 private:
     QWidget *buildCommandPanel();
 
-    QString path_;
+    QString programFolder_;
     QStringList &catalog_;
 };
 

@@ -249,7 +249,8 @@ bool RunoffCatalogEditor::saveConfig(const QString &typedName)
                                QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return false;
     QString error;
-    if (!writeCatalogFile(path, runoffConfigLinesFromRows(rows()), &error)) {
+    // An installed program keeps the user's configurations in the user's folder, never beside itself.
+    if (!writeCatalogFile(runoffConfigSavePath(programFolder_, name), runoffConfigLinesFromRows(rows()), &error)) {
         MessageBox::error(this, u"保存失败，原文件未改变：\r\n"_s + error);
         return false;
     }
