@@ -16,6 +16,20 @@ using namespace Qt::StringLiterals;
 
 namespace drellow::cli {
 
+QString commandWord(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == u"--program-folder"_s) {
+            ++i;   // its value
+            continue;
+        }
+        if (!argument.startsWith(u'-'))
+            return argument;
+    }
+    return {};
+}
+
 namespace {
 
 // The rainfall database as the program opens it; false with the reason on err.

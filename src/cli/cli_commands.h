@@ -2,6 +2,7 @@
 // The commands of drellow-cli. Each writes its results to out, its errors (in Chinese, naming
 // the file or region concerned) to err, and returns the process exit code.
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 namespace drellow::cli {
@@ -15,6 +16,10 @@ enum ExitCode {
     ExitNotAProject = 5,   // wrong signature, bad zone count or unreadable file
     ExitBadData = 5,       // a data file (daily rainfall) that cannot be read or holds no usable data
 };
+
+// The command word: the first argument that is neither an option nor the value of
+// --program-folder ("calc", "report", ...); empty when there is none.
+QString commandWord(const QStringList &arguments);
 
 struct Streams {
     QTextStream &out;

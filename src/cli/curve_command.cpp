@@ -115,21 +115,6 @@ int writeCurve(const CurveRequest &request, QTextStream &err)
 
 } // namespace
 
-bool isCurveCommand(const QStringList &arguments)
-{
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == u"--program-folder"_s) {
-            ++i;   // its value
-            continue;
-        }
-        if (argument.startsWith(u'-'))
-            continue;
-        return argument == u"curve"_s;
-    }
-    return false;
-}
-
 std::optional<QSize> parsePictureSize(const QString &text)
 {
     static const QRegularExpression pattern(u"^([0-9]{1,5})[xX×]([0-9]{1,5})$"_s);

@@ -8,12 +8,6 @@
 
 namespace drellow::cli {
 
-// Whether the command line (program name first) asks for "curve": its first argument that is
-// neither an option nor the value of --program-folder. The command needs a GUI application
-// (fonts, painting) where the others need only a core one, so it is recognised before either
-// exists.
-bool isCurveCommand(const QStringList &arguments);
-
 // Runs the command in a GUI application of its own on the offscreen platform (unless another
 // platform is asked for). Returns the exit code of cli_commands.h.
 int runCurveCommand(int &argc, char **argv);

@@ -37,15 +37,6 @@ std::optional<int> parseYear(const QString &text, bool *ok)
 
 } // namespace
 
-bool isRatesFromDailyCommand(const QStringList &arguments)
-{
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (!arguments.at(i).startsWith(u'-'))
-            return arguments.at(i) == u"rates-from-daily"_s;
-    }
-    return false;
-}
-
 int runRatesFromDailyCommand(const QStringList &arguments)
 {
     QTextStream out(stdout);

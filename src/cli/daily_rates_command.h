@@ -11,7 +11,4 @@ namespace drellow::cli {
 // codes: 2 for usage, 5 for a file that cannot be read or holds no usable data.
 int runRatesFromDailyCommand(const QStringList &arguments);
 
-// Whether the first argument that is not an option is "rates-from-daily".
-bool isRatesFromDailyCommand(const QStringList &arguments);
-
 } // namespace drellow::cli

@@ -24,11 +24,12 @@ using namespace drellow::cli;
 
 int main(int argc, char *argv[])
 {
-    // The curve command paints, so it starts a GUI application of its own instead of this one.
+    // The curve command paints, so it starts a GUI application of its own instead of this one;
+    // it is recognised before any application object exists.
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i)
         rawArguments << QString::fromLocal8Bit(argv[i]);
-    if (isCurveCommand(rawArguments))
+    if (commandWord(rawArguments) == u"curve"_s)
         return runCurveCommand(argc, argv);
 
     QCoreApplication app(argc, argv);
@@ -37,10 +38,12 @@ int main(int argc, char *argv[])
     drellow::removeStaleTemporaryFiles();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    // The report command has options of its own that the common parser would reject.
-    if (isReportCommand(QCoreApplication::arguments()))
+    // The report and rates-from-daily commands have options of their own that the common parser
+    // would reject, so they are dispatched before it.
+    const QString requested = commandWord(QCoreApplication::arguments());
+    if (requested == u"report"_s)
         return runReportCommand(QCoreApplication::arguments());
-    if (isRatesFromDailyCommand(QCoreApplication::arguments()))
+    if (requested == u"rates-from-daily"_s)
         return runRatesFromDailyCommand(QCoreApplication::arguments());
 
     QCommandLineParser parser;

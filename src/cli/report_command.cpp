@@ -102,21 +102,6 @@ bool publish(const QString &from, const QString &to, QString *error)
 
 } // namespace
 
-bool isReportCommand(const QStringList &arguments)
-{
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == u"--program-folder"_s) {
-            ++i;   // its value
-            continue;
-        }
-        if (argument.startsWith(u'-'))
-            continue;
-        return argument == u"report"_s;
-    }
-    return false;
-}
-
 int runReportCommand(const QStringList &arguments)
 {
     QTextStream out(stdout);

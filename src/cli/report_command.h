@@ -11,9 +11,4 @@ namespace drellow::cli {
 // code of cli_commands.h; errors go to stderr in Chinese, naming the file concerned.
 int runReportCommand(const QStringList &arguments);
 
-// Whether the command line asks for "report": its first argument that is neither an option nor
-// the value of --program-folder. The report options are unknown to the other commands' parser,
-// so the dispatch comes before it.
-bool isReportCommand(const QStringList &arguments);
-
 } // namespace drellow::cli
