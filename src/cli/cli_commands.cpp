@@ -16,6 +16,25 @@ using namespace Qt::StringLiterals;
 
 namespace drellow::cli {
 
+int usageError(const QCommandLineParser &parser, const QString &why, QTextStream &err)
+{
+    err << why << Qt::endl << parser.helpText();
+    err.flush();
+    return ExitUsage;
+}
+
+std::optional<int> parseCommandOptions(QCommandLineParser &parser, const QCommandLineOption &helpOption,
+                                       const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    if (!parser.parse(arguments))
+        return usageError(parser, parser.errorText(), err);
+    if (parser.isSet(helpOption)) {
+        out << parser.helpText();
+        return ExitDone;
+    }
+    return std::nullopt;
+}
+
 QString commandWord(const QStringList &arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {

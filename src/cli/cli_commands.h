@@ -1,6 +1,8 @@
 #pragma once
 // The commands of drellow-cli. Each writes its results to out, its errors (in Chinese, naming
 // the file or region concerned) to err, and returns the process exit code.
+#include <optional>
+#include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -20,6 +22,13 @@ enum ExitCode {
 // The command word: the first argument that is neither an option nor the value of
 // --program-folder ("calc", "report", ...); empty when there is none.
 QString commandWord(const QStringList &arguments);
+
+// A usage error of a command with its own options: the reason and the help text on err.
+int usageError(const QCommandLineParser &parser, const QString &why, QTextStream &err);
+// Parses such a command's options; returns the exit code when the command line is already
+// answered (a usage error, or --help printed on out), nothing when the command should run.
+std::optional<int> parseCommandOptions(QCommandLineParser &parser, const QCommandLineOption &helpOption,
+                                       const QStringList &arguments, QTextStream &out, QTextStream &err);
 
 struct Streams {
     QTextStream &out;

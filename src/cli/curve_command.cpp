@@ -47,11 +47,7 @@ int parseCurveRequest(const QStringList &arguments, CurveRequest &request, QText
     const QCommandLineOption folderOption(u"program-folder"_s, u"程序文件夹，默认为本程序所在文件夹。"_s, u"DIR"_s);
     parser.addOptions({outputOption, sizeOption, noLabelsOption, folderOption});
     parser.addPositionalArgument(u"curve"_s, u"curve PROVINCE CITY"_s);
-    const auto usage = [&](const QString &why) {
-        err << why << Qt::endl << parser.helpText();
-        err.flush();
-        return int(ExitUsage);
-    };
+    const auto usage = [&](const QString &why) { return usageError(parser, why, err); };
     if (!parser.parse(arguments))
         return usage(parser.errorText());
     if (parser.isSet(helpOption)) {

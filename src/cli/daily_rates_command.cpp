@@ -50,16 +50,9 @@ int runRatesFromDailyCommand(const QStringList &arguments)
     const QCommandLineOption temperatureOption(u"temperatures"_s, u"另一个日平均气温文件（日期,气温），用于剔除降雪日。"_s, u"FILE"_s);
     parser.addOptions({ratesOption, fromOption, toOption, temperatureOption});
     parser.addPositionalArgument(u"rates-from-daily"_s, u"rates-from-daily FILE"_s);
-    const auto usage = [&](const QString &why) {
-        err << why << Qt::endl << parser.helpText();
-        return ExitUsage;
-    };
-    if (!parser.parse(arguments))
-        return usage(parser.errorText());
-    if (parser.isSet(helpOption)) {
-        out << parser.helpText();
-        return ExitDone;
-    }
+    const auto usage = [&](const QString &why) { return usageError(parser, why, err); };
+    if (const std::optional<int> answered = parseCommandOptions(parser, helpOption, arguments, out, err))
+        return *answered;
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2)
         return usage(u"rates-from-daily 需要且只需要一个日降雨资料文件。"_s);

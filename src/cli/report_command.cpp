@@ -119,17 +119,9 @@ int runReportCommand(const QStringList &arguments)
     parser.addOptions({bookOption, tablesOption, variablesOption, outputOption, folderOption});
     parser.addPositionalArgument(u"report"_s, u"report PROJECT"_s);
 
-    const auto usage = [&](const QString &why) {
-        err << why << Qt::endl << parser.helpText();
-        err.flush();
-        return int(ExitUsage);
-    };
-    if (!parser.parse(arguments))
-        return usage(parser.errorText());
-    if (parser.isSet(helpOption)) {
-        out << parser.helpText();
-        return ExitDone;
-    }
+    const auto usage = [&](const QString &why) { return usageError(parser, why, err); };
+    if (const std::optional<int> answered = parseCommandOptions(parser, helpOption, arguments, out, err))
+        return *answered;
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2 || positional.constFirst() != u"report"_s)
         return usage(u"用法：report PROJECT (--book 1|2|3|PATH | --tables | --variables) -o OUT.docx|OUT.pdf"_s);
