@@ -49,17 +49,38 @@ QString commandWord(const QStringList &arguments)
     return {};
 }
 
-namespace {
-
-// The rainfall database as the program opens it; false with the reason on err.
-bool openDatabase(Streams io)
+bool openCommandDatabase(QTextStream &err)
 {
-    const RainfallOpenResult opened = openRainfallDatabase();
+    const QString chosen = qEnvironmentVariable("DRELLOW_RAINFALL_DATABASE");
+    RainfallOpenResult opened = RainfallCounts{};
+    if (chosen.isEmpty())
+        opened = openRainfallDatabase();
+    else if (!QFileInfo(chosen).isFile())
+        opened = RainfallOpenResult::failure(ErrorCode::FileMissing,
+                                             u"没有这个文件：%1"_s.arg(QDir::toNativeSeparators(chosen)));
+    else
+        opened = sharedRainfallDatabase().openFile(chosen, rainfallDatabasePassword());
     if (opened.ok())
         return true;
-    io.err << u"无法打开雨量数据库：%1"_s.arg(opened.message) << Qt::endl;
+    err << u"无法打开雨量数据库：%1"_s.arg(opened.detail()) << Qt::endl;
     return false;
 }
+
+bool printProblems(const QList<Error> &problems, QTextStream &err)
+{
+    bool any = false;
+    for (const Error &problem : problems) {
+        if (problem.code == ErrorCode::None)
+            continue;
+        err << problem.detail << Qt::endl;
+        any = true;
+    }
+    return any;
+}
+
+namespace {
+
+bool openDatabase(Streams io) { return openCommandDatabase(io.err); }
 
 QString tableName(GridTable table) { return table == GridTable::Runoff ? u"runoff"_s : u"lid"_s; }
 
@@ -157,6 +178,8 @@ int runCalc(const QString &programFolder, const QString &projectPath, bool json,
         io.err << init.message << Qt::endl;
         return ExitFailure;
     }
+    if (printProblems(init.problems, io.err))
+        return ExitFailure;
 
     const QString shownPath = QDir::toNativeSeparators(projectPath);
     const OpenResult opened = session.openProject(projectPath);
@@ -164,6 +187,8 @@ int runCalc(const QString &programFolder, const QString &projectPath, bool json,
         io.err << u"工程文件“%1”：%2"_s.arg(shownPath, opened.message) << Qt::endl;
         return ExitNotAProject;
     }
+    if (printProblems(opened.problems, io.err))
+        return ExitFailure;
     const ProjectModel &model = session.model();
     if (!opened.regionFound) {
         io.err << u"工程文件“%1”：没有找到地区“%2-%3”。"_s.arg(shownPath, opened.storedProvince,
@@ -196,16 +221,16 @@ int runRegions(const QString &programFolder, const QString &province, Streams io
     if (!openDatabase(io))
         return ExitFailure;
     RegionSelection regions(&sharedRainfallDatabase(), programFolder);
-    QString error;
-    if (!regions.loadProvinces(&error))
-        io.err << error << Qt::endl;
+    if (printProblems({regions.loadProvinces().error()}, io.err))
+        return ExitFailure;
     const RegionList *list = &regions.provinces();
     if (!province.isEmpty()) {
         if (!regions.provinces().containsName(province)) {
             io.err << u"没有找到省/直辖市“%1”。"_s.arg(province) << Qt::endl;
             return ExitNotFound;
         }
-        regions.loadCities(province);
+        if (printProblems({regions.loadCities(province).error()}, io.err))
+            return ExitFailure;
         list = &regions.cities();
     }
     for (qsizetype i = 0; i < list->count(); ++i)
@@ -218,7 +243,10 @@ int runRates(const QString &programFolder, const QString &province, const QStrin
     if (!openDatabase(io))
         return ExitFailure;
     RegionSelection regions(&sharedRainfallDatabase(), programFolder);
-    if (!regions.reloadRegions(province, city)) {
+    const bool found = regions.reloadRegions(province, city);
+    if (printProblems({regions.lastFailure().error()}, io.err))
+        return ExitFailure;
+    if (!found) {
         io.err << u"没有找到地区“%1-%2”。"_s.arg(province, city) << Qt::endl;
         return ExitNotFound;
     }

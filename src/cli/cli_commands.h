@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "core/result.h"
+
 namespace drellow::cli {
 
 enum ExitCode {
@@ -29,6 +31,17 @@ int usageError(const QCommandLineParser &parser, const QString &why, QTextStream
 // answered (a usage error, or --help printed on out), nothing when the command should run.
 std::optional<int> parseCommandOptions(QCommandLineParser &parser, const QCommandLineOption &helpOption,
                                        const QStringList &arguments, QTextStream &out, QTextStream &err);
+
+// Prints the detail of every failure among problems (entries without one are skipped), each on
+// its own line; true when there was one. A catalog or custom file that cannot be read, or a
+// database query that failed, ends a command: its results would not be the program's.
+bool printProblems(const QList<Error> &problems, QTextStream &err);
+
+// Opens the rainfall database for a command: the program's own, or the file that the
+// environment variable DRELLOW_RAINFALL_DATABASE names (opened in place with the program's key:
+// to check a database file before it is built in, and to try damaged ones). False with
+// "无法打开雨量数据库：" and the reason on err.
+bool openCommandDatabase(QTextStream &err);
 
 struct Streams {
     QTextStream &out;

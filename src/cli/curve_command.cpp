@@ -85,13 +85,13 @@ int writeCurve(const CurveRequest &request, QTextStream &err)
         err << u"程序文件夹不存在：%1"_s.arg(QDir::toNativeSeparators(request.programFolder)) << Qt::endl;
         return ExitFailure;
     }
-    const RainfallOpenResult database = openRainfallDatabase();
-    if (!database.ok()) {
-        err << u"无法打开雨量数据库：%1"_s.arg(database.message) << Qt::endl;
+    if (!openCommandDatabase(err))
         return ExitFailure;
-    }
     RegionSelection regions(&sharedRainfallDatabase(), QDir(request.programFolder).absolutePath() + u'/');
-    if (!regions.reloadRegions(request.province, request.city)) {
+    const bool found = regions.reloadRegions(request.province, request.city);
+    if (printProblems({regions.lastFailure().error()}, err))
+        return ExitFailure;
+    if (!found) {
         err << u"没有找到地区“%1-%2”。"_s.arg(request.province, request.city) << Qt::endl;
         return ExitNotFound;
     }

@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include "core/temporary_files.h"
+#include "core/textfile.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
@@ -38,6 +39,10 @@ int main(int argc, char *argv[])
     drellow::removeStaleTemporaryFiles();
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (const drellow::Status codecs = drellow::checkTextCodecs(); !codecs) {
+        err << codecs.detail() << Qt::endl;
+        return ExitFailure;
+    }
     // The report and rates-from-daily commands have options of their own that the common parser
     // would reject, so they are dispatched before it.
     const QString requested = commandWord(QCoreApplication::arguments());

@@ -35,11 +35,8 @@ int checkProgramFolder(const QString &programFolder, QTextStream &err)
         err << u"没有发现配置文件，请把程序压缩包完整解压到一个文件夹。（%1）"_s.arg(shown(lidPath)) << Qt::endl;
         return ExitFailure;
     }
-    const RainfallOpenResult database = openRainfallDatabase();
-    if (!database.ok()) {
-        err << u"无法打开雨量数据库：%1"_s.arg(database.message) << Qt::endl;
+    if (!openCommandDatabase(err))
         return ExitFailure;
-    }
     return ExitDone;
 }
 
@@ -51,11 +48,15 @@ int openProject(ProjectSession &session, const QString &projectPath, QTextStream
         err << init.message << Qt::endl;
         return ExitFailure;
     }
+    if (printProblems(init.problems, err))
+        return ExitFailure;
     const OpenResult opened = session.openProject(projectPath);
     if (!opened.ok()) {
         err << u"工程文件“%1”：%2"_s.arg(shown(projectPath), opened.message) << Qt::endl;
         return ExitNotAProject;
     }
+    if (printProblems(opened.problems, err))
+        return ExitFailure;
     if (!opened.regionFound) {
         err << u"工程文件“%1”：没有找到地区“%2-%3”。"_s.arg(shown(projectPath), opened.storedProvince,
                                                           opened.storedCity)

@@ -274,9 +274,16 @@ bool MainWindow::openDatabase()
     const RainfallOpenResult result = openRainfallDatabase();
     if (result.ok())
         return true;
-    if (result.status == RainfallOpenStatus::OpenFailed)
-        MessageBox::error(this, result.message);
+    // A copy that could not be written or a wrong data version end the program silently.
+    if (result.code() == ErrorCode::Database)
+        MessageBox::failure(this, result.error());
     return false;
+}
+
+void MainWindow::showUnlessMissing(const Status &status)
+{
+    if (!status.ok() && status.code() != ErrorCode::FileMissing)
+        MessageBox::failure(this, status.error());
 }
 
 void MainWindow::initProject()
@@ -318,14 +325,13 @@ void MainWindow::initProject()
     flowCoefficientRanges_.clear();
     rainfallCoefficientRanges_.clear();
 
-    loadRunoffConfig(runoffConfigPath(programFolder_, regionPanel_->runoffConfigName()),
-                     model.runoffCatalog);
+    // A missing configuration keeps the catalog as it is; one that cannot be read is shown.
+    showUnlessMissing(loadRunoffConfig(runoffConfigPath(programFolder_, regionPanel_->runoffConfigName()),
+                                       model.runoffCatalog));
     model.runoffConfigName = regionPanel_->runoffConfigName();
-    loadLidCatalog(lidCatalogPath(programFolder_), model.lidCatalog);
+    showUnlessMissing(loadLidCatalog(lidCatalogPath(programFolder_), model.lidCatalog));
 
-    QString error;
-    if (!regions().loadProvinces(&error) && !error.isEmpty())
-        MessageBox::error(this, error);
+    regionPanel_->reportFailure(regions().loadProvinces());
     regionPanel_->showFirstProvince();
 
     resultsPanel_->dashValues();
@@ -355,7 +361,11 @@ void MainWindow::runoffConfigChosen(int index)
             MessageBox::error(this, u"错误：没有发现对应的汇水面种类和径流系数配置文件！"_s);
             return;
         }
-        loadRunoffConfig(path, project().runoffCatalog);
+        const Status loaded = loadRunoffConfig(path, project().runoffCatalog);
+        if (!loaded) {
+            MessageBox::failure(this, loaded.error());
+            return;
+        }
         rebuildRunoffMenus();
         MessageBox::information(this, u"注意：已输入的数据不会改变！"_s);
     } else {
@@ -377,6 +387,8 @@ bool MainWindow::openProjectFrom(const QString &path, QString *error)
     }
     if (opened.upgraded)
         MessageBox::information(this, oldProjectFormatMessage());
+    for (const Error &problem : opened.problems)
+        MessageBox::failure(this, problem);
 
     // Showing the region runs a calculation, which reads the target and the safety factor
     // from the widgets: keep the opened ones for the widgets first.

@@ -110,6 +110,8 @@ private:
     void readOptions();
     void writeOptions();
     bool openDatabase();
+    // The "错误" box of a load that failed for another reason than a missing file.
+    void showUnlessMissing(const Status &status);
     void runoffConfigChosen(int index);
     void clearAllResults();
     void rebuildCoefficientRanges();
