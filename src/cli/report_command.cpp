@@ -103,6 +103,37 @@ bool publish(const QString &from, const QString &to, QString *error)
 
 } // namespace
 
+namespace {
+
+// The report asked for, written to draft: the tables, the calculation book from book (a
+// built-in number or a template path), or else the variable list. Nothing when a built-in
+// template could not be unpacked (the reason is on err).
+std::optional<ReportOutcome> writeDraft(ProjectModel &project, const QString &book, bool tables,
+                                        const QString &draft, QTextStream &err)
+{
+    if (tables)
+        return writeTablesReport(project, draft, nullptr);
+    if (book.isEmpty())
+        return writeVariableList(draft);
+    QString templatePath = book;
+    QString builtinCopy;
+    if (book == u"1"_s || book == u"2"_s || book == u"3"_s) {
+        QString error;
+        const auto copy = extractBuiltinTemplate(book.toInt(), &error);
+        if (!copy) {
+            err << error << Qt::endl;
+            return std::nullopt;
+        }
+        templatePath = builtinCopy = *copy;
+    }
+    ReportOutcome outcome = writeCalcBook(project, templatePath, draft, nullptr);
+    if (!builtinCopy.isEmpty())
+        QFile::remove(builtinCopy);
+    return outcome;
+}
+
+} // namespace
+
 int runReportCommand(const QStringList &arguments)
 {
     QTextStream out(stdout);
@@ -164,28 +195,12 @@ int runReportCommand(const QStringList &arguments)
         return ExitFailure;
     }
     const QString draft = work.filePath(u"report.docx"_s);
-    ReportOutcome outcome;
-    if (parser.isSet(tablesOption)) {
-        outcome = writeTablesReport(project, draft, nullptr);
-    } else if (parser.isSet(variablesOption)) {
-        outcome = writeVariableList(draft);
-    } else {
-        const QString book = parser.value(bookOption);
-        QString templatePath = book;
-        QString builtinCopy;
-        if (book == u"1"_s || book == u"2"_s || book == u"3"_s) {
-            QString error;
-            const auto copy = extractBuiltinTemplate(book.toInt(), &error);
-            if (!copy) {
-                err << error << Qt::endl;
-                return ExitFailure;
-            }
-            templatePath = builtinCopy = *copy;
-        }
-        outcome = writeCalcBook(project, templatePath, draft, nullptr);
-        if (!builtinCopy.isEmpty())
-            QFile::remove(builtinCopy);
-    }
+    const QString book = parser.isSet(bookOption) ? parser.value(bookOption) : QString();
+    const std::optional<ReportOutcome> written =
+        writeDraft(project, book, parser.isSet(tablesOption), draft, err);
+    if (!written)
+        return ExitFailure;
+    const ReportOutcome &outcome = *written;
     if (!outcome.ok()) {
         err << u"无法生成报告“%1”：%2"_s.arg(shown(outPath), outcome.error) << Qt::endl;
         return ExitFailure;

@@ -66,6 +66,36 @@ TEST(StartupTest, MissingLidCatalogEndsTheProgramWithItsMessage)
     MessageBox::setTestMode(false);
 }
 
+TEST(StartupTest, CatalogsThatCannotBeReadAreShownOnceWithOnePrefix)
+{
+    // Each file exists but is a folder: it cannot be read, and the start says so.
+    const QString files[] = {u"汇水面种类和径流系数/默认.txt"_s, u"LID设施定义.txt"_s};
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        QTemporaryDir program, user;
+        ASSERT_TRUE(copyProgramFiles(program.path()));
+        const QString path = QDir(program.path()).filePath(file);
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QDir().mkpath(path));
+        MessageBox::setTestMode(true);
+        MessageBox::clearShown();
+        {
+            MainWindow window(StartupFolders{program.path(), user.path()});
+            EXPECT_FALSE(window.startupFailed());
+        }
+        QStringList texts;
+        for (const MessageBox::Shown &box : MessageBox::shown()) {
+            EXPECT_EQ(box.caption, u"错误"_s);
+            texts << box.text;
+        }
+        MessageBox::setTestMode(false);
+        ASSERT_EQ(texts.size(), 1) << texts.join(u'\n').toStdString();
+        EXPECT_TRUE(texts.first().startsWith(u"错误：无法读取“"_s)) << texts.first().toStdString();
+        EXPECT_EQ(texts.first().count(u"错误"_s), 1);
+        EXPECT_TRUE(texts.first().contains(QFileInfo(file).fileName())) << texts.first().toStdString();
+    }
+}
+
 TEST(StartupTest, ConfigurationBoxListsDefaultFirstAndOnce)
 {
     QTemporaryDir program, user;
