@@ -3,7 +3,6 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/NameInputDialog.h"
