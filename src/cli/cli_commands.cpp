@@ -186,8 +186,8 @@ CommandLineProject openCommandLineProject(const QString &programFolder, const QS
             err << u"工程文件“%1”：发现旧版本数据，已自动升级导入。"_s.arg(shownPath) << Qt::endl;
         project.code = ExitDone;
         if (opened.outcome.stopped) {
-            err << u"工程文件“%1”：%2"_s.arg(shownPath, stoppedText(*opened.outcome.stopped, project.session->model().zones))
-                << Qt::endl;
+            const QString where = stoppedText(*opened.outcome.stopped, project.session->model().zones);
+            err << u"工程文件“%1”：%2"_s.arg(shownPath, where) << Qt::endl;
             project.code = ExitStopped;
         }
     }
@@ -196,7 +196,7 @@ CommandLineProject openCommandLineProject(const QString &programFolder, const QS
 
 int runCalc(const QString &programFolder, const QString &projectPath, bool json, Streams io)
 {
-    const CommandLineProject project = openCommandLineProject(programFolder, projectPath, io.err);
+    CommandLineProject project = openCommandLineProject(programFolder, projectPath, io.err);
     if (project.code != ExitDone && project.code != ExitStopped)
         return project.code;
     ProjectModel &model = project.session->model();

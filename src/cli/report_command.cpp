@@ -161,7 +161,7 @@ int runReportCommand(const QStringList &arguments)
     if (!programFolder)
         return ExitFailure;
     // A stopped run cleared the results: a report of them would say nothing true.
-    const CommandLineProject project = openCommandLineProject(*programFolder, request.projectPath, err);
+    CommandLineProject project = openCommandLineProject(*programFolder, request.projectPath, err);
     if (project.code != ExitDone)
         return project.code;
     return writeReportFile(request, project.session->model(), out, err);
