@@ -87,7 +87,9 @@ public:
     ZoneNameEditor *nameEditor();
 
     // --- the calculation ---
-    // Every zone and the site from the grids as they stand; the results panel follows.
+    // Every zone and the site from the grids as they stand; the results panel follows. No
+    // event is processed during the run; the balloon of an invalid cell is shown right after
+    // it, from the event loop.
     void recalculate();
     // The last invalid cell a run stopped at (none after a complete run).
     const std::optional<InvalidCell> &lastInvalidCell() const { return lastInvalid_; }
@@ -134,6 +136,7 @@ private:
     StartupFolders folders_;
     bool startupFailed_ = false;
     bool calculating_ = false;
+    quint64 runNumber_ = 0;   // counts the runs; a queued balloon belongs to one run
     bool modified_ = false;
     bool reportInProgress_ = false;
     int appliedConfigIndex_ = 0;
