@@ -180,7 +180,8 @@ void MainWindow::buildToolMenus()
     disabled(calcBook->addAction(u"模板三[广东深圳、多分区]"_s));
     calcBook->addSeparator();
 
-    // Tools and help stand in the menu; their windows arrive with later work.
+    // Disabled placeholders: the help commands put their own actions in these places when they
+    // attach (installHelpCommands), so the menus keep their order whatever attaches first.
     QMenu *tools = bar->addMenu(u"工具(&T)"_s);
     disabled(tools->addAction(u"渗透量计算"_s));
     tools->addSeparator();
@@ -534,11 +535,18 @@ void MainWindow::syncModelFromWidgets()
 
 void MainWindow::recalculate()
 {
-    // The only events a run lets through come from showing an invalid cell; a second run
-    // started from one of them would find the first half done.
-    if (calculating_ || startupFailed_)
+    if (startupFailed_)
         return;
+    // A run lets no event through (the balloon comes after it), so nothing can start a second
+    // run inside the first. Should a change ever make that possible, the second run is done
+    // after the first rather than lost.
+    Q_ASSERT_X(!calculating_, "MainWindow::recalculate", "a run started inside a run");
+    if (calculating_) {
+        QMetaObject::invokeMethod(this, &MainWindow::recalculate, Qt::QueuedConnection);
+        return;
+    }
     calculating_ = true;
+    ++runNumber_;
     modified_ = true;
     syncModelFromWidgets();
     zoneStack_->clearInvalidMarks();
@@ -556,7 +564,12 @@ void MainWindow::recalculate()
 
     lastInvalid_ = outcome.stopped;
     if (outcome.stopped) {
-        showInvalidCell(*outcome.stopped);
+        // Scrolling to the cell needs the layout settled: done from the event loop, once this
+        // run has returned, and only if no later run has replaced this one's verdict.
+        QMetaObject::invokeMethod(this, [this, cell = *outcome.stopped, run = runNumber_] {
+            if (run == runNumber_)
+                showInvalidCell(cell);
+        }, Qt::QueuedConnection);
     } else {
         balloon_->hideHint();
         resultsPanel_->setLocation(formatMessage(u"项目地区：%s-%s", {project().province, project().city}));
@@ -574,8 +587,9 @@ void MainWindow::showInvalidCell(const InvalidCell &cell)
     const int row = cell.row - 1;
     if (panel->isFolded())
         panel->setFolded(false);
+    // An unfolded panel gets its size from the layouts: settle them before scrolling to it.
+    zoneStack_->settleLayout();
     zoneStack_->ensureVisible(grid);
-    QApplication::processEvents();
     panel->selectInvalidCell(cell.table, row, cell.column);
     QRect rect = grid->visualRect(grid->model()->index(row, cell.column));
     rect.moveTopLeft(grid->viewport()->mapToGlobal(rect.topLeft()));

@@ -87,7 +87,9 @@ public:
     ZoneNameEditor *nameEditor();
 
     // --- the calculation ---
-    // Every zone and the site from the grids as they stand; the results panel follows.
+    // Every zone and the site from the grids as they stand; the results panel follows. No
+    // event is processed during the run; the balloon of an invalid cell is shown right after
+    // it, from the event loop.
     void recalculate();
     // The last invalid cell a run stopped at (none after a complete run).
     const std::optional<InvalidCell> &lastInvalidCell() const { return lastInvalid_; }
@@ -104,7 +106,8 @@ private:
     void buildMenus();
     void buildFileMenu();
     void buildViewMenu();
-    // The output, tools and help menus: the place where later windows and commands hook in.
+    // The output, tools and help menus with disabled placeholders, which the report and help
+    // commands replace with their own actions when they attach.
     void buildToolMenus();
     QWidget *buildLeftPanel();
     void readOptions();
@@ -135,6 +138,7 @@ private:
     StartupFolders folders_;
     bool startupFailed_ = false;
     bool calculating_ = false;
+    quint64 runNumber_ = 0;   // counts the runs; a queued balloon belongs to one run
     bool modified_ = false;
     bool reportInProgress_ = false;
     int appliedConfigIndex_ = 0;
