@@ -259,7 +259,7 @@ void CustomControlRateDialog::confirmUnlessRegionKept()
     }
     const Result<bool> exists = regionExists(programFolder_, db_, province, city);
     if (!exists) {
-        MessageBox::error(this, u"错误："_s + exists.detail());
+        MessageBox::failure(this, exists.error());
         return;
     }
     if (*exists

@@ -21,45 +21,6 @@ using namespace drellow::rainfall_testing;
 
 namespace {
 
-enum class Damage { DataPageFlipped, TruncatedAfterCities };
-
-// A database of one city, 湖北-武汉, with the program's key and version (the tables are created
-// T_City, T_Data, T_Options: pages 2, 3, 4), then damaged as asked.
-bool writeDamagedDatabase(const QString &path, Damage damage)
-{
-    if (!makeDatabase(path, rainfallDatabasePassword(), programVersion(),
-                      {{1, u"湖北", 0, 1, 1}, {2, u"武汉", 1, 1, 1}},
-                      {{2, u"80=33.6|85=43.5|90=58.2"}}))
-        return false;
-    qint64 dataPage = 0;
-    qint64 pageCount = 0;
-    {
-        SqliteConnection db;
-        SqliteOpenSettings settings;
-        settings.key = rainfallDatabasePassword();
-        settings.create = false;
-        if (!db.open(path, settings))
-            return false;
-        SqliteStatement root = db.prepare(u"SELECT rootpage FROM sqlite_master WHERE name='T_Data'"_s);
-        SqliteStatement count = db.prepare(u"PRAGMA page_count"_s);
-        if (!root.next() || !count.next())
-            return false;
-        dataPage = root.integer(0);
-        pageCount = count.integer(0);
-    }
-    QByteArray bytes = readFile(path);
-    if (pageCount < 4 || dataPage != 3 || bytes.size() % pageCount != 0)
-        return false;
-    const qint64 pageSize = bytes.size() / pageCount;
-    if (damage == Damage::DataPageFlipped) {
-        for (qint64 i = (dataPage - 1) * pageSize + 100; i < (dataPage - 1) * pageSize + 300; ++i)
-            bytes[i] = char(bytes[i] ^ 0x5A);
-    } else {
-        bytes.truncate(2 * pageSize);
-    }
-    return writeFile(path, bytes);
-}
-
 TEST(DamagedDatabase, AQueryThatFailsIsAnErrorNotAnEmptyAnswer)
 {
     QTemporaryDir dir;
