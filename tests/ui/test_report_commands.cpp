@@ -636,9 +636,10 @@ TEST_F(ReportCommandsTest, StopDuringTemplateConversionEndsEveryOfficeProcess)
     ASSERT_NE(group, 0) << "the office program was never seen";
     EXPECT_TRUE(groupNames.contains(u"soffice.bin"_s)) << groupNames.join(u' ').toStdString();
     EXPECT_NE(group, qint64(::getpgrp())) << "the office program runs in the test's own process group";
-    // SIGKILL is delivered at once, but a process takes a moment to go.
+    // A killed process takes a moment to go; an office program that was merely left behind
+    // lingers for seconds (it notices its starter is gone, or finishes the conversion).
     QList<qint64> left = livingProcessesOfGroup(group);
-    for (int wait = 0; wait < 100 && !left.isEmpty(); ++wait) {
+    for (int wait = 0; wait < 30 && !left.isEmpty(); ++wait) {
         QThread::msleep(50);
         left = livingProcessesOfGroup(group);
     }
