@@ -88,5 +88,3 @@ void BM_PinyinInitials(benchmark::State &state)
 BENCHMARK(BM_PinyinInitials);
 
 } // namespace
-
-BENCHMARK_MAIN();

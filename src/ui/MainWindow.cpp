@@ -180,7 +180,8 @@ void MainWindow::buildToolMenus()
     disabled(calcBook->addAction(u"模板三[广东深圳、多分区]"_s));
     calcBook->addSeparator();
 
-    // Tools and help stand in the menu; their windows arrive with later work.
+    // Disabled placeholders: the help commands put their own actions in these places when they
+    // attach (installHelpCommands), so the menus keep their order whatever attaches first.
     QMenu *tools = bar->addMenu(u"工具(&T)"_s);
     disabled(tools->addAction(u"渗透量计算"_s));
     tools->addSeparator();

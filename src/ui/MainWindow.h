@@ -106,7 +106,8 @@ private:
     void buildMenus();
     void buildFileMenu();
     void buildViewMenu();
-    // The output, tools and help menus: the place where later windows and commands hook in.
+    // The output, tools and help menus with disabled placeholders, which the report and help
+    // commands replace with their own actions when they attach.
     void buildToolMenus();
     QWidget *buildLeftPanel();
     void readOptions();

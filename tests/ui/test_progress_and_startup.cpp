@@ -55,15 +55,13 @@ TEST(StartupTest, MissingLidCatalogEndsTheProgramWithItsMessage)
     QTemporaryDir program, user;
     ASSERT_TRUE(copyProgramFiles(program.path()));
     ASSERT_TRUE(QFile::remove(QDir(program.path()).filePath(u"LID设施定义.txt"_s)));
-    MessageBox::setTestMode(true);
-    MessageBox::clearShown();
+    const MessageBoxTestMode messageBoxes;
     MainWindow window(StartupFolders{program.path(), user.path()});
     EXPECT_TRUE(window.startupFailed());
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown().constFirst().caption, u"错误"_s);
     EXPECT_EQ(MessageBox::shown().constFirst().text,
               u"没有发现配置文件，请把程序压缩包完整解压到一个文件夹。"_s);
-    MessageBox::setTestMode(false);
 }
 
 TEST(StartupTest, ConfigurationBoxListsDefaultFirstAndOnce)
@@ -79,8 +77,7 @@ TEST(StartupTest, ConfigurationBoxListsDefaultFirstAndOnce)
     setKeyValue(lines.lines, u"流量径流系数默认值"_s, u"0.25|1"_s);
     setKeyValue(lines.lines, u"默认汇水面种类"_s, u"绿地"_s);
     ASSERT_TRUE(writeTextFile(folder.filePath(u"A.txt"_s), lines.lines));
-    MessageBox::setTestMode(true);
-    MessageBox::clearShown();
+    const MessageBoxTestMode messageBoxes;
     {
         MainWindow window(StartupFolders{program.path(), user.path()});
         QComboBox *box = named<QComboBox>(&window, "ComboBox_RunoffRateDefine");
@@ -111,7 +108,6 @@ TEST(StartupTest, ConfigurationBoxListsDefaultFirstAndOnce)
             EXPECT_EQ(named<QMenu>(window.zonePanel(z), "PopupMenu_Runoff")->actions().size(), 14);
     }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MessageBox::setTestMode(false);
 }
 
 } // namespace

@@ -39,12 +39,17 @@
 #include "ui/ReportCommands.h"
 #include "ui/GridCells.h"
 #include "ui/ZonePanel.h"
+#include "docx_checks.h"
 #include "named_control.h"
+#include "ui_test_switches.h"
 
 using namespace Qt::StringLiterals;
 
 namespace drellow::ui::test {
 namespace {
+
+using drellow::testing::DocxText;
+using drellow::testing::readDocxText;
 
 bool copyFile(const QString &from, const QString &to)
 {
@@ -77,35 +82,6 @@ QStringList twoZoneProject()
             u"2-LID设施="_s + joinLoose({lidRow(u"下沉式绿地"_s, u"500"_s, u"0.1"_s)})};
 }
 
-struct DocxText {
-    bool read = false;
-    int tables = 0;
-    QStringList lines;   // every paragraph, split at line breaks
-};
-
-// The document as python-docx sees it.
-DocxText readDocx(const QString &path)
-{
-    static const QString script = uR"(import docx, json, sys
-d = docx.Document(sys.argv[1])
-print(json.dumps({"tables": len(d.tables), "paragraphs": [p.text for p in d.paragraphs]}, ensure_ascii=False)))"_s;
-    const QString python = QFileInfo::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s;
-    QProcess process;
-    process.start(python, {u"-c"_s, script, path});
-    DocxText text;
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        ADD_FAILURE() << "python-docx cannot read " << path.toStdString() << ": "
-                      << process.readAllStandardError().toStdString();
-        return text;
-    }
-    const QJsonObject json = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-    text.read = true;
-    text.tables = json.value(u"tables"_s).toInt();
-    for (const QJsonValue &p : json.value(u"paragraphs"_s).toArray())
-        text.lines += p.toString().split(u'\n');
-    return text;
-}
-
 class ReportCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -114,14 +90,6 @@ protected:
         const QDir built(QStringLiteral(DRELLOW_PROGRAM_FOLDER));
         for (const QString &file : {u"LID设施定义.txt"_s, u"汇水面种类和径流系数/默认.txt"_s})
             ASSERT_TRUE(copyFile(built.filePath(file), QDir(programDir.path()).filePath(file)));
-        MessageBox::setTestMode(true);
-        MessageBox::clearShown();
-        FileDialog::setTestMode(true);
-        ReportCommands::setDocumentsFolder(documentsDir.path());
-        ReportCommands::setOpener([this](const QUrl &url) {
-            opened.append(url.toLocalFile());
-            return true;
-        });
         window = std::make_unique<MainWindow>(StartupFolders{programDir.path(), userDir.path()});
         ASSERT_FALSE(window->startupFailed());
         commands = installReportCommands(window.get());
@@ -140,10 +108,6 @@ protected:
     {
         window.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ReportCommands::setOpener({});
-        ReportCommands::setDocumentsFolder(QString());
-        MessageBox::setTestMode(false);
-        FileDialog::setTestMode(false);
     }
 
     // Every file under "Drellow报告" of the documents folder.
@@ -184,9 +148,16 @@ protected:
         return captions;
     }
 
+    MessageBoxTestMode messageBoxes;
+    FileDialogTestMode fileDialogs;
     QTemporaryDir programDir;
     QTemporaryDir userDir;
     QTemporaryDir documentsDir;
+    ReportDocumentsFolder documents{documentsDir.path()};
+    OpenerOverride<ReportCommands> opener{[this](const QUrl &url) {
+        opened.append(url.toLocalFile());
+        return true;
+    }};
     QStringList opened;
     std::unique_ptr<MainWindow> window;
     ReportCommands *commands = nullptr;
@@ -212,7 +183,7 @@ TEST_F(ReportCommandsTest, TablesOfATwoZoneProjectAreWrittenOpenedAndAnnounced)
     EXPECT_FALSE(window->reportInProgress());
 
     // Summary (5 tables) and sections 0, 1, 2 of 4 tables each; every marker filled.
-    const DocxText text = readDocx(path);
+    const DocxText text = readDocxText(path);
     ASSERT_TRUE(text.read);
     EXPECT_EQ(text.tables, 5 + 3 * 4);
     for (const QString &heading : {u"**************** 整个地块 *****************"_s,
@@ -314,7 +285,7 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
     templateItem(u"甲.docx"_s)->trigger();
     ASSERT_EQ(reports().size(), 1);
     EXPECT_TRUE(QFileInfo(reports().constFirst()).fileName().startsWith(u"工程-计算书-"_s));
-    const DocxText book = readDocx(reports().constFirst());
+    const DocxText book = readDocxText(reports().constFirst());
     EXPECT_TRUE(book.lines.join(u'\n').contains(u"湖北-武汉"_s));
     EXPECT_TRUE(book.lines.join(u'\n').contains(u"绿地区"_s));
 
@@ -340,7 +311,7 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
     } else {
         EXPECT_EQ(MessageBox::shown().constFirst().caption, u"信息"_s);
         ASSERT_EQ(reports().size(), 2);
-        EXPECT_TRUE(readDocx(commands->lastReportPath()).lines.contains(u"not a document"_s));
+        EXPECT_TRUE(readDocxText(commands->lastReportPath()).lines.contains(u"not a document"_s));
     }
     const qsizetype before = reports().size();
 
@@ -348,7 +319,7 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
     for (int book = 1; book <= 3; ++book) {
         templateItem(builtinTemplateCaption(book))->trigger();
         ASSERT_EQ(reports().size(), before + book);
-        EXPECT_TRUE(readDocx(commands->lastReportPath()).read);
+        EXPECT_TRUE(readDocxText(commands->lastReportPath()).read);
     }
 
     // "浏览计算书模版...": cancelled does nothing; a chosen file is used.
@@ -371,7 +342,7 @@ TEST_F(ReportCommandsTest, VariableListHoldsEveryMarker)
     commands->variableListAction()->trigger();
     ASSERT_EQ(reports().size(), 1);
     EXPECT_TRUE(QFileInfo(reports().constFirst()).fileName().startsWith(u"工程-变量列表-"_s));
-    const DocxText text = readDocx(reports().constFirst());
+    const DocxText text = readDocxText(reports().constFirst());
     ASSERT_TRUE(text.read);
     ASSERT_EQ(variableNames().size(), 37);
     int site = 0, numbered = 0;
@@ -544,7 +515,7 @@ TEST_F(ReportCommandsTest, ReportIsWrittenFromTheProjectAsTheCommandStarted)
     const QByteArray expected = undisturbed.readAll();
     EXPECT_FALSE(expected.isEmpty());
     EXPECT_TRUE(disturbed.readAll() == expected) << "the report mixes two states of the project";
-    const DocxText text = readDocx(disturbedPath);
+    const DocxText text = readDocxText(disturbedPath);
     EXPECT_TRUE(text.lines.contains(u"**************** 绿地区 *****************"_s));
 }
 
