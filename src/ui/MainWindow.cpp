@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -23,6 +24,8 @@
 #include "data/runoff_catalog.h"
 #include "ui/BalloonHint.h"
 #include "ui/ControlRateChartWindow.h"
+#include "ui/EditCommands.h"
+#include "ui/EditHistory.h"
 #include "ui/HelpCommands.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressDialog.h"
@@ -32,6 +35,7 @@
 #include "ui/ResultsPanel.h"
 #include "ui/ZoneNameEditor.h"
 #include "ui/ZonePanel.h"
+#include "ui/WindowPlacement.h"
 #include "ui/ZoneStack.h"
 
 using namespace Qt::StringLiterals;
@@ -65,6 +69,8 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
 
     progress_ = std::make_unique<ProgressController>(this);
     commands_ = new ProjectCommands(this);
+    history_ = new EditHistory(this);
+    editCommands_ = new EditCommands(this);
     balloon_ = new BalloonHint(this);
     balloon_->setObjectName(u"BalloonHint1"_s);
 
@@ -78,6 +84,10 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
     setCentralWidget(splitter_);
+    statusBar()->setObjectName(u"StatusBar_Main"_s);
+    for (const auto *name : {"StringGrid_Result", "StringGrid_ControlRate"})
+        editCommands_->attachGrid(findChild<QTableWidget *>(QString::fromLatin1(name)));
+    editCommands_->attachRegionBoxes();
     resize(854, 586 + menuBar()->sizeHint().height());
     splitter_->setSizes({854 - 250 - splitter_->handleWidth(), 250});
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -92,6 +102,13 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
     ensureUserFolder(userFolder);
     optionsFile_ = optionsFilePath(userFolder);
     readOptions();
+    savedGeometry_ = loadWindowGeometry(optionsFile_);
+    if (savedGeometry_)
+        applyWindowGeometry(this, splitter_, *savedGeometry_);
+    connect(zoneStack_, &ZoneStack::panelAdded, this, [this](ZonePanel *panel) {
+        if (savedGeometry_)
+            applyZonePanelGeometry(panel, *savedGeometry_);
+    });
     initProject();
     // The report commands, the curve window and the help commands connect themselves to the items
     // and buttons they serve.
@@ -118,6 +135,7 @@ void MainWindow::fail()
 void MainWindow::buildMenus()
 {
     buildFileMenu();
+    editCommands_->buildMenu(menuBar());
     buildViewMenu();
     buildToolMenus();
 }
@@ -214,6 +232,7 @@ QWidget *MainWindow::buildLeftPanel()
     });
     connect(regionPanel_, &RegionPanel::runoffConfigActivated, this, &MainWindow::runoffConfigChosen);
     connect(zoneStack_, &ZoneStack::addZoneRequested, this, &MainWindow::addZone);
+    connect(zoneStack_, &ZoneStack::panelAdded, editCommands_, &EditCommands::attachZonePanel);
     return left;
 }
 
@@ -333,7 +352,7 @@ void MainWindow::initProject()
 
     addZone();
     recalculate();
-    modified_ = false;
+    history_->reset();
     commands_->forgetFileName();
 }
 
@@ -349,7 +368,7 @@ void MainWindow::runoffConfigChosen(int index)
     if (index == appliedConfigIndex_)
         return;
     session_->selectConfig(index);
-    if (modified_) {
+    if (isModified()) {
         const QString path = runoffConfigPath(programFolder_, regionPanel_->runoffConfigName());
         if (!QFileInfo::exists(path)) {
             MessageBox::error(this, u"错误：没有发现对应的汇水面种类和径流系数配置文件！"_s);
@@ -357,6 +376,8 @@ void MainWindow::runoffConfigChosen(int index)
         }
         loadRunoffConfig(path, project().runoffCatalog);
         rebuildRunoffMenus();
+        appliedConfigIndex_ = index;
+        markModified();
         MessageBox::information(this, u"注意：已输入的数据不会改变！"_s);
     } else {
         initProject();
@@ -396,6 +417,7 @@ bool MainWindow::openProjectFrom(const QString &path, QString *error)
     for (qsizetype z = 1; z <= model.zones.zoneCount(); ++z)
         showZone(zoneStack_->appendPanel(), z);
     recalculate();
+    history_->reset();
     return true;
 }
 
@@ -412,7 +434,7 @@ bool MainWindow::saveProjectTo(const QString &path, QString *error)
     model.safeRateText = regionPanel_->safeRateText();
     if (!session_->saveProject(path, error))
         return false;
-    modified_ = false;
+    history_->markSaved();
     return true;
 }
 
@@ -524,10 +546,10 @@ void MainWindow::recalculate()
 {
     // The only events a run lets through come from showing an invalid cell; a second run
     // started from one of them would find the first half done.
-    if (calculating_ || startupFailed_)
+    if (calculating_ || startupFailed_ || history_->isRestoring())
         return;
     calculating_ = true;
-    modified_ = true;
+    markModified();
     syncModelFromWidgets();
     zoneStack_->clearInvalidMarks();
 
@@ -551,6 +573,7 @@ void MainWindow::recalculate()
     }
     resultsPanel_->showSelectedResults();
     calculating_ = false;
+    emit recalculated();
 }
 
 void MainWindow::showInvalidCell(const InvalidCell &cell)
@@ -584,6 +607,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
     balloon_->hideHint();
     zoneStack_->hideNameEditor();
     progress_->close();
+    if (!startupFailed_) {
+        QString error;
+        if (!saveWindowGeometry(optionsFile_, currentWindowGeometry(this, splitter_, *zoneStack_), &error))
+            MessageBox::error(this, error);
+    }
     QMainWindow::closeEvent(event);
 }
 
