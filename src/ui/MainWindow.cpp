@@ -119,7 +119,9 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // Panels read the project while they go; let them go first.
+    // Panels read the project while they go; let them go first, and their closing editors
+    // record nothing.
+    history_->stopRecording();
     delete zoneStack_;
 }
 
