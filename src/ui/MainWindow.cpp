@@ -461,6 +461,7 @@ void MainWindow::addZone()
     const qsizetype index = model.zones.addZone();
     model.zones.record(index).name = model.zones.key(index);
     ZonePanel *panel = zoneStack_->appendPanel();
+    panel->setZoneKey(model.zones.key(index));
     resultsPanel_->refillSelector();
     panel->updateTitle();
     panel->setupGrids(showPsi());
@@ -475,6 +476,7 @@ void MainWindow::addZone()
 void MainWindow::showZone(ZonePanel *panel, qsizetype index)
 {
     const ZoneRecord &record = project().zones.record(index);
+    panel->setZoneKey(project().zones.key(index));
     resultsPanel_->refillSelector();
     panel->updateTitle();
     panel->setupGrids(showPsi());
