@@ -65,11 +65,31 @@ std::optional<QString> resolveProgramFolder(const std::optional<QString> &reques
 
 bool openDatabase(QTextStream &err)
 {
-    const RainfallOpenResult opened = openRainfallDatabase();
+    const QString chosen = qEnvironmentVariable("DRELLOW_RAINFALL_DATABASE");
+    RainfallOpenResult opened = RainfallCounts{};
+    if (chosen.isEmpty())
+        opened = openRainfallDatabase();
+    else if (!QFileInfo(chosen).isFile())
+        opened = RainfallOpenResult::failure(ErrorCode::FileMissing,
+                                             u"没有这个文件：%1"_s.arg(QDir::toNativeSeparators(chosen)));
+    else
+        opened = sharedRainfallDatabase().openFile(chosen, rainfallDatabasePassword());
     if (opened.ok())
         return true;
-    err << u"无法打开雨量数据库：%1"_s.arg(opened.message) << Qt::endl;
+    err << u"无法打开雨量数据库：%1"_s.arg(opened.detail()) << Qt::endl;
     return false;
+}
+
+bool printProblems(const QList<Error> &problems, QTextStream &err)
+{
+    bool any = false;
+    for (const Error &problem : problems) {
+        if (problem.code == ErrorCode::None)
+            continue;
+        err << problem.detail << Qt::endl;
+        any = true;
+    }
+    return any;
 }
 
 namespace {
@@ -171,12 +191,16 @@ CommandLineProject openCommandLineProject(const QString &programFolder, const QS
         err << init.message << Qt::endl;
         return project;
     }
+    if (printProblems(init.problems, err))
+        return project;
 
     const QString shownPath = QDir::toNativeSeparators(projectPath);
     const OpenResult &opened = project.opened = project.session->openProject(projectPath);
     if (!opened.ok()) {
         err << u"工程文件“%1”：%2"_s.arg(shownPath, opened.message) << Qt::endl;
         project.code = ExitNotAProject;
+    } else if (printProblems(opened.problems, err)) {
+        project.code = ExitFailure;
     } else if (!opened.regionFound) {
         err << u"工程文件“%1”：没有找到地区“%2-%3”。"_s.arg(shownPath, opened.storedProvince, opened.storedCity)
             << Qt::endl;
@@ -216,16 +240,16 @@ int runRegions(const QString &programFolder, const QString &province, Streams io
     if (!openDatabase(io.err))
         return ExitFailure;
     RegionSelection regions(&sharedRainfallDatabase(), programFolder);
-    QString error;
-    if (!regions.loadProvinces(&error))
-        io.err << error << Qt::endl;
+    if (printProblems({regions.loadProvinces().error()}, io.err))
+        return ExitFailure;
     const RegionList *list = &regions.provinces();
     if (!province.isEmpty()) {
         if (!regions.provinces().containsName(province)) {
             io.err << u"没有找到省/直辖市“%1”。"_s.arg(province) << Qt::endl;
             return ExitNotFound;
         }
-        regions.loadCities(province);
+        if (printProblems({regions.loadCities(province).error()}, io.err))
+            return ExitFailure;
         list = &regions.cities();
     }
     for (qsizetype i = 0; i < list->count(); ++i)
@@ -239,9 +263,12 @@ std::optional<ControlRateGridTexts> cityControlRates(const QString &programFolde
     *code = ExitFailure;
     if (!openDatabase(err))
         return std::nullopt;
-    *code = ExitNotFound;
     RegionSelection regions(&sharedRainfallDatabase(), programFolder);
-    if (!regions.reloadRegions(province, city)) {
+    const bool found = regions.reloadRegions(province, city);
+    if (printProblems({regions.lastFailure().error()}, err))
+        return std::nullopt;
+    *code = ExitNotFound;
+    if (!found) {
         err << u"没有找到地区“%1-%2”。"_s.arg(province, city) << Qt::endl;
         return std::nullopt;
     }

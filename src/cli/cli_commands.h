@@ -48,8 +48,16 @@ int runCommand(const QStringList &arguments);
 // when the folder does not exist.
 std::optional<QString> resolveProgramFolder(const std::optional<QString> &requested, QTextStream &err);
 
-// The rainfall database as the program opens it; false with the reason on err.
+// The rainfall database as the program opens it: its own, or the file that the environment
+// variable DRELLOW_RAINFALL_DATABASE names (opened in place with the program's key: to check a
+// database file before it is built in, and to try damaged ones). False with
+// "无法打开雨量数据库：" and the reason on err.
 bool openDatabase(QTextStream &err);
+
+// Prints the detail of every failure among problems (entries without one are skipped), each on
+// its own line; true when there was one. A catalog or custom file that cannot be read, or a
+// database query that failed, ends a command: its results would not be the program's.
+bool printProblems(const QList<Error> &problems, QTextStream &err);
 
 // A project opened for the command line as "打开工程..." opens it: the LID catalog checked, the
 // rainfall database opened, a session started, the project read and calculated. code is

@@ -9,9 +9,11 @@
 //                     [--program-folder DIR]
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTextStream>
 
 #include "cli_commands.h"
 #include "core/temporary_files.h"
+#include "core/textfile.h"
 #include "curve_command.h"
 
 using namespace Qt::StringLiterals;
@@ -31,5 +33,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(u"drellow-cli"_s);
     // Copies left by a run that was killed or crashed go before this run makes its own.
     drellow::removeStaleTemporaryFiles();
+    if (const drellow::Status codecs = drellow::checkTextCodecs(); !codecs) {
+        QTextStream(stderr) << codecs.detail() << Qt::endl;
+        return ExitFailure;
+    }
     return runCommand(QCoreApplication::arguments());
 }

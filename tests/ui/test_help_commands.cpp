@@ -280,7 +280,7 @@ TEST_F(HelpCommandsTest, CodesCollectionOpensOnOkOnly)
 TEST_F(HelpCommandsTest, AboutShowsVersionAndDatabaseCounts)
 {
     const RainfallOpenResult db = openRainfallDatabase();
-    ASSERT_TRUE(db.ok()) << db.message.toStdString();
+    ASSERT_TRUE(db.ok()) << db.detail().toStdString();
     // Recounted from the build's sources: one line per city, provinces distinct.
     QFile csv(QStringLiteral(DRELLOW_SOURCE_DIR "/resources/rainfall/control_rates.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
