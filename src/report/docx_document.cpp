@@ -7,6 +7,7 @@
 #include "report/blank_docx.h"
 #include "report/doc_table.h"
 #include "report/docx_block.h"
+#include "report/docx_deferred_tables.h"
 #include "report/docx_package.h"
 #include "report/docx_paragraph_index.h"
 #include "report/docx_table_xml.h"
@@ -39,22 +40,9 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-// pugixml writes in pieces of a few kilobytes; they go straight into one growing array.
-class ByteArrayWriter : public pugi::xml_writer {
-public:
-    void write(const void *data, size_t size) override
-    {
-        bytes.append(static_cast<const char *>(data), qsizetype(size));
-    }
-    QByteArray bytes;
-};
-
-QByteArray serialize(const pugi::xml_document &doc, qsizetype expectedSize = 0)
+QByteArray serialize(const pugi::xml_document &doc)
 {
-    ByteArrayWriter writer;
-    writer.bytes.reserve(expectedSize);
-    doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    return std::move(writer.bytes);
+    return DeferredTables().serialize(doc);
 }
 
 // The main document part named by the package relationships ("word/document.xml" usually).
@@ -143,6 +131,10 @@ struct DocxDocument::Impl {
     // Paragraphs whose text holds "【", the only places a report marker can be, and the
     // tokens each holds; every edit below tells it what it changed.
     ParagraphIndex index;
+    DeferredTables tables;
+
+    // Before a pass that looks into every paragraph: the deferred tables as elements.
+    void materializeTables() { tables.materialize(body); }
 
     // The paragraphs whose text can hold needle: those of the index for a needle with "【",
     // every paragraph otherwise.
@@ -150,6 +142,7 @@ struct DocxDocument::Impl {
     {
         if (needle.contains(QChar(MarkerOpen)))
             return index.candidates(needle);
+        materializeTables();
         std::vector<pugi::xml_node> all;
         collectParagraphs(body, all);
         return all;
@@ -161,9 +154,11 @@ struct DocxDocument::Impl {
         paragraph.parent().remove_child(paragraph);
     }
 
-    int placeTables(pugi::xml_node paragraph, const QString &needle, const DocTable &table);
+    struct TablePlacement;
+    int placeTables(pugi::xml_node paragraph, const QString &needle, TablePlacement &placement);
     pugi::xml_node placeTableAt(pugi::xml_node paragraph, const ParagraphText &text, int pos, int length,
-                                const DocTable &table);
+                                TablePlacement &placement);
+    pugi::xml_node insertTableAfter(pugi::xml_node paragraph, TablePlacement &placement);
     int fillTokens(pugi::xml_node paragraph, const QHash<QString, QString> &values);
     std::optional<MarkerPlace> findFirst(QStringView marker, pugi::xml_node after = {}, int afterPos = 0) const;
 };
@@ -246,6 +241,7 @@ DocxDocument DocxDocument::createEmpty()
 
 QString DocxDocument::text() const
 {
+    d->materializeTables();
     std::vector<pugi::xml_node> all;
     collectParagraphs(d->body, all);
     QString out;
@@ -258,6 +254,7 @@ QString DocxDocument::text() const
 
 int DocxDocument::paragraphCount() const
 {
+    d->materializeTables();
     std::vector<pugi::xml_node> all;
     collectParagraphs(d->body, all);
     return int(all.size());
@@ -413,18 +410,37 @@ std::vector<pugi::xml_node> inDocumentOrder(std::vector<pugi::xml_node> paragrap
 
 } // namespace
 
+// How replaceWithTable puts its table: as elements when its cells hold "【" (they must be
+// found by later searches), otherwise as a stand-in for its XML, written once for every
+// occurrence.
+struct DocxDocument::Impl::TablePlacement {
+    const DocTable &table;
+    bool asElements = holdsMarkerBracket(table);
+    int deferred = -1;
+};
+
+pugi::xml_node DocxDocument::Impl::insertTableAfter(pugi::xml_node paragraph, TablePlacement &placement)
+{
+    if (placement.asElements) {
+        pugi::xml_node tbl = insertTable(paragraph.parent(), paragraph, placement.table);
+        index.refreshAll(tbl);
+        return tbl;
+    }
+    if (placement.deferred < 0)
+        placement.deferred = tables.add(tableContentXml(placement.table));
+    return tables.insertStandIn(paragraph.parent(), paragraph, placement.deferred);
+}
+
 // Cuts the paragraph around the marker and puts the table between the two halves; a half
 // left empty goes, unless the format needs it: a cell and the body end with a paragraph,
 // and two tables must not touch. Returns the half after the table, if it stays.
 pugi::xml_node DocxDocument::Impl::placeTableAt(pugi::xml_node paragraph, const ParagraphText &text, int pos,
-                                                int length, const DocTable &table)
+                                                int length, TablePlacement &placement)
 {
     const Cursor cursor = replaceRange(text, pos, length, QString());
     pugi::xml_node before = paragraph;
     pugi::xml_node after = owningParagraph(splitParagraph(cursor));
-    pugi::xml_node tbl = insertTable(before.parent(), before, table);
-    if (holdsMarkerBracket(table))
-        index.refreshAll(tbl);
+    insertTableAfter(before, placement);
     if (isBlank(after) && !hasSectionBreak(after) && is(nextBlock(after), "w:p")) {
         removeParagraph(after);
         after = pugi::xml_node();
@@ -437,7 +453,7 @@ pugi::xml_node DocxDocument::Impl::placeTableAt(pugi::xml_node paragraph, const 
 }
 
 // Every occurrence in the paragraph, and then in the part after each table, gets a table.
-int DocxDocument::Impl::placeTables(pugi::xml_node paragraph, const QString &needle, const DocTable &table)
+int DocxDocument::Impl::placeTables(pugi::xml_node paragraph, const QString &needle, TablePlacement &placement)
 {
     int placed = 0;
     for (pugi::xml_node current = paragraph; current;) {
@@ -448,7 +464,7 @@ int DocxDocument::Impl::placeTables(pugi::xml_node paragraph, const QString &nee
             break;
         }
         ++placed;
-        current = placeTableAt(current, pt, pos, int(needle.size()), table);
+        current = placeTableAt(current, pt, pos, int(needle.size()), placement);
     }
     return placed;
 }
@@ -458,9 +474,10 @@ int DocxDocument::replaceWithTable(QStringView marker, const DocTable &table)
     if (marker.isEmpty())
         return 0;
     const QString needle = marker.toString();
+    Impl::TablePlacement placement{table};
     int total = 0;
     for (pugi::xml_node p : inDocumentOrder(d->paragraphsFor(needle), d->body))
-        total += d->placeTables(p, needle, table);
+        total += d->placeTables(p, needle, placement);
     return total;
 }
 
@@ -506,6 +523,8 @@ DocxDocument::BlockOutcome DocxDocument::expandBlock(QStringView startMarker, QS
 {
     if (startMarker.isEmpty() || endMarker.isEmpty())
         return BlockOutcome::NoStart;
+    if (!startMarker.contains(QChar(MarkerOpen)) || !endMarker.contains(QChar(MarkerOpen)))
+        d->materializeTables();   // plain text may be found in any table
     const std::optional<MarkerPlace> start = d->findFirst(startMarker);
     if (!start)
         return BlockOutcome::NoStart;
@@ -517,16 +536,25 @@ DocxDocument::BlockOutcome DocxDocument::expandBlock(QStringView startMarker, QS
     return BlockOutcome::Expanded;
 }
 
-void DocxDocument::editXml(const std::function<void(pugi::xml_node body, DocxPackage &package)> &edit)
+void DocxDocument::editXml(const std::function<void(pugi::xml_node body, DocxPackage &package)> &edit,
+                           WrittenTables tables)
 {
+    if (tables == WrittenTables::AsElements)
+        d->materializeTables();
     edit(d->body, d->package);
     d->index.invalidate();
+}
+
+QByteArray DocxDocument::part(const QString &name) const
+{
+    const auto it = d->package.parts.find(name);
+    return it == d->package.parts.end() ? QByteArray() : it->second;
 }
 
 std::optional<QByteArray> DocxDocument::toBytes(QString *error) const
 {
     DocxPackage package = d->package;
-    QByteArray main = serialize(d->doc);
+    QByteArray main = d->tables.serialize(d->doc);
     restoreLiteralMarkers(main);
     package.parts[d->mainPart] = std::move(main);
     return package.toBytes(error);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -23,6 +24,8 @@
 #include "data/runoff_catalog.h"
 #include "ui/BalloonHint.h"
 #include "ui/ControlRateChartWindow.h"
+#include "ui/EditCommands.h"
+#include "ui/EditHistory.h"
 #include "ui/HelpCommands.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressDialog.h"
@@ -32,6 +35,7 @@
 #include "ui/ResultsPanel.h"
 #include "ui/ZoneNameEditor.h"
 #include "ui/ZonePanel.h"
+#include "ui/WindowPlacement.h"
 #include "ui/ZoneStack.h"
 
 using namespace Qt::StringLiterals;
@@ -65,6 +69,8 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
 
     progress_ = std::make_unique<ProgressController>(this);
     commands_ = new ProjectCommands(this);
+    history_ = new EditHistory(this);
+    editCommands_ = new EditCommands(this);
     balloon_ = new BalloonHint(this);
     balloon_->setObjectName(u"BalloonHint1"_s);
 
@@ -78,6 +84,10 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
     setCentralWidget(splitter_);
+    statusBar()->setObjectName(u"StatusBar_Main"_s);
+    for (const auto *name : {"StringGrid_Result", "StringGrid_ControlRate"})
+        editCommands_->attachGrid(findChild<QTableWidget *>(QString::fromLatin1(name)));
+    editCommands_->attachRegionBoxes();
     resize(854, 586 + menuBar()->sizeHint().height());
     splitter_->setSizes({854 - 250 - splitter_->handleWidth(), 250});
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -92,6 +102,13 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
     ensureUserFolder(userFolder);
     optionsFile_ = optionsFilePath(userFolder);
     readOptions();
+    savedGeometry_ = loadWindowGeometry(optionsFile_);
+    if (savedGeometry_)
+        applyWindowGeometry(this, splitter_, *savedGeometry_);
+    connect(zoneStack_, &ZoneStack::panelAdded, this, [this](ZonePanel *panel) {
+        if (savedGeometry_)
+            applyZonePanelGeometry(panel, *savedGeometry_);
+    });
     initProject();
     // The report commands, the curve window and the help commands connect themselves to the items
     // and buttons they serve.
@@ -118,6 +135,7 @@ void MainWindow::fail()
 void MainWindow::buildMenus()
 {
     buildFileMenu();
+    editCommands_->buildMenu(menuBar());
     buildViewMenu();
     buildToolMenus();
 }
@@ -215,6 +233,7 @@ QWidget *MainWindow::buildLeftPanel()
     });
     connect(regionPanel_, &RegionPanel::runoffConfigActivated, this, &MainWindow::runoffConfigChosen);
     connect(zoneStack_, &ZoneStack::addZoneRequested, this, &MainWindow::addZone);
+    connect(zoneStack_, &ZoneStack::panelAdded, editCommands_, &EditCommands::attachZonePanel);
     return left;
 }
 
@@ -340,7 +359,7 @@ void MainWindow::initProject()
 
     addZone();
     recalculate();
-    modified_ = false;
+    history_->reset();
     commands_->forgetFileName();
 }
 
@@ -356,7 +375,7 @@ void MainWindow::runoffConfigChosen(int index)
     if (index == appliedConfigIndex_)
         return;
     session_->selectConfig(index);
-    if (modified_) {
+    if (isModified()) {
         const QString path = runoffConfigPath(programFolder_, regionPanel_->runoffConfigName());
         if (!QFileInfo::exists(path)) {
             MessageBox::error(this, u"错误：没有发现对应的汇水面种类和径流系数配置文件！"_s);
@@ -368,6 +387,8 @@ void MainWindow::runoffConfigChosen(int index)
             return;
         }
         rebuildRunoffMenus();
+        appliedConfigIndex_ = index;
+        markModified();
         MessageBox::information(this, u"注意：已输入的数据不会改变！"_s);
     } else {
         initProject();
@@ -409,6 +430,7 @@ bool MainWindow::openProjectFrom(const QString &path, QString *error)
     for (qsizetype z = 1; z <= model.zones.zoneCount(); ++z)
         showZone(zoneStack_->appendPanel(), z);
     recalculate();
+    history_->reset();
     return true;
 }
 
@@ -425,7 +447,7 @@ bool MainWindow::saveProjectTo(const QString &path, QString *error)
     model.safeRateText = regionPanel_->safeRateText();
     if (!session_->saveProject(path, error))
         return false;
-    modified_ = false;
+    history_->markSaved();
     return true;
 }
 
@@ -535,7 +557,7 @@ void MainWindow::syncModelFromWidgets()
 
 void MainWindow::recalculate()
 {
-    if (startupFailed_)
+    if (startupFailed_ || history_->isRestoring())
         return;
     // A run lets no event through (the balloon comes after it), so nothing can start a second
     // run inside the first. Should a change ever make that possible, the second run is done
@@ -547,7 +569,7 @@ void MainWindow::recalculate()
     }
     calculating_ = true;
     ++runNumber_;
-    modified_ = true;
+    markModified();
     syncModelFromWidgets();
     zoneStack_->clearInvalidMarks();
 
@@ -576,6 +598,7 @@ void MainWindow::recalculate()
     }
     resultsPanel_->showSelectedResults();
     calculating_ = false;
+    emit recalculated();
 }
 
 void MainWindow::showInvalidCell(const InvalidCell &cell)
@@ -610,6 +633,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
     balloon_->hideHint();
     zoneStack_->hideNameEditor();
     progress_->close();
+    if (!startupFailed_) {
+        QString error;
+        if (!saveWindowGeometry(optionsFile_, currentWindowGeometry(this, splitter_, *zoneStack_), &error))
+            MessageBox::error(this, error);
+    }
     QMainWindow::closeEvent(event);
 }
 

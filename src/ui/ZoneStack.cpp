@@ -67,6 +67,7 @@ ZonePanel *ZoneStack::appendPanel()
     auto *panel = new ZonePanel(main_, scrollArea_->widget());
     panels_.push_back(panel);
     zoneLayout_->insertWidget(zoneLayout_->count() - 1, panel);
+    emit panelAdded(panel);
     return panel;
 }
 

@@ -50,6 +50,8 @@ public:
 
 signals:
     void addZoneRequested();
+    // A panel joined the stack (its grids are set up by the window afterwards).
+    void panelAdded(ZonePanel *panel);
 
 private:
     MainWindow *main_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -14,9 +15,14 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTableWidget>
 #include <QTest>
+#include <QThread>
+#include <QToolButton>
+#include <QWindow>
 #include <QTimer>
 #include <QUrl>
 
@@ -31,6 +37,8 @@
 #include "ui/MessageBox.h"
 #include "ui/ProjectCommands.h"
 #include "ui/ReportCommands.h"
+#include "ui/GridCells.h"
+#include "ui/ZonePanel.h"
 #include "docx_checks.h"
 #include "named_control.h"
 #include "ui_test_switches.h"
@@ -441,6 +449,181 @@ TEST_F(ReportCommandsTest, AlsoWritePdfPutsThePdfBesideTheDocument)
     EXPECT_TRUE(file.read(5).startsWith("%PDF"));
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_TRUE(MessageBox::shown().constFirst().text.contains(QDir::toNativeSeparators(pdf)));
+}
+
+// What the document of a report run holds when the user types and clicks in the main window
+// during the run, and when something else changes the project meanwhile.
+TEST_F(ReportCommandsTest, ReportIsWrittenFromTheProjectAsTheCommandStarted)
+{
+    QWindow *mainWindow = window->windowHandle();
+    ASSERT_NE(mainWindow, nullptr);
+    ZonePanel *first = window->zonePanel(1);
+    QTableWidget *grid = first->grid(GridTable::Runoff);
+    grid->setFocus();
+    grid->setCurrentCell(0, RunoffArea);
+    QApplication::processEvents();
+    // As the window system delivers a key: to the window, then to its focused widget.
+    auto typeThroughTheWindow = [&](Qt::Key key) { QTest::keyClick(mainWindow, key, Qt::NoModifier); };
+
+    // Without a report running, keys given to the window reach the cell: the way this test
+    // types is a way that works.
+    const QString areaBefore = cellText(grid, 0, RunoffArea);
+    typeThroughTheWindow(Qt::Key_7);
+    const QString typedArea = cellText(grid, 0, RunoffArea);
+    ASSERT_NE(typedArea, areaBefore);
+    MessageBox::clearShown();
+
+    // The document of the project as it stands, written with nobody interfering.
+    QTest::mouseClick(named<QPushButton>(window.get(), "Button_GenTables"), Qt::LeftButton);
+    ASSERT_EQ(reports().size(), 1);
+    const QString undisturbedPath = reports().constFirst();
+
+    // The same command, while the user types into the cell at the first progress step and a
+    // zone is deleted from inside the program (as a timer or a queued call could).
+    bool interfered = false;
+    bool progressShown = false;
+    QProgressBar *bar = window->progress()->dialog()->bar();
+    const auto connection = QObject::connect(bar, &QProgressBar::valueChanged, window.get(), [&](int value) {
+        if (value != 1 || interfered)
+            return;
+        interfered = true;
+        progressShown = window->progress()->dialog()->isVisible();
+        typeThroughTheWindow(Qt::Key_9);
+        window->deleteZone(window->zonePanel(2));
+    });
+    // Started from the menu item, so the keyboard stays in the cell as the run starts.
+    grid->setFocus();
+    grid->setCurrentCell(0, RunoffArea);
+    QApplication::processEvents();
+    commands->tablesAction()->trigger();
+    QObject::disconnect(connection);
+    ASSERT_TRUE(interfered);
+    EXPECT_TRUE(progressShown);
+
+    // Nothing the user did reached the window; the program's own deletion did, but not the report.
+    EXPECT_EQ(cellText(grid, 0, RunoffArea), typedArea);
+    ASSERT_EQ(MessageBox::shown().size(), 2);   // "报告已保存到" twice, nothing asked
+    EXPECT_EQ(MessageBox::shown().constLast().caption, u"信息"_s);
+    EXPECT_EQ(window->zoneCount(), 1);
+    EXPECT_EQ(window->zonePanel(1), first);
+    const QStringList files = reports();
+    ASSERT_EQ(files.size(), 2);
+    const QString disturbedPath = files.at(files.at(0) == undisturbedPath ? 1 : 0);
+    QFile undisturbed(undisturbedPath);
+    QFile disturbed(disturbedPath);
+    ASSERT_TRUE(undisturbed.open(QIODevice::ReadOnly) && disturbed.open(QIODevice::ReadOnly));
+    const QByteArray expected = undisturbed.readAll();
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_TRUE(disturbed.readAll() == expected) << "the report mixes two states of the project";
+    const DocxText text = readDocxText(disturbedPath);
+    EXPECT_TRUE(text.lines.contains(u"**************** 绿地区 *****************"_s));
+}
+
+// The processes of the process group gid that are still alive (zombies are dead already).
+QList<qint64> livingProcessesOfGroup(qint64 gid)
+{
+    QList<qint64> living;
+    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+        if (!isPid || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // "pid (comm) state ppid pgrp ...": comm may hold anything, so read after its last ')'.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields.at(0) != "Z" && fields.at(2).toLongLong() == gid)
+            living.append(pid);
+    }
+    return living;
+}
+
+QString processName(qint64 pid)
+{
+    QFile comm(u"/proc/"_s + QString::number(pid) + u"/comm"_s);
+    return comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
+}
+
+// The process group of the office program whose command line names path, or 0.
+qint64 officeGroupFor(const QString &path)
+{
+    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile cmdline(u"/proc/"_s + entry + u"/cmdline"_s);
+        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(path.toUtf8()))
+            continue;
+        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2)
+            return fields.at(2).toLongLong();
+    }
+    return 0;
+}
+
+TEST_F(ReportCommandsTest, StopDuringTemplateConversionEndsEveryOfficeProcess)
+{
+    if (officeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    // A real document under a .doc name goes to LibreOffice, which is stopped long before it
+    // could finish: one office start.
+    QTemporaryDir templates;
+    ASSERT_TRUE(templates.isValid());
+    const QString slow = QDir(templates.path()).filePath(u"转换中停止.doc"_s);
+    QString error;
+    const auto builtin = extractBuiltinTemplate(1, &error);
+    ASSERT_TRUE(builtin) << error.toStdString();
+    ASSERT_TRUE(copyFile(*builtin, slow));
+    QFile::remove(*builtin);
+
+    // Watched from a timer: it fires only if the window's thread is free during the conversion.
+    qint64 group = 0;
+    QStringList groupNames;
+    int ticks = 0;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, window.get(), [&] {
+        ++ticks;
+        ProgressDialog *progress = window->progress()->dialog();
+        if (!progress->isVisible())
+            return;
+        if (group == 0)
+            group = officeGroupFor(slow);
+        groupNames.clear();
+        for (const qint64 pid : livingProcessesOfGroup(group))
+            groupNames.append(processName(pid));
+        // Stopped once the office program proper runs beside its starter, or after 30 s.
+        if ((group != 0 && groupNames.contains(u"soffice.bin"_s)) || ticks > 1500) {
+            watch.stop();
+            QTest::mouseClick(progress->stopButton(), Qt::LeftButton);
+        }
+    });
+    watch.start();
+    FileDialog::setNextFileName(slow);
+    templateItem(u"浏览计算书模版..."_s)->trigger();
+    watch.stop();
+
+    ASSERT_NE(group, 0) << "the office program was never seen";
+    EXPECT_TRUE(groupNames.contains(u"soffice.bin"_s)) << groupNames.join(u' ').toStdString();
+    EXPECT_NE(group, qint64(::getpgrp())) << "the office program runs in the test's own process group";
+    // A killed process takes a moment to go; an office program that was merely left behind
+    // lingers for seconds (it notices its starter is gone, or finishes the conversion).
+    QList<qint64> left = livingProcessesOfGroup(group);
+    for (int wait = 0; wait < 30 && !left.isEmpty(); ++wait) {
+        QThread::msleep(50);
+        left = livingProcessesOfGroup(group);
+    }
+    EXPECT_TRUE(left.isEmpty()) << left.size() << " office processes are left";
+
+    // Stopped: no message, no document, nothing converted beside the template.
+    EXPECT_TRUE(window->progress()->cancelled());
+    EXPECT_FALSE(window->progress()->dialog()->isVisible());
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
+    EXPECT_TRUE(reports().isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(QDir(templates.path()).entryList(QDir::Files), QStringList{u"转换中停止.doc"_s});
+    EXPECT_FALSE(window->reportInProgress());
 }
 
 } // namespace
