@@ -118,6 +118,9 @@ def build_cases(work, program):
         cases.append(Case(item, name, args, expect, **kw))
 
     small = write_project(work, "small.txt", ["屋面区", "绿地区"])
+    # What an ordinary run costs on this machine: read the other times against it.
+    add("base", "two-zone project (calc)", ["calc", small], "ok")
+    add("base", "two-zone project (tables report)", ["report", small, "--tables", "-o", out], "ok")
 
     # 1. Deep nesting in a template.
     for depth in (200, 300, 200000):
@@ -154,7 +157,8 @@ def build_cases(work, program):
     with open(big, "wb") as f:
         f.write(b"\xef\xbb\xbf" + project_text(["大"]).encode() + b" " * (17 * 1024 * 1024))
     add(3, "17 MB project", ["calc", big], "message", needs="太大")
-    add(3, "/dev/zero as the template", ["report", small, "--book", "/dev/zero", "-o", out], "message")
+    add(3, "/dev/zero as the template", ["report", small, "--book", "/dev/zero", "-o", out], "message",
+        needs="普通文件")
 
     # 4. Huge .docx parts and many parts.
     add(4, "template part of 40 MB (zip bomb)",
@@ -333,7 +337,7 @@ def run_case(cli, case, program, args):
             failures.append("left a document after a failure")
         failures += strict_xml_problems(out_path)
     left = os.listdir(tmp)
-    if left:
+    if left and not timed_out:   # a killed run leaves its copies to the next start
         failures.append("left %s in TMPDIR" % ", ".join(sorted(left)[:3]))
     shutil.rmtree(tmp, ignore_errors=True)
     return {"status": status, "seconds": seconds, "rss": rss_mb, "message": err.splitlines()[0] if err else "",
@@ -347,7 +351,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=2.0)
     parser.add_argument("--megabytes", type=float, default=300.0)
     parser.add_argument("--address-space-mb", type=int, default=2048, help="ulimit -v of each run")
-    parser.add_argument("--kill-after", type=int, default=60)
+    parser.add_argument("--kill-after", type=int, default=30)
     parser.add_argument("--only", default="", help="run the cases whose name holds this text")
     parser.add_argument("--markdown", action="store_true", help="print the table for bench/README.md")
     args = parser.parse_args()

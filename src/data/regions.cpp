@@ -171,19 +171,30 @@ Status RegionSelection::loadProvinces()
     }
 
     const Result<QStringList> custom = readCustomLines(customControlRateFilePath(programFolder_));
-    customRateLines_ = custom.valueOr({});
     if (status.ok())
         status = custom.status();
-    for (qsizetype i = customRateLines_.size() - 1; i >= 0; --i) {
-        const QString &line = customRateLines_[i];
-        const QStringList fields = trimText(line).isEmpty() ? QStringList() : customLineFields(line);
-        const QString name = fields.isEmpty() ? QString() : trimText(fields.first());
-        if (name.isEmpty()) {
-            customRateLines_.removeAt(i);
+    // Each line is split once; lines without a province name are dropped.
+    customRateLines_.clear();
+    customRegions_.clear();
+    for (const QString &line : custom.valueOr({})) {
+        if (trimText(line).isEmpty())
             continue;
+        QStringList fields = customLineFields(line);
+        CustomRegion region;
+        region.province = trimText(fields.value(0));
+        if (region.province.isEmpty())
+            continue;
+        region.hasCity = fields.size() >= 2;
+        region.city = trimText(fields.value(1));
+        if (region.hasCity) {
+            fields.remove(0, 2);
+            region.pairsText = fields.join(u'|');
         }
-        provinceList_.add(name);
+        customRateLines_.append(line);
+        customRegions_.append(std::move(region));
     }
+    for (qsizetype i = customRegions_.size() - 1; i >= 0; --i)
+        provinceList_.add(customRegions_[i].province);
     lastFailure_ = status;
     return status;
 }
@@ -202,13 +213,10 @@ Status RegionSelection::loadCities(const QString &province)
             status = names.status();
         }
     }
-    for (qsizetype i = customRateLines_.size() - 1; i >= 0; --i) {
-        const QStringList fields = customLineFields(customRateLines_[i]);
-        if (fields.size() < 2 || trimText(fields[0]) != province)
-            continue;
-        const QString city = trimText(fields[1]);
-        if (!city.isEmpty())
-            cityList_.add(city);
+    for (qsizetype i = customRegions_.size() - 1; i >= 0; --i) {
+        const CustomRegion &region = customRegions_[i];
+        if (region.hasCity && region.province == province && !region.city.isEmpty())
+            cityList_.add(region.city);
     }
     noteFailure(status);
     return status;
@@ -219,12 +227,10 @@ Result<std::optional<ControlRateSelection>> RegionSelection::findControlRateTabl
 {
     using Found = std::optional<ControlRateSelection>;
     ControlRateSelection found;
-    for (const QString &line : customRateLines_) {
-        QStringList fields = customLineFields(line);
-        if (fields.size() < 2 || trimText(fields[0]) != province || trimText(fields[1]) != city)
+    for (const CustomRegion &region : customRegions_) {
+        if (!region.hasCity || region.province != province || region.city != city)
             continue;
-        fields.remove(0, 2);
-        found.table = controlRateTableFromText(fields.join(u'|'));   // a later line wins
+        found.table = controlRateTableFromText(region.pairsText);   // a later line wins
         found.source = customControlRateSource();
         found.fromCustomFile = true;
     }

@@ -130,6 +130,15 @@ private:
     RegionList provinceList_;
     RegionList cityList_;
     QStringList customRateLines_;
+    // customRateLines_ split once (a line may be megabytes long and is asked for every
+    // province and city): trimmed names, and the pairs as one text for the table reader.
+    struct CustomRegion {
+        QString province;
+        QString city;
+        bool hasCity = false;
+        QString pairsText;
+    };
+    QList<CustomRegion> customRegions_;
     QStringList controlRateTable_;
     QString controlRateSource_;
     QString selectedProvince_;

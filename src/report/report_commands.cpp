@@ -262,8 +262,12 @@ bool templateNeedsConversion(const QString &templatePath)
 std::optional<QString> prepareTemplate(const QString &templatePath, const QString &workFolder, QString *error)
 {
     const QFileInfo info(templatePath);
-    if (!info.isFile()) {
+    if (!info.exists()) {
         setError(error, u"模版文件“%1”不存在。"_s.arg(QDir::toNativeSeparators(templatePath)));
+        return std::nullopt;
+    }
+    if (!info.isFile()) {
+        setError(error, u"模版“%1”不是普通文件。"_s.arg(QDir::toNativeSeparators(templatePath)));
         return std::nullopt;
     }
     const QString suffix = info.suffix().toLower();
