@@ -69,8 +69,9 @@ TEST(WindowGeometry, DamagedSectionsGiveNothingOrEmptyLists)
         file.close();
         const std::optional<WindowGeometry> geometry = loadWindowGeometry(path);
         ASSERT_EQ(geometry.has_value(), c.found);
-        if (geometry)
+        if (geometry) {
             EXPECT_EQ(geometry->splitter, c.splitter);
+        }
     }
 }
 
