@@ -257,7 +257,12 @@ void CustomControlRateDialog::confirmUnlessRegionKept()
         MessageBox::error(this, u"请填写省/直辖市和市/地的名称。"_s);
         return;
     }
-    if (regionExists(programFolder_, db_, province, city)
+    const Result<bool> exists = regionExists(programFolder_, db_, province, city);
+    if (!exists) {
+        MessageBox::failure(this, exists.error());
+        return;
+    }
+    if (*exists
         && MessageBox::ask(this, regionExistsQuestion(province, city), QMessageBox::Ok | QMessageBox::Cancel)
                != QMessageBox::Ok)
         return;

@@ -198,7 +198,8 @@ void MainWindow::buildToolMenus()
     disabled(calcBook->addAction(u"模板三[广东深圳、多分区]"_s));
     calcBook->addSeparator();
 
-    // Tools and help stand in the menu; their windows arrive with later work.
+    // Disabled placeholders: the help commands put their own actions in these places when they
+    // attach (installHelpCommands), so the menus keep their order whatever attaches first.
     QMenu *tools = bar->addMenu(u"工具(&T)"_s);
     disabled(tools->addAction(u"渗透量计算"_s));
     tools->addSeparator();
@@ -293,9 +294,16 @@ bool MainWindow::openDatabase()
     const RainfallOpenResult result = openRainfallDatabase();
     if (result.ok())
         return true;
-    if (result.status == RainfallOpenStatus::OpenFailed)
-        MessageBox::error(this, result.message);
+    // A copy that could not be written or a wrong data version end the program silently.
+    if (result.code() == ErrorCode::Database)
+        MessageBox::failure(this, result.error());
     return false;
+}
+
+void MainWindow::showUnlessMissing(const Status &status)
+{
+    if (!status.ok() && status.code() != ErrorCode::FileMissing)
+        MessageBox::failure(this, status.error());
 }
 
 void MainWindow::initProject()
@@ -337,14 +345,13 @@ void MainWindow::initProject()
     flowCoefficientRanges_.clear();
     rainfallCoefficientRanges_.clear();
 
-    loadRunoffConfig(runoffConfigPath(programFolder_, regionPanel_->runoffConfigName()),
-                     model.runoffCatalog);
+    // A missing configuration keeps the catalog as it is; one that cannot be read is shown.
+    showUnlessMissing(loadRunoffConfig(runoffConfigPath(programFolder_, regionPanel_->runoffConfigName()),
+                                       model.runoffCatalog));
     model.runoffConfigName = regionPanel_->runoffConfigName();
-    loadLidCatalog(lidCatalogPath(programFolder_), model.lidCatalog);
+    showUnlessMissing(loadLidCatalog(lidCatalogPath(programFolder_), model.lidCatalog));
 
-    QString error;
-    if (!regions().loadProvinces(&error) && !error.isEmpty())
-        MessageBox::error(this, error);
+    regionPanel_->reportFailure(regions().loadProvinces());
     regionPanel_->showFirstProvince();
 
     resultsPanel_->dashValues();
@@ -374,7 +381,11 @@ void MainWindow::runoffConfigChosen(int index)
             MessageBox::error(this, u"错误：没有发现对应的汇水面种类和径流系数配置文件！"_s);
             return;
         }
-        loadRunoffConfig(path, project().runoffCatalog);
+        const Status loaded = loadRunoffConfig(path, project().runoffCatalog);
+        if (!loaded) {
+            MessageBox::failure(this, loaded.error());
+            return;
+        }
         rebuildRunoffMenus();
         appliedConfigIndex_ = index;
         markModified();
@@ -398,6 +409,8 @@ bool MainWindow::openProjectFrom(const QString &path, QString *error)
     }
     if (opened.upgraded)
         MessageBox::information(this, oldProjectFormatMessage());
+    for (const Error &problem : opened.problems)
+        MessageBox::failure(this, problem);
 
     // Showing the region runs a calculation, which reads the target and the safety factor
     // from the widgets: keep the opened ones for the widgets first.
@@ -544,11 +557,18 @@ void MainWindow::syncModelFromWidgets()
 
 void MainWindow::recalculate()
 {
-    // The only events a run lets through come from showing an invalid cell; a second run
-    // started from one of them would find the first half done.
-    if (calculating_ || startupFailed_ || history_->isRestoring())
+    if (startupFailed_ || history_->isRestoring())
         return;
+    // A run lets no event through (the balloon comes after it), so nothing can start a second
+    // run inside the first. Should a change ever make that possible, the second run is done
+    // after the first rather than lost.
+    Q_ASSERT_X(!calculating_, "MainWindow::recalculate", "a run started inside a run");
+    if (calculating_) {
+        QMetaObject::invokeMethod(this, &MainWindow::recalculate, Qt::QueuedConnection);
+        return;
+    }
     calculating_ = true;
+    ++runNumber_;
     markModified();
     syncModelFromWidgets();
     zoneStack_->clearInvalidMarks();
@@ -566,7 +586,12 @@ void MainWindow::recalculate()
 
     lastInvalid_ = outcome.stopped;
     if (outcome.stopped) {
-        showInvalidCell(*outcome.stopped);
+        // Scrolling to the cell needs the layout settled: done from the event loop, once this
+        // run has returned, and only if no later run has replaced this one's verdict.
+        QMetaObject::invokeMethod(this, [this, cell = *outcome.stopped, run = runNumber_] {
+            if (run == runNumber_)
+                showInvalidCell(cell);
+        }, Qt::QueuedConnection);
     } else {
         balloon_->hideHint();
         resultsPanel_->setLocation(formatMessage(u"项目地区：%s-%s", {project().province, project().city}));
@@ -585,8 +610,9 @@ void MainWindow::showInvalidCell(const InvalidCell &cell)
     const int row = cell.row - 1;
     if (panel->isFolded())
         panel->setFolded(false);
+    // An unfolded panel gets its size from the layouts: settle them before scrolling to it.
+    zoneStack_->settleLayout();
     zoneStack_->ensureVisible(grid);
-    QApplication::processEvents();
     panel->selectInvalidCell(cell.table, row, cell.column);
     QRect rect = grid->visualRect(grid->model()->index(row, cell.column));
     rect.moveTopLeft(grid->viewport()->mapToGlobal(rect.topLeft()));

@@ -95,7 +95,9 @@ public:
     ZoneNameEditor *nameEditor();
 
     // --- the calculation ---
-    // Every zone and the site from the grids as they stand; the results panel follows.
+    // Every zone and the site from the grids as they stand; the results panel follows. No
+    // event is processed during the run; the balloon of an invalid cell is shown right after
+    // it, from the event loop.
     void recalculate();
     // The last invalid cell a run stopped at (none after a complete run).
     const std::optional<InvalidCell> &lastInvalidCell() const { return lastInvalid_; }
@@ -125,12 +127,15 @@ private:
     void buildFileMenu();
     void showSnapshotZones(const ZoneList &zones, const QStringList &titles);
     void buildViewMenu();
-    // The output, tools and help menus: the place where later windows and commands hook in.
+    // The output, tools and help menus with disabled placeholders, which the report and help
+    // commands replace with their own actions when they attach.
     void buildToolMenus();
     QWidget *buildLeftPanel();
     void readOptions();
     void writeOptions();
     bool openDatabase();
+    // The "错误" box of a load that failed for another reason than a missing file.
+    void showUnlessMissing(const Status &status);
     void runoffConfigChosen(int index);
     void clearAllResults();
     void rebuildCoefficientRanges();
@@ -157,6 +162,7 @@ private:
     StartupFolders folders_;
     bool startupFailed_ = false;
     bool calculating_ = false;
+    quint64 runNumber_ = 0;   // counts the runs; a queued balloon belongs to one run
     bool reportInProgress_ = false;
     int appliedConfigIndex_ = 0;
     QString programFolder_;

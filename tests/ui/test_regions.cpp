@@ -76,8 +76,8 @@ TEST_F(MainWindowTest, ChoosingAProvinceAndFilteringItsCities)
     QString province;
     for (qsizetype i = 0; i < provinces.count() && province.isEmpty(); ++i) {
         RegionSelection probe(window->regions().database(), window->programFolder());
-        probe.loadProvinces();
-        probe.loadCities(provinces.name(i));
+        ASSERT_TRUE(probe.loadProvinces());
+        ASSERT_TRUE(probe.loadCities(provinces.name(i)));
         if (probe.cities().count() >= 2)
             province = provinces.name(i);
     }

@@ -134,6 +134,10 @@ TEST_F(MainWindowTest, InvalidCellShowsTheBalloonMarksTheCellAndClearsEveryResul
     ASSERT_EQ(number(u"占地面积(m2)"_s), 100.0);
 
     typeIntoCell(named<QTableWidget>(z, "StringGrid_RunoffRate"), roof, RunoffArea, u"100a"_s);
+    // The run itself lets no event through: the cell is pointed at once it is over.
+    EXPECT_FALSE(window->balloon()->isVisible());
+    ASSERT_TRUE(window->lastInvalidCell().has_value());
+    QApplication::processEvents();
     EXPECT_TRUE(window->balloon()->isVisible());
     EXPECT_EQ(window->balloon()->text(), u"出错：数值有误，计算终止，请检查！"_s);
     QTableWidgetItem *cell = named<QTableWidget>(z, "StringGrid_RunoffRate")->item(roof, RunoffArea);
@@ -155,6 +159,7 @@ TEST_F(MainWindowTest, InvalidCellShowsTheBalloonMarksTheCellAndClearsEveryResul
                  && cell->background().color() == QColor(255, 0, 0));
     EXPECT_EQ(number(u"占地面积(m2)"_s), 100.0);
     typeIntoCell(named<QTableWidget>(z, "StringGrid_LID"), 0, LidName, u" "_s);
+    QApplication::processEvents();
     EXPECT_EQ(window->balloon()->text(), u"出错：名称不能为空，计算终止，请检查！"_s);
     ASSERT_TRUE(window->lastInvalidCell().has_value());
     EXPECT_EQ(window->lastInvalidCell()->table, GridTable::Lid);
