@@ -115,6 +115,14 @@ QString ZoneList::nextGeneratedName() const
     return formatMessage(zoneNamePattern(), {nextFreeNumber()});
 }
 
+qsizetype ZoneList::indexOfKey(const QString &key) const
+{
+    for (size_t i = 1; i < entries_.size(); ++i)
+        if (entries_[i].key == key)
+            return qsizetype(i);
+    return -1;
+}
+
 qsizetype ZoneList::addZone()
 {
     Entry zone;

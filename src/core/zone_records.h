@@ -54,6 +54,9 @@ public:
     ZoneRecord &record(qsizetype index) { return entries_[size_t(index)].record; }
     const ZoneRecord &record(qsizetype index) const { return entries_[size_t(index)].record; }
     const QString &key(qsizetype index) const { return entries_[size_t(index)].key; }
+    // The index (1..n) of the zone with that key, or -1 when no zone has it (any more); the
+    // site is no zone.
+    qsizetype indexOfKey(const QString &key) const;
 
     // The first "第%d汇水分区" (k = 1, 2, ...) that is not a key of the list. Amortised
     // constant time: the numbers in use are a set, searched from the lowest one freed.

@@ -43,6 +43,31 @@ QStringList rowNames(const QStringList &rows)
     return names;
 }
 
+QList<qsizetype> defaultKindIndexes(const QStringList &runoffCatalog)
+{
+    const RunoffConfig config = parseRunoffConfig(runoffCatalog);
+    QList<qsizetype> indexes;
+    for (qsizetype i = 0; i < config.kinds.size(); ++i)
+        if (config.defaultKinds.contains(config.kinds[i]))
+            indexes.append(i);
+    return indexes;
+}
+
+int pairedLidTag(const ProjectModel &project, const QString &kind, const QStringList &lidNamesInUse)
+{
+    if (lidNamesInUse.contains(kind))
+        return -1;
+    return lidTagForName(project.lidCatalog, kind);
+}
+
+qsizetype pairedRunoffKind(const ProjectModel &project, const QString &lidName,
+                           const QStringList &runoffNamesInUse)
+{
+    if (runoffNamesInUse.contains(lidName))
+        return -1;
+    return parseRunoffConfig(project.runoffCatalog).kinds.indexOf(lidName);
+}
+
 namespace {
 
 void appendRunoff(ZoneRecord &record, const ProjectModel &project, qsizetype kindIndex)
@@ -70,8 +95,7 @@ void addRunoffRow(ZoneRecord &record, const ProjectModel &project, qsizetype kin
     if (!autoRelate)
         return;
     const QString kind = newRunoffRowCells(project.runoffCatalog, kindIndex).value(0);
-    const int tag = lidTagForName(project.lidCatalog, kind);
-    if (tag >= 0 && !rowNames(record.lidRows).contains(kind))
+    if (const int tag = pairedLidTag(project, kind, rowNames(record.lidRows)); tag >= 0)
         appendLid(record, project, tag);
 }
 
@@ -80,20 +104,16 @@ void addLidRow(ZoneRecord &record, const ProjectModel &project, int tag, bool au
     const std::optional<QString> name = appendLid(record, project, tag);
     if (!name || !autoRelate)
         return;
-    const qsizetype kindIndex = splitStrict(keyValue(project.runoffCatalog, runoffConfigKeys()[0])).indexOf(*name);
-    if (kindIndex >= 0 && !rowNames(record.runoffRows).contains(*name))
+    if (const qsizetype kindIndex = pairedRunoffKind(project, *name, rowNames(record.runoffRows)); kindIndex >= 0)
         appendRunoff(record, project, kindIndex);
 }
 
 qsizetype addDefaultZone(ProjectModel &project, bool autoRelate)
 {
     const qsizetype index = project.zones.addZone();
-    const RunoffConfig config = parseRunoffConfig(project.runoffCatalog);
     ZoneRecord &record = project.zones.record(index);
-    for (qsizetype i = 0; i < config.kinds.size(); ++i) {
-        if (config.defaultKinds.contains(config.kinds[i]))
-            addRunoffRow(record, project, i, autoRelate);
-    }
+    for (const qsizetype kind : defaultKindIndexes(project.runoffCatalog))
+        addRunoffRow(record, project, kind, autoRelate);
     return index;
 }
 

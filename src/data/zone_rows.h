@@ -2,6 +2,7 @@
 // New rows of a zone's two tables as the catalogs give them, and a new zone with the default
 // surfaces of the active configuration: the data side of adding rows and zones, for windows
 // and for the command-line program alike.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,19 @@ QStringList newLidRowCells(const QString &uniqueName, const QString &porosity,
 
 // Cell 0 of each row of a zone table.
 QStringList rowNames(const QStringList &rows);
+
+// The kind numbers (from 0) of the configuration's default kinds, in kind order: the surfaces a
+// new zone starts with.
+QList<qsizetype> defaultKindIndexes(const QStringList &runoffCatalog);
+
+// Automatic pairing after a runoff row of kind was added: the menu tag of the catalog facility
+// of the same name, or -1 when there is none or the LID table already has a row of that name.
+int pairedLidTag(const ProjectModel &project, const QString &kind, const QStringList &lidNamesInUse);
+
+// Automatic pairing after a facility named lidName was added: the number of the runoff kind of
+// the same name, or -1 when there is none or the runoff table already has a row of that name.
+qsizetype pairedRunoffKind(const ProjectModel &project, const QString &lidName,
+                           const QStringList &runoffNamesInUse);
 
 // addRunoffRow on a record: appends the row of that kind; with automatic pairing, also the
 // catalog facility of the same name unless the LID table already has a row of that name.

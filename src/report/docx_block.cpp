@@ -15,6 +15,30 @@ bool is(pugi::xml_node node, const char *name)
     return std::strcmp(node.name(), name) == 0;
 }
 
+// The bookmarks inside a copied element and the paragraph and text ids of it and its
+// content go: they must stay unique.
+void dropIdentifiers(pugi::xml_node copy)
+{
+    std::vector<pugi::xml_node> bookmarks;
+    for (pugi::xml_node node = copy; node;) {
+        if (node.type() == pugi::node_element) {
+            if (node != copy && (is(node, "w:bookmarkStart") || is(node, "w:bookmarkEnd")))
+                bookmarks.push_back(node);
+            node.remove_attribute("w14:paraId");
+            node.remove_attribute("w14:textId");
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node != copy && !node.next_sibling())
+            node = node.parent();
+        node = node == copy ? pugi::xml_node() : node.next_sibling();
+    }
+    for (pugi::xml_node bookmark : bookmarks)
+        bookmark.parent().remove_child(bookmark);
+}
+
 // The steps of one expansion, in the order they must run: the end marker is cut first, so
 // the start marker's position stays valid when both share a paragraph; copies are taken
 // before joining, which moves the block's first paragraph's runs away.
@@ -116,13 +140,7 @@ std::vector<pugi::xml_node> BlockExpander::numberedCopy(const std::vector<pugi::
         collectParagraphs(c, paragraphs);
         for (pugi::xml_node p : paragraphs)
             replaceInParagraph(p, open, prefix, nullptr);
-        for (const char *name : {".//w:bookmarkStart", ".//w:bookmarkEnd"})
-            for (const pugi::xpath_node &x : c.select_nodes(name))
-                x.node().parent().remove_child(x.node());
-        for (const pugi::xpath_node &x : c.select_nodes("descendant-or-self::*[@w14:paraId or @w14:textId]")) {
-            x.node().remove_attribute("w14:paraId");
-            x.node().remove_attribute("w14:textId");
-        }
+        dropIdentifiers(c);
     }
     return copy;
 }

@@ -42,20 +42,13 @@ private:
         bytes.append(data, size);
     }
 
+    // Replaces every complete stand-in from scanFrom_ on; one cut off at the end of the
+    // bytes so far is left for the next piece.
     void splice()
     {
-        for (;;) {
-            const qsizetype start = bytes.indexOf(StandInOpen, scanFrom_);
-            if (start < 0) {
-                // A stand-in may have begun in the last few bytes.
-                scanFrom_ = std::max(scanFrom_, bytes.size() - StandInOpenLength + 1);
-                return;
-            }
-            const qsizetype close = bytes.indexOf("?>", start + StandInOpenLength);
-            if (close < 0) {
-                scanFrom_ = start;   // the rest comes with the next piece
-                return;
-            }
+        qsizetype start = bytes.indexOf(StandInOpen, scanFrom_);
+        qsizetype close = start < 0 ? -1 : bytes.indexOf("?>", start + StandInOpenLength);
+        while (close >= 0) {
             const qsizetype numberAt = start + StandInOpenLength;
             const size_t number = QByteArrayView(bytes).sliced(numberAt, close - numberAt).toULongLong();
             const QByteArray rest = bytes.sliced(close + 2);
@@ -64,7 +57,11 @@ private:
                 append(tables_[number].constData(), tables_[number].size());
             append(rest.constData(), rest.size());
             scanFrom_ = bytes.size() - rest.size();
+            start = bytes.indexOf(StandInOpen, scanFrom_);
+            close = start < 0 ? -1 : bytes.indexOf("?>", start + StandInOpenLength);
         }
+        // Not found: a stand-in may have begun in the last few bytes. Found but open: wait.
+        scanFrom_ = start >= 0 ? start : std::max(scanFrom_, bytes.size() - StandInOpenLength + 1);
     }
 
     const std::vector<QByteArray> &tables_;

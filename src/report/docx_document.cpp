@@ -311,23 +311,17 @@ int DocxDocument::replaceAll(QStringView marker, QStringView text)
 // first, so no text is read twice and replacement text is never searched.
 int DocxDocument::Impl::fillTokens(pugi::xml_node paragraph, const QHash<QString, QString> &values)
 {
-    struct Hit {
-        int pos;
-        int length;
-        QString value;
-    };
     const ParagraphText pt = paragraphText(paragraph);
-    std::vector<Hit> hits;
+    std::vector<Replacement> hits;
     forEachMarkerToken(pt.text, [&](int start, int length) {
         const auto value = values.constFind(QStringView(pt.text).mid(start, length).toString());
         if (value != values.constEnd() && editable(pt, start, length))
-            hits.push_back({start, length, *value});
+            hits.push_back({start, length, splitLines(*value)});
     });
     if (hits.empty())
         return 0;
     std::vector<pugi::xml_node> produced{paragraph};
-    for (auto hit = hits.rbegin(); hit != hits.rend(); ++hit)
-        insertLinesAt(pt, hit->pos, hit->length, splitLines(hit->value), &produced);
+    replaceRanges(pt, hits, &produced);
     for (pugi::xml_node q : produced)
         index.refresh(q);
     return int(hits.size());

@@ -1,6 +1,7 @@
 #include "report/docx_table_xml.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -97,59 +98,85 @@ public:
 
     void properties(long long width)
     {
-        xml += "<w:tblPr>";
-        writeWidth("w:tblW", width);
-        xml += "<w:jc w:val=\"center\"/><w:tblBorders>";
-        for (const char *side : {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"})
-            xml += QByteArray("<") + side + " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>";
-        xml += "</w:tblBorders><w:tblLayout w:type=\"fixed\"/><w:tblCellMar>";
-        writeWidth("w:left", 108);
-        writeWidth("w:right", 108);
-        xml += "</w:tblCellMar><w:tblLook w:val=\"0000\"/></w:tblPr>";
+        put("<w:tblPr>");
+        putWidth("w:tblW", width);
+        put("<w:jc w:val=\"center\"/><w:tblBorders>");
+        for (const char *side : {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"}) {
+            put("<");
+            xml.append(side);
+            put(" w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>");
+        }
+        put("</w:tblBorders><w:tblLayout w:type=\"fixed\"/><w:tblCellMar>");
+        putWidth("w:left", 108);
+        putWidth("w:right", 108);
+        put("</w:tblCellMar><w:tblLook w:val=\"0000\"/></w:tblPr>");
     }
 
     void grid(const std::vector<long long> &grid)
     {
-        xml += "<w:tblGrid>";
-        for (size_t i = 1; i < grid.size(); ++i)
-            xml += "<w:gridCol w:w=\"" + QByteArray::number(grid[i] - grid[i - 1]) + "\"/>";
-        xml += "</w:tblGrid>";
+        put("<w:tblGrid>");
+        for (size_t i = 1; i < grid.size(); ++i) {
+            put("<w:gridCol w:w=\"");
+            putNumber(grid[i] - grid[i - 1]);
+            put("\"/>");
+        }
+        put("</w:tblGrid>");
     }
 
     void cell(const DocTable &table, const PlacedCell &pc)
     {
         const DocTable::Cell &anchor = table.cell(pc.row, pc.column);
-        xml += "<w:tc><w:tcPr>";
-        writeWidth("w:tcW", pc.x1 - pc.x0);
-        if (pc.gridSpan > 1)
-            xml += "<w:gridSpan w:val=\"" + QByteArray::number(pc.gridSpan) + "\"/>";
+        put("<w:tc><w:tcPr>");
+        putWidth("w:tcW", pc.x1 - pc.x0);
+        if (pc.gridSpan > 1) {
+            put("<w:gridSpan w:val=\"");
+            putNumber(pc.gridSpan);
+            put("\"/>");
+        }
         if (pc.vmerge == VMerge::Restart)
-            xml += "<w:vMerge w:val=\"restart\"/>";
+            put("<w:vMerge w:val=\"restart\"/>");
         else if (pc.vmerge == VMerge::Continue)
-            xml += "<w:vMerge/>";
+            put("<w:vMerge/>");
         if (anchor.shaded)
-            xml += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"E0E0E0\"/>";
+            put("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"E0E0E0\"/>");
         if (table.isCentredUpDown(pc.row, pc.column))
-            xml += "<w:vAlign w:val=\"center\"/>";
-        xml += "</w:tcPr>";
+            put("<w:vAlign w:val=\"center\"/>");
+        put("</w:tcPr>");
         paragraphs(pc.vmerge == VMerge::Continue ? QString() : anchor.text, table.isCentredAcross(pc.row, pc.column));
-        xml += "</w:tc>";
+        put("</w:tc>");
     }
 
     // A cell of the given width holding one empty paragraph.
     void emptyCell(long long width)
     {
-        xml += "<w:tc><w:tcPr>";
-        writeWidth("w:tcW", width);
-        xml += "</w:tcPr>";
+        put("<w:tc><w:tcPr>");
+        putWidth("w:tcW", width);
+        put("</w:tcPr>");
         paragraphs(QString(), false);
-        xml += "</w:tc>";
+        put("</w:tc>");
     }
 
 private:
-    void writeWidth(const char *name, long long w)
+    template <qsizetype N>
+    void put(const char (&text)[N])
     {
-        xml += QByteArray("<") + name + " w:w=\"" + QByteArray::number(w) + "\" w:type=\"dxa\"/>";
+        xml.append(text, N - 1);
+    }
+
+    void putNumber(long long n)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        xml.append(digits, end - digits);
+    }
+
+    void putWidth(const char *name, long long w)
+    {
+        put("<");
+        xml.append(name);
+        put(" w:w=\"");
+        putNumber(w);
+        put("\" w:type=\"dxa\"/>");
     }
 
     // Cells ignore the body's indents and spacing, which would crowd narrow columns; text is
@@ -157,30 +184,42 @@ private:
     void paragraphs(const QString &text, bool centredAcross)
     {
         for (const QString &line : splitLines(text)) {
-            xml += "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
-                   "<w:ind w:left=\"0\" w:leftChars=\"0\" w:right=\"0\" w:rightChars=\"0\" w:firstLine=\"0\" "
-                   "w:firstLineChars=\"0\"/>";
-            xml += centredAcross ? "<w:jc w:val=\"center\"/></w:pPr>" : "<w:jc w:val=\"left\"/></w:pPr>";
+            put("<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
+                "<w:ind w:left=\"0\" w:leftChars=\"0\" w:right=\"0\" w:rightChars=\"0\" w:firstLine=\"0\" "
+                "w:firstLineChars=\"0\"/>");
+            if (centredAcross)
+                put("<w:jc w:val=\"center\"/></w:pPr>");
+            else
+                put("<w:jc w:val=\"left\"/></w:pPr>");
             if (!line.isEmpty()) {
-                xml += "<w:r><w:rPr><w:rFonts w:hint=\"eastAsia\"/><w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/></w:rPr>"
-                       "<w:t xml:space=\"preserve\">";
-                writeEscaped(xmlText(line, true).toUtf8());
-                xml += "</w:t></w:r>";
+                put("<w:r><w:rPr><w:rFonts w:hint=\"eastAsia\"/><w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/></w:rPr>"
+                    "<w:t xml:space=\"preserve\">");
+                putEscaped(xmlText(line, true).toUtf8());
+                put("</w:t></w:r>");
             }
-            xml += "</w:p>";
+            put("</w:p>");
         }
     }
 
-    void writeEscaped(const QByteArray &utf8)
+    // Text as the serialiser escapes it: the three markup characters (xmlText has dropped
+    // the control characters it would write as references).
+    void putEscaped(const QByteArray &utf8)
     {
-        for (const char ch : utf8) {
-            switch (ch) {
-            case '&': xml += "&amp;"; break;
-            case '<': xml += "&lt;"; break;
-            case '>': xml += "&gt;"; break;
-            default: xml += ch;
-            }
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < utf8.size(); ++i) {
+            const char ch = utf8[i];
+            if (ch != '&' && ch != '<' && ch != '>')
+                continue;
+            xml.append(utf8.constData() + from, i - from);
+            if (ch == '&')
+                put("&amp;");
+            else if (ch == '<')
+                put("&lt;");
+            else
+                put("&gt;");
+            from = i + 1;
         }
+        xml.append(utf8.constData() + from, utf8.size() - from);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "report/docx_xml.h"
 
+#include <algorithm>
 #include <cstring>
 #include <QStringList>
 
@@ -189,8 +190,28 @@ void collectParagraphs(pugi::xml_node root, std::vector<pugi::xml_node> &out)
     }
 }
 
+// True when xmlText would keep every character: the common case, one scan and one copy.
+bool keepsEveryCharacter(QStringView text, bool keepLiteralMarkers)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c >= 0x20 && c < 0xD800) || (c >= 0xE000 && c <= 0xFFFD) || c == 0x9 || c == 0xA || c == 0xD)
+            continue;
+        if (keepLiteralMarkers && c == LiteralMarkerOpen)
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
 QString xmlText(QStringView text, bool keepLiteralMarkers)
 {
+    if (keepsEveryCharacter(text, keepLiteralMarkers))
+        return text.toString();
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -220,7 +241,19 @@ QString plainText(QString text)
 
 void restoreLiteralMarkers(QByteArray &utf8)
 {
-    utf8.replace("\xEF\xBF\xBF", "\xE3\x80\x90");
+    // Both are three bytes, so the text is changed in place; memchr finds the candidates.
+    char *p = utf8.data();
+    char *const end = p + utf8.size();
+    while (end - p >= 3 && (p = static_cast<char *>(std::memchr(p, '\xEF', size_t(end - p - 2))))) {
+        if (p[1] == '\xBF' && p[2] == '\xBF') {
+            p[0] = '\xE3';
+            p[1] = '\x80';
+            p[2] = '\x90';
+            p += 3;
+        } else {
+            ++p;
+        }
+    }
 }
 
 bool cleanTree(pugi::xml_node root, int maxDepth)
@@ -399,13 +432,55 @@ int replaceInParagraph(pugi::xml_node paragraph, const QString &needle, const QS
     // to the first: an edit never moves the text before it, so the positions stay valid and
     // the work is linear in the paragraph, however many occurrences it holds.
     const ParagraphText pt = paragraphText(paragraph);
-    std::vector<int> found;
-    for (int pos = findEditable(pt, needle, 0); pos >= 0; pos = findEditable(pt, needle, pos + int(needle.size())))
-        found.push_back(pos);
     const QStringList lines = splitLines(text);
-    for (auto pos = found.rbegin(); pos != found.rend(); ++pos)
-        insertLinesAt(pt, *pos, int(needle.size()), lines, produced);
+    std::vector<Replacement> found;
+    for (int pos = findEditable(pt, needle, 0); pos >= 0; pos = findEditable(pt, needle, pos + int(needle.size())))
+        found.push_back({pos, int(needle.size()), lines});
+    replaceRanges(pt, found, produced);
     return int(found.size());
+}
+
+namespace {
+
+// The text piece holding all of [pos, pos + length), or null when the range spans pieces.
+const Piece *pieceHolding(const ParagraphText &paragraph, int pos, int length)
+{
+    const auto after = std::upper_bound(paragraph.pieces.begin(), paragraph.pieces.end(), pos,
+                                        [](int p, const Piece &piece) { return p < piece.start; });
+    if (after == paragraph.pieces.begin())
+        return nullptr;
+    const Piece &piece = *(after - 1);
+    return piece.t && pos + length <= piece.start + piece.length ? &piece : nullptr;
+}
+
+} // namespace
+
+void replaceRanges(const ParagraphText &paragraph, const std::vector<Replacement> &ranges,
+                   std::vector<pugi::xml_node> *produced)
+{
+    // The text of the w:t being edited, written back when the edits move on.
+    pugi::xml_node batchT;
+    QString batchText;
+    auto flush = [&] {
+        if (batchT)
+            setText(batchT, batchText);
+        batchT = pugi::xml_node();
+    };
+    for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+        const Piece *piece = range->lines.size() == 1 ? pieceHolding(paragraph, range->pos, range->length) : nullptr;
+        if (!piece) {
+            flush();
+            insertLinesAt(paragraph, range->pos, range->length, range->lines, produced);
+            continue;
+        }
+        if (batchT != piece->t) {
+            flush();
+            batchT = piece->t;
+            batchText = textOf(batchT);
+        }
+        batchText.replace(range->pos - piece->start, range->length, range->lines.first());
+    }
+    flush();
 }
 
 Cursor insertLinesAt(const ParagraphText &paragraph, int pos, int length, const QStringList &lines,

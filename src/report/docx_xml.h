@@ -82,6 +82,19 @@ Cursor insertText(Cursor cursor, const QString &text);
 int replaceInParagraph(pugi::xml_node paragraph, const QString &needle, const QString &text,
                        std::vector<pugi::xml_node> *produced);
 
+// One range of a paragraph's text and the lines that replace it.
+struct Replacement {
+    int pos = 0;
+    int length = 0;
+    QStringList lines;
+};
+
+// Replaces the ranges (ascending, not overlapping, each editable) as insertLinesAt would,
+// from the last to the first; single lines inside one w:t element are written to it at
+// once, so a text holding many markers is rewritten once, not once per marker.
+void replaceRanges(const ParagraphText &paragraph, const std::vector<Replacement> &ranges,
+                   std::vector<pugi::xml_node> *produced);
+
 // Replaces [pos, pos + length) of the paragraph with lines (the first in place, each further
 // one starting a new paragraph of the same format, appended to produced). Text before pos
 // is not touched, so several ranges of one reading are replaced from the last to the first.

@@ -52,6 +52,8 @@ public:
     void redo();
     // Set while a snapshot is being shown: the changes that makes are no edits.
     bool isRestoring() const { return restoring_; }
+    // The window is going: the widgets that change while it is torn down are no edits.
+    void stopRecording() { restoring_ = true; }
 
     // The caption of a step for a kind of change.
     static QString stepText(ProjectChange change);

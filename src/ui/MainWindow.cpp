@@ -119,7 +119,9 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // Panels read the project while they go; let them go first.
+    // Panels read the project while they go; let them go first, and their closing editors
+    // record nothing.
+    history_->stopRecording();
     delete zoneStack_;
 }
 
@@ -459,6 +461,7 @@ void MainWindow::addZone()
     const qsizetype index = model.zones.addZone();
     model.zones.record(index).name = model.zones.key(index);
     ZonePanel *panel = zoneStack_->appendPanel();
+    panel->setZoneKey(model.zones.key(index));
     resultsPanel_->refillSelector();
     panel->updateTitle();
     panel->setupGrids(showPsi());
@@ -473,6 +476,7 @@ void MainWindow::addZone()
 void MainWindow::showZone(ZonePanel *panel, qsizetype index)
 {
     const ZoneRecord &record = project().zones.record(index);
+    panel->setZoneKey(project().zones.key(index));
     resultsPanel_->refillSelector();
     panel->updateTitle();
     panel->setupGrids(showPsi());

@@ -21,6 +21,9 @@
 #include "core/numbers.h"
 #include "core/pipelist.h"
 #include "core/textfile.h"
+#include "data/lid_catalog.h"
+#include "data/runoff_catalog.h"
+#include "data/zone_rows.h"
 #include "ui/CatalogEditorCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/ZoneNameEditor.h"
@@ -38,14 +41,13 @@ constexpr int GridRowHeight = 22;
 const QColor TitleColour(243, 156, 18);
 const QColor InvalidCellColour(255, 0, 0);
 
-QStringList catalogList(const QStringList &catalog, const QString &key)
+// The texts of one column, top to bottom: the names in use of a zone table.
+QStringList columnTexts(const QTableWidget *grid, int column)
 {
-    return splitStrict(keyValue(catalog, key));
-}
-
-QString itemOf(const QStringList &list, qsizetype i)
-{
-    return i >= 0 && i < list.size() ? list.at(i) : QString();
+    QStringList texts;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        texts << cellText(grid, r, column);
+    return texts;
 }
 
 QPushButton *barButton(const QString &name, const QString &caption, QWidget *parent)
@@ -243,20 +245,21 @@ void ZonePanel::setupGrids(bool showPsi)
         lidGrid_->setColumnWidth(c, lidWidths.at(size_t(c)));
 }
 
-ZoneRecord &ZonePanel::record()
+ZoneRecord *ZonePanel::record()
 {
-    return main_->project().zones.record(zoneIndex());
+    const qsizetype index = zoneIndex();
+    return index > 0 ? &main_->project().zones.record(index) : nullptr;
 }
 
 qsizetype ZonePanel::zoneIndex() const
 {
-    return main_->zoneIndexOf(this);
+    return main_->project().zones.indexOfKey(zoneKey_);
 }
 
 void ZonePanel::updateTitle()
 {
-    nameLabel_->setText(
-        formatMessage(u"(%d)%s", {MessageArg(int(zoneIndex())), record().name}));
+    if (const ZoneRecord *zone = record())
+        nameLabel_->setText(formatMessage(u"(%d)%s", {MessageArg(int(zoneIndex())), zone->name}));
     nameLabel_->setVisible(true);
 }
 
@@ -272,9 +275,9 @@ void ZonePanel::setPsiColumnShown(bool shown)
 void ZonePanel::rebuildRunoffMenu()
 {
     runoffMenu_->clear();
-    const QStringList kinds = catalogList(main_->project().runoffCatalog, u"汇水面种类"_s);
+    const QStringList kinds = parseRunoffConfig(main_->project().runoffCatalog).kinds;
     for (qsizetype i = 0; i < kinds.size(); ++i) {
-        const int tag = int(i) + 101;
+        const int tag = int(i) + RunoffTagOffset;
         QAction *action = runoffMenu_->addAction(kinds.at(i));
         action->setData(tag);
         connect(action, &QAction::triggered, this, [this, tag] { addRunoffRow(tag); });
@@ -283,105 +286,61 @@ void ZonePanel::rebuildRunoffMenu()
 
 void ZonePanel::addDefaultSurfaces()
 {
-    const QStringList &catalog = main_->project().runoffCatalog;
-    const QStringList kinds = catalogList(catalog, u"汇水面种类"_s);
-    const QStringList defaults = catalogList(catalog, u"默认汇水面种类"_s);
-    for (qsizetype i = 0; i < kinds.size(); ++i)
-        if (defaults.contains(kinds.at(i)))
-            addRunoffRow(int(i) + 101);
+    for (const qsizetype kind : defaultKindIndexes(main_->project().runoffCatalog))
+        addRunoffRow(int(kind) + RunoffTagOffset);
 }
 
 void ZonePanel::buildLidMenu()
 {
     lidMenu_->clear();
     QAction *generic = lidMenu_->addAction(u"默认LID设施"_s);
-    generic->setData(99);
+    generic->setData(LidDefaultTag);
     QFont bold = generic->font();
     bold.setBold(true);
     generic->setFont(bold);
-    connect(generic, &QAction::triggered, this, [this] { addLidRow(99); });
+    connect(generic, &QAction::triggered, this, [this] { addLidRow(LidDefaultTag); });
     QAction *separator = lidMenu_->addSeparator();
-    separator->setData(1);
+    separator->setData(LidNoneTag);
 
-    const QStringList &catalog = main_->project().lidCatalog;
-    for (qsizetype k = 0; k < catalog.size(); ++k) {
-        const QString trimmed = trimText(catalog.at(k));
-        if (trimmed.isEmpty() || trimmed.startsWith(u"//"_s))
-            continue;
-        const QStringList fields = catalog.at(k).split(u'|');
-        const QString name = itemOf(fields, 0), porosity = itemOf(fields, 1),
-                      removal = itemOf(fields, 2), range = itemOf(fields, 3);
-        const int tag = int(k) + 100;
-        QAction *action = lidMenu_->addAction(name + u"   污染物去除率%:"_s + trimText(range));
-        action->setData(tag);
-        action->setToolTip(formatMessage(
-            u"名称：%s\r\n默认孔隙率%%：%s%%\r\n默认污染物去除率%%（以SS计）：%s%%\r\n污染物去除率取值参考范围：%s",
-            {name, porosity, removal, range}));
-        connect(action, &QAction::triggered, this, [this, tag] { addLidRow(tag); });
+    for (const LidMenuEntry &entry : lidMenuEntries(main_->project().lidCatalog)) {
+        QAction *action = lidMenu_->addAction(entry.caption);
+        action->setData(entry.tag);
+        action->setToolTip(entry.hint);
+        connect(action, &QAction::triggered, this, [this, tag = entry.tag] { addLidRow(tag); });
     }
 }
 
 void ZonePanel::addRunoffRow(int id)
 {
-    const QStringList &catalog = main_->project().runoffCatalog;
-    const qsizetype i = id - 101;
-    const QString kind = itemOf(catalogList(catalog, u"汇水面种类"_s), i);
-    appendRow(runoffGrid_,
-              {kind, itemOf(catalogList(catalog, u"雨量径流系数默认值"_s), i),
-               itemOf(catalogList(catalog, u"流量径流系数默认值"_s), i), u"0"_s, QString()});
-
+    const ProjectModel &project = main_->project();
+    const QStringList cells = newRunoffRowCells(project.runoffCatalog, id - RunoffTagOffset);
+    appendRow(runoffGrid_, cells);
     if (!main_->autoRelate())
         return;
-    const QStringList &lids = main_->project().lidCatalog;
-    for (qsizetype k = 0; k < lids.size(); ++k) {
-        const QString trimmed = trimText(lids.at(k));
-        if (trimmed.isEmpty() || trimmed.startsWith(u"//"_s))
-            continue;
-        if (trimText(lids.at(k).split(u'|').constFirst()) == kind) {
-            if (findRowByName(lidGrid_, kind) < 0)
-                addLidRow(int(k) + 100);
-            break;
-        }
-    }
+    if (const int tag = pairedLidTag(project, cells.value(RunoffKind), columnTexts(lidGrid_, LidName)); tag >= 0)
+        addLidRow(tag);
 }
 
 void ZonePanel::addLidRow(int id)
 {
-    if (id == 1)
+    const ProjectModel &project = main_->project();
+    const std::optional<LidFacility> facility = lidFacilityForTag(project.lidCatalog, id);
+    if (!facility)
         return;
-    QStringList fields;
-    if (id == 99) {
-        fields = {u"LID设施"_s, u"0"_s, u"0"_s, u"0"_s};
-    } else {
-        const QStringList &lids = main_->project().lidCatalog;
-        const qsizetype line = id - 100;
-        if (line < 0 || line >= lids.size())
-            return;
-        fields = lids.at(line).split(u'|');
-    }
-    const QString base = itemOf(fields, 0);
-    QString name = base;
-    if (findRowByName(lidGrid_, name) >= 0) {
-        int suffix = 1;
-        for (; suffix <= 1000; ++suffix)
-            if (findRowByName(lidGrid_, base + QString::number(suffix)) < 0)
-                break;
-        name = base + QString::number(suffix);   // 1001 when every suffix up to 1000 is taken
-    }
-    appendRow(lidGrid_, {name, u"0"_s, u"0"_s, u"0"_s, itemOf(fields, 1), itemOf(fields, 2),
-                               main_->safeRateText(), u"0"_s, QString()});
-
+    const QString name = uniqueLidName(facility->name, columnTexts(lidGrid_, LidName));
+    appendRow(lidGrid_, newLidRowCells(name, facility->porosity, facility->ssRemoval, main_->safeRateText()));
     if (!main_->autoRelate())
         return;
-    const QStringList kinds = catalogList(main_->project().runoffCatalog, u"汇水面种类"_s);
-    const qsizetype kind = kinds.indexOf(name);
-    if (kind >= 0 && findRowByName(runoffGrid_, name) < 0)
-        addRunoffRow(int(kind) + 101);
+    if (const qsizetype kind = pairedRunoffKind(project, name, columnTexts(runoffGrid_, RunoffKind)); kind >= 0)
+        addRunoffRow(int(kind) + RunoffTagOffset);
 }
 
 void ZonePanel::rename(const QString &name)
 {
-    record().name = name;
+    ZoneRecord *zone = record();
+    if (!zone)
+        return;   // a name typed for a zone deleted meanwhile
+    zone->name = name;
     nameLabel_->setVisible(true);
     main_->refreshZoneNames();
     main_->markModified();
@@ -485,8 +444,10 @@ void ZonePanel::toggleFolded()
 
 void ZonePanel::startRenaming()
 {
-    ZoneNameEditor *editor = main_->nameEditor();
-    editor->editName(this, nameLabel_->mapToGlobal(QPoint(0, 0)), record().name);
+    const ZoneRecord *zone = record();
+    if (!zone)
+        return;
+    main_->nameEditor()->editName(this, nameLabel_->mapToGlobal(QPoint(0, 0)), zone->name);
 }
 
 void ZonePanel::askDeleteZone()

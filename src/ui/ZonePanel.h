@@ -32,9 +32,13 @@ public:
 
     ZonePanel(MainWindow *main, QWidget *parent);
 
-    // The zone's record in the project's zone list.
-    ZoneRecord &record();
-    qsizetype zoneIndex() const;
+    // The zone the panel shows, by its key in the project's zone list (its identity: renames
+    // keep it, deleting other zones does not shift it).
+    void setZoneKey(const QString &key) { zoneKey_ = key; }
+    const QString &zoneKey() const { return zoneKey_; }
+    // The zone's record; null once the zone has left the project (its panel goes a moment later).
+    ZoneRecord *record();
+    qsizetype zoneIndex() const;   // 1..n, -1 when the zone has left the project
 
     void addRunoffRow(int id);
     void addLidRow(int id);
@@ -93,6 +97,7 @@ private:
     QString runoffHint(int row, int column) const;
 
     MainWindow *main_;
+    QString zoneKey_;
     // Controls; their objectNames are the names the users' documentation gives them.
     QFrame *titleBar_ = nullptr;
     QLabel *nameLabel_ = nullptr;

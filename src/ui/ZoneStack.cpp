@@ -56,10 +56,12 @@ ZoneStack::ZoneStack(MainWindow *main, QWidget *parent) : QWidget(parent), main_
 
 ZoneStack::~ZoneStack()
 {
-    // Panels read the project while they go; let them go while it is still there.
-    for (ZonePanel *panel : panels_)
+    // Panels read the project while they go; let them go while it is still there. Each leaves
+    // the list first: a grid editor closing with its panel may look at the panels still here.
+    std::vector<ZonePanel *> going;
+    going.swap(panels_);
+    for (ZonePanel *panel : going)
         delete panel;
-    panels_.clear();
 }
 
 ZonePanel *ZoneStack::appendPanel()

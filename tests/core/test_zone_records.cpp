@@ -97,6 +97,10 @@ TEST(ZoneList, FirstFreeNumberIsReusedButRenamesFreeNothing)
     zones.addZone();
     zones.removeZone(2);   // keys 1 and 3 remain
     EXPECT_EQ(zones.nextGeneratedName(), u"第2汇水分区"_s);
+    // A key finds its zone wherever the deletions before it moved it; a gone key finds none.
+    EXPECT_EQ(zones.indexOfKey(u"第3汇水分区"_s), 2);
+    EXPECT_EQ(zones.indexOfKey(u"第2汇水分区"_s), -1);
+    EXPECT_EQ(zones.indexOfKey(zones.key(0)), -1);   // the site is no zone
 
     // Renaming zone 1 keeps its key: the next zone is number 2, and zone 1 keeps its new name.
     zones.record(1).name = u"北区"_s;
@@ -105,6 +109,9 @@ TEST(ZoneList, FirstFreeNumberIsReusedButRenamesFreeNothing)
     EXPECT_EQ(zones.record(added).name, u"第2汇水分区"_s);
     EXPECT_EQ(zones.record(1).name, u"北区"_s);
     EXPECT_EQ(zones.key(1), u"第1汇水分区"_s);
+    EXPECT_EQ(zones.indexOfKey(u"第1汇水分区"_s), 1);
+    EXPECT_EQ(zones.indexOfKey(u"北区"_s), -1);      // names are no keys
+    EXPECT_EQ(zones.indexOfKey(u"第2汇水分区"_s), 3);
     EXPECT_EQ(zones.nextGeneratedName(), u"第4汇水分区"_s);
 
     // A zone renamed to a generated name does not block that name either: only keys count.

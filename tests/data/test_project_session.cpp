@@ -165,3 +165,32 @@ TEST(ZoneRows, UniqueNamesAndCatalogTags)
     EXPECT_EQ(paired.lidRows.size(), 1);
     EXPECT_EQ(rowCells(paired.runoffRows[0], 5), (QStringList{u"雨水罐"_s, u"0.5"_s, QString(), u"0"_s, QString()}));
 }
+
+TEST(ZoneRows, PairingFindsTheOtherTablesRowByItsExactName)
+{
+    ProjectModel model;
+    model.lidCatalog = {u"// 透水铺装|0|0|0"_s, u"绿色屋顶|30|80|70~90"_s, u" 透水铺装 |20|60|50~70"_s};
+    model.runoffCatalog = {u"汇水面种类=绿色屋顶|透水铺装|硬屋面"_s, u"默认汇水面种类=硬屋面|绿色屋顶"_s};
+    struct Case {
+        QString name;
+        QStringList inUse;
+        int lidTag;          // pairedLidTag for a new runoff row of that kind
+        qsizetype kind;      // pairedRunoffKind for a new facility of that name
+    };
+    const Case cases[] = {
+        {u"绿色屋顶"_s, {}, 101, 0},
+        {u"透水铺装"_s, {}, 102, 1},                 // trimmed catalog name; the comment is skipped
+        {u"绿色屋顶"_s, {u"绿色屋顶"_s}, -1, -1},    // the other table has it already
+        {u"绿色屋顶"_s, {u"绿色屋顶1"_s}, 101, 0},   // only the exact name counts
+        {u"硬屋面"_s, {}, -1, 2},                    // a kind without a facility
+        {u"绿色屋顶1"_s, {}, -1, -1},                // a numbered facility pairs with nothing
+        {u"绿色屋顶 "_s, {}, -1, -1},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(pairedLidTag(model, c.name, c.inUse), c.lidTag) << c.name.toStdString();
+        EXPECT_EQ(pairedRunoffKind(model, c.name, c.inUse), c.kind) << c.name.toStdString();
+    }
+    // Default kinds in kind order, whatever order the configuration lists them in.
+    EXPECT_EQ(defaultKindIndexes(model.runoffCatalog), (QList<qsizetype>{0, 2}));
+    EXPECT_TRUE(defaultKindIndexes({u"汇水面种类=a|b"_s}).isEmpty());
+}

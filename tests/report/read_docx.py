@@ -16,6 +16,7 @@ import sys
 import zipfile
 
 import docx
+import docx.exceptions
 from docx.oxml.ns import qn
 from lxml import etree
 
@@ -32,6 +33,16 @@ def full_text(p):
             continue   # tab stops of the paragraph properties
         out.append(node.text or "" if node.tag == qn("w:t") else "\t" if node.tag == qn("w:tab") else "\n")
     return "".join(out)
+
+
+def paragraph_alignment(para, p):
+    """python-docx's name of the alignment, or the value as written when python-docx does not know
+    it (LibreOffice writes the newer "start" and "end")."""
+    try:
+        return str(para.alignment) if para.alignment is not None else None
+    except docx.exceptions.InvalidXmlError:
+        jc = p.find(qn("w:pPr") + "/" + qn("w:jc"))
+        return jc.get(qn("w:val")) if jc is not None else None
 
 
 def dump_table(tbl):
@@ -90,7 +101,7 @@ def main():
         if child.tag == qn("w:p"):
             para = docx.text.paragraph.Paragraph(child, document)
             blocks.append({"p": para.text, "style": para.style.name if para.style is not None else None,
-                           "jc": str(para.alignment) if para.alignment is not None else None,
+                           "jc": paragraph_alignment(para, child),
                            "runs": [[r.text, bool(r.bold), bool(r.italic)] for r in para.runs],
                            "text": full_text(child),
                            "links": [h.get(qn("w:anchor")) for h in child.iter(qn("w:hyperlink"))],

@@ -400,3 +400,21 @@ TEST(DocxDocument, TablesKeptAsTextSaveAsTheirElementsWould)
               u"<a href=\"x\">&amp;</a> '"_s);
     EXPECT_TRUE(table(dump, 0)[u"rows"_s].toArray()[1].toArray()[0].toObject()[u"text"_s].toString().contains(u"贰"_s));
 }
+
+// The serialiser hands its output over in pieces of a few kilobytes: stand-ins cut by a
+// piece boundary are replaced as well as whole ones.
+TEST(DocxDocument, ManyTablesKeptAsTextSaveAsTheirElementsWould)
+{
+    QByteArray body;
+    for (int i = 0; i < 300; ++i)
+        body += para(QString(i % 7 + 1, u'字') + u"【*T*】"_s);   // shifts every stand-in's offset
+    DocxDocument asText = documentWithBody(body);
+    DocxDocument asElements = documentWithBody(body);
+    ASSERT_EQ(asText.replaceWithTable(u"【*T*】", smallTable()), 300);
+    ASSERT_EQ(asElements.replaceWithTable(u"【*T*】", smallTable()), 300);
+    // Each marker's text, the two rows of two cells, and the paragraph ending the body.
+    EXPECT_EQ(asElements.paragraphCount(), 300 + 300 * 4 + 1);
+    const QByteArray kept = mainPartOf(asText);
+    EXPECT_GT(kept.size(), 300 * 1000);
+    EXPECT_EQ(kept, mainPartOf(asElements));
+}

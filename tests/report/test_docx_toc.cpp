@@ -1,6 +1,7 @@
 // Tables of contents filled when a report is written, read back by python-docx.
 #include "docx_test_support.h"
 
+#include "report/doc_table.h"
 #include "report/docx_toc.h"
 
 using namespace Qt::StringLiterals;
@@ -198,3 +199,33 @@ TEST(TableOfContents, UnwrappedForConversionTheEntriesKeepTheirPageReferences)
 }
 
 } // namespace
+
+// The cells of the tables a report writes are paragraphs of the default style: they are
+// entries exactly when that style makes headings, as they would be in a word processor.
+TEST(TableOfContents, TableCellsAreEntriesOnlyWhenTheDefaultStyleIsAHeading)
+{
+    struct Case {
+        const char *name;
+        bool defaultIsHeading;
+        int expectedCellTexts;   // the cell itself, and its entry if any
+    };
+    const Case cases[] = {{"plain default style", false, 1}, {"default style with an outline level", true, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DocxPackage package = packageWithBody(oneParagraphToc("TOC \\o \"1-3\" \\u") + para(u"【*表*】"_s));
+        QByteArray &styles = package.parts[u"word/styles.xml"_s];
+        const QByteArray normalEnd = "<w:jc w:val=\"both\"/></w:pPr></w:style>";
+        ASSERT_TRUE(styles.contains(normalEnd));
+        if (c.defaultIsHeading)
+            styles.replace(styles.indexOf(normalEnd), normalEnd.size(),
+                           "<w:jc w:val=\"both\"/><w:outlineLvl w:val=\"1\"/></w:pPr></w:style>");
+        QString error;
+        auto document = DocxDocument::fromBytes(package.toBytes(&error).value_or(QByteArray()), &error);
+        ASSERT_TRUE(document) << error.toStdString();
+        DocTable table(1, 1);
+        table.setText(1, 1, u"格中文字"_s);
+        ASSERT_EQ(document->replaceWithTable(u"【*表*】", table), 1);
+        fillTablesOfContents(*document);
+        EXPECT_EQ(document->text().count(u"格中文字"_s), c.expectedCellTexts) << document->text().toStdString();
+    }
+}

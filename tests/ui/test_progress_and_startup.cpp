@@ -76,8 +76,7 @@ TEST(StartupTest, CatalogsThatCannotBeReadAreShownOnceWithOnePrefix)
         const QString path = QDir(program.path()).filePath(file);
         ASSERT_TRUE(QFile::remove(path));
         ASSERT_TRUE(QDir().mkpath(path));
-        MessageBox::setTestMode(true);
-        MessageBox::clearShown();
+        const MessageBoxTestMode messageBoxes;
         {
             MainWindow window(StartupFolders{program.path(), user.path()});
             EXPECT_FALSE(window.startupFailed());
@@ -87,7 +86,6 @@ TEST(StartupTest, CatalogsThatCannotBeReadAreShownOnceWithOnePrefix)
             EXPECT_EQ(box.caption, u"错误"_s);
             texts << box.text;
         }
-        MessageBox::setTestMode(false);
         ASSERT_EQ(texts.size(), 1) << texts.join(u'\n').toStdString();
         EXPECT_TRUE(texts.first().startsWith(u"错误：无法读取“"_s)) << texts.first().toStdString();
         EXPECT_EQ(texts.first().count(u"错误"_s), 1);
@@ -106,8 +104,7 @@ TEST(StartupTest, ADatabaseThatFailsAQueryIsShownOnce)
     RainfallDatabase &shared = sharedRainfallDatabase();
     shared.close();
     ASSERT_TRUE(shared.openFile(damaged, rainfallDatabasePassword()).ok());
-    MessageBox::setTestMode(true);
-    MessageBox::clearShown();
+    const MessageBoxTestMode messageBoxes;
     {
         MainWindow window(StartupFolders{program.path(), user.path()});
         EXPECT_FALSE(window.startupFailed());
@@ -116,7 +113,6 @@ TEST(StartupTest, ADatabaseThatFailsAQueryIsShownOnce)
         EXPECT_TRUE(window.project().controlRateTable.isEmpty());
     }
     const QList<MessageBox::Shown> shown = MessageBox::shown();
-    MessageBox::setTestMode(false);
     shared.close();
     ASSERT_TRUE(openRainfallDatabase().ok());
     ASSERT_EQ(shown.size(), 1);

@@ -53,7 +53,7 @@ TEST_F(UnsavedEditsTest, EveryEditMarksTheProjectModified)
         const QString edit = QString::fromUtf8(what);
         if (edit.startsWith(u"zone renamed"_s)) {
             renameFirstZone(u"改名"_s);
-            ASSERT_EQ(window->zonePanel(1)->record().name, u"改名"_s);
+            ASSERT_EQ(window->zonePanel(1)->record()->name, u"改名"_s);
         } else if (edit.startsWith(u"surface added"_s)) {
             QMenu *menu = named<QMenu>(zone(1), "PopupMenu_Runoff");
             const int before = runoff()->rowCount();
@@ -113,7 +113,7 @@ TEST_F(UnsavedEditsTest, ARenamedZoneIsNotDroppedByTheNewProjectCommand)
     named<QAction>(window.get(), "Menu_New")->trigger();
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown().constFirst().text, u"工程还未保存，是否需要保存？"_s);
-    EXPECT_EQ(window->zonePanel(1)->record().name, u"商业区"_s);
+    EXPECT_EQ(window->zonePanel(1)->record()->name, u"商业区"_s);
 
     // Nothing changed after a save: no question.
     const QString path = QDir(userDir.path()).filePath(u"renamed.txt"_s);

@@ -294,9 +294,42 @@ TEST_F(MainWindowTest, ZonesAreAddedRenamedFoldedAndDeleted)
     EXPECT_EQ(named<QLabel>(zone(2), "Label_CalcAreaName")->text(), u"(2)公园"_s);
     // The deleted zone's generated name is free again; renamed zones keep theirs.
     window->addZone();
-    EXPECT_EQ(zone(3)->record().name, u"第2汇水分区"_s);
+    EXPECT_EQ(zone(3)->record()->name, u"第2汇水分区"_s);
     window->addZone();
-    EXPECT_EQ(zone(4)->record().name, u"第4汇水分区"_s);
+    EXPECT_EQ(zone(4)->record()->name, u"第4汇水分区"_s);
+}
+
+// A panel knows its zone by the zone's key, not by its place: a deletion before it does not
+// move it to another record, and a panel whose zone is gone reaches no record at all.
+TEST_F(MainWindowTest, ANameTypedForADeletedZoneReachesNoOtherZone)
+{
+    window->addZone();
+    window->addZone();
+    ZonePanel *second = zone(2);
+    ZonePanel *third = zone(3);
+    ZoneList &zones = window->project().zones;
+    ASSERT_EQ(third->record(), &zones.record(3));
+
+    // The name editor is open on zone 2 when the zone goes; its panel lingers until the event
+    // loop deletes it, and the editor commits then.
+    second->startRenaming();
+    auto *edit = named<QLineEdit>(window->nameEditor(), "Edit_CalcAreaName");
+    ASSERT_TRUE(edit->isVisible());
+    edit->setText(u"迟到的名称"_s);
+    window->deleteZone(second);
+    EXPECT_EQ(second->record(), nullptr);
+    EXPECT_EQ(second->zoneIndex(), -1);
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(zones.zoneCount(), 2);
+    EXPECT_EQ(zones.record(1).name, u"第1汇水分区"_s);
+    EXPECT_EQ(zones.record(2).name, u"第3汇水分区"_s);
+
+    EXPECT_EQ(third->record(), &zones.record(2));
+    EXPECT_EQ(third->zoneIndex(), 2);
+    third->rename(u"公园"_s);
+    EXPECT_EQ(zones.record(2).name, u"公园"_s);
+    EXPECT_EQ(third->zoneKey(), u"第3汇水分区"_s);
+    EXPECT_EQ(named<QLabel>(third, "Label_CalcAreaName")->text(), u"(2)公园"_s);
 }
 
 TEST_F(MainWindowTest, PsiColumnFollowsTheViewOptionAndOptionsAreSavedAtOnce)
