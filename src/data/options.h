@@ -36,7 +36,7 @@ bool saveAlsoWritePdf(const QString &path, bool on, QString *error = nullptr);
 
 // The main window as it was left, in section "WINDOW" (device-independent pixels).
 struct WindowGeometry {
-    QRect normal;               // position and size when not maximised
+    QRect normal;               // frame position and inside size when not maximised
     bool maximized = false;
     QList<int> splitter;        // the zones beside the results
     int zonePanelHeight = 0;    // the height zone panels are given (0: the program's own)

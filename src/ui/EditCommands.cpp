@@ -152,8 +152,13 @@ void EditCommands::attachZoneGrid(QTableWidget *grid)
                 if (grid->indexWidget(topLeft))
                     history.noteCellTyping(grid, topLeft);
             });
-    connect(grid, &QTableWidget::currentCellChanged, &history, &EditHistory::finishCellEdit);
-    connect(grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, &history, &EditHistory::finishCellEdit);
+    // The cell edit is done when the current cell moves or the editor closes; recorded once
+    // control returns to the event loop, since both also happen while a grid is taken down.
+    const auto finishLater = [&history] {
+        QMetaObject::invokeMethod(&history, &EditHistory::finishCellEdit, Qt::QueuedConnection);
+    };
+    connect(grid, &QTableWidget::currentCellChanged, &history, finishLater);
+    connect(grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, &history, finishLater);
 }
 
 void EditCommands::showContextMenu(QTableWidget *grid, const QPoint &pos)
@@ -176,17 +181,28 @@ bool EditCommands::eventFilter(QObject *watched, QEvent *event)
         // A new cell editor in a zone grid's viewport (complete once polished).
         if (auto *editor = qobject_cast<QLineEdit *>(static_cast<QChildEvent *>(event)->child()))
             editor->installEventFilter(this);
-    } else if (event->type() == QEvent::ShortcutOverride) {
-        const auto *key = static_cast<QKeyEvent *>(event);
+    } else if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
         auto *editor = qobject_cast<QLineEdit *>(watched);
         if (!editor)
             return false;
-        // Copying part of a cell's text stays the editor's; the rest goes to the window's
-        // commands (an event the editor does not accept lets the shortcut through).
+        // Copying part of a cell's text stays the editor's; otherwise the keys are the window's
+        // commands: the editor takes the key press (so that no shortcut fires twice), and the
+        // press runs the command instead of the editor's own.
         const bool partCopy = key->matches(QKeySequence::Copy) && editor->hasSelectedText()
                               && editor->selectedText() != editor->text();
-        if (!partCopy && (isHistoryKey(key) || key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Paste)))
-            return true;
+        QAction *command = partCopy                                 ? nullptr
+                           : isHistoryKey(key) && key->matches(QKeySequence::Undo) ? undoAction_
+                           : isHistoryKey(key)                     ? redoAction_
+                           : key->matches(QKeySequence::Copy)      ? copyAction_
+                           : key->matches(QKeySequence::Paste)     ? pasteAction_
+                                                                   : nullptr;
+        if (!command)
+            return false;
+        event->accept();
+        if (event->type() == QEvent::KeyPress && command->isEnabled())
+            command->trigger();
+        return true;
     } else if (event->type() == QEvent::FocusIn) {
         if (QTableWidget *grid = gridOf(watched))
             lastGrid_ = grid;

@@ -90,6 +90,7 @@ void MainWindow::showSnapshotZones(const ZoneList &zones, const QStringList &tit
             panel->rebuildRunoffMenu();
             panel->buildLidMenu();
         }
+        panel->setZoneKey(zones.key(z));   // panel i shows zone i of the snapshot
         panel->updateTitle();
         if (z - 1 < titles.size())
             titleLabel(panel)->setText(titles.at(z - 1));

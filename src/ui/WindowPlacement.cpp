@@ -23,7 +23,11 @@ WindowGeometry currentWindowGeometry(const QMainWindow *window, const QSplitter 
                                      const ZoneStack &zones)
 {
     WindowGeometry geometry;
-    geometry.normal = window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
+    // The frame's position (what move() takes) and the inside size (what resize() takes).
+    const QPoint frameOffset = window->pos() - window->geometry().topLeft();
+    geometry.normal = window->isMaximized() && window->normalGeometry().isValid()
+                          ? window->normalGeometry().translated(frameOffset)
+                          : QRect(window->pos(), window->size());
     geometry.maximized = window->isMaximized();
     geometry.splitter = splitter->sizes();
     for (const ZonePanel *panel : zones.panels()) {

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QUndoStack>
 
@@ -96,7 +97,7 @@ protected:
         QTest::keyClick(grid->viewport()->focusWidget() ? grid->viewport()->focusWidget() : grid, Qt::Key_Return);
         QApplication::processEvents();
         grid->setCurrentCell(-1, -1);   // the next edit of this cell opens a new editor
-    }
+        QApplication::processEvents();    }
 
     void renameZone(qsizetype z, const QString &name)
     {
@@ -274,17 +275,11 @@ TEST_F(EditingTest, UndoAndRedoOfEveryKindOfEditReturnTheExactGridsAndResults)
              edit->selectAll();
              typeKeys(edit, u"85"_s);
          }},
-        {"province chosen",
+        {"province chosen (with its first city)",
          [this] {
              auto *box = named<RegionComboBox>(window.get(), "ComboBox_Province");
              emit box->dropDown();
-             chooseItem(box, box->count() - 1);
-         }},
-        {"city chosen",
-         [this] {
-             auto *box = named<QComboBox>(window.get(), "ComboBox_City");
-             ASSERT_GE(box->count(), 2);
-             chooseItem(box, box->count() - 1);
+             chooseItem(box, box->currentIndex() == 1 ? 0 : 1);
          }},
         {"runoff configuration switched, the zones kept",
          [this] { named<QComboBox>(window.get(), "ComboBox_RunoffRateDefine")->setCurrentIndex(1); }},
@@ -351,7 +346,8 @@ TEST_F(EditingTest, UndoingBackToTheSavedProjectMakesItUnmodified)
 
     // Opening clears it as well.
     typeAndCommit(runoff(), 0, RunoffArea, u"300"_s);
-    ASSERT_EQ(stack()->count(), 1);
+    ASSERT_EQ(cellText(runoff(), 0, RunoffArea), u"300"_s);
+    ASSERT_EQ(stack()->count(), 1) << window->isModified();
     MessageBox::setNextAnswer(QMessageBox::No);
     FileDialog::setNextFileName(path);
     trigger("Menu_Open");
@@ -368,7 +364,9 @@ TEST_F(EditingTest, KeysOfTheEditMenuWorkInsideAGridCell)
     const QString siteArea = result(u"占地面积(m2)"_s);
 
     QApplication::clipboard()->setText(u"1200\r\n800\r\n450\r\n300\r\n"_s);
-    typeIntoCell(runoff(), 0, RunoffArea, QString());   // the cell's editor is open and empty
+    runoff()->setFocus();
+    runoff()->setCurrentCell(0, RunoffArea);   // the cell's editor opens
+    QApplication::processEvents();
     QWidget *editor = QApplication::focusWidget();
     ASSERT_TRUE(qobject_cast<QLineEdit *>(editor));
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
@@ -392,6 +390,44 @@ TEST_F(EditingTest, KeysOfTheEditMenuWorkInsideAGridCell)
     EXPECT_EQ(shown(), pasted);
     QTest::keyClick(runoff(), Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_EQ(cellText(runoff(), 2, RunoffArea), u"77"_s);
+}
+
+
+// The window opens at the size, place and splits it was left at; a place no screen shows is
+// not used.
+TEST_F(EditingTest, TheWindowOpensAsItWasLeft)
+{
+    auto reopen = [this] {
+        window->close();
+        window.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window = std::make_unique<MainWindow>(StartupFolders{programDir.path(), userDir.path()});
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::processEvents();
+    };
+    window->resize(900, 560);
+    window->move(40, 30);
+    auto *splitter = named<QSplitter>(window.get(), "Splitter_Main");
+    splitter->setSizes({470, 290});
+    zone(1)->setFixedHeight(380);
+    named<QSplitter>(zone(1), "Splitter1")->setSizes({200, 150});
+    QApplication::processEvents();
+    const QList<int> sizes = splitter->sizes();
+    const QList<int> zoneSizes = named<QSplitter>(zone(1), "Splitter1")->sizes();
+
+    reopen();
+    EXPECT_EQ(window->size(), QSize(900, 560));
+    EXPECT_EQ(window->pos(), QPoint(40, 30));
+    EXPECT_EQ(named<QSplitter>(window.get(), "Splitter_Main")->sizes(), sizes);
+    EXPECT_EQ(zone(1)->height(), 380);
+    EXPECT_EQ(named<QSplitter>(zone(1), "Splitter1")->sizes(), zoneSizes);
+
+    window->move(6000, 5000);
+    reopen();
+    EXPECT_EQ(window->size(), QSize(900, 560));
+    EXPECT_LT(window->pos().x(), 800);
+    EXPECT_LT(window->pos().y(), 600);
 }
 
 } // namespace

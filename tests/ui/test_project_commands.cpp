@@ -108,7 +108,7 @@ TEST_F(ProjectCommandsTest, SavedProjectReopensWithTheSameGridsAndResults)
     EXPECT_EQ(after.province, before.province);
     EXPECT_EQ(after.city, before.city);
     EXPECT_EQ(window->projectFileName(), written);
-    EXPECT_TRUE(window->isModified());   // the runs of opening set it
+    EXPECT_FALSE(window->isModified());   // opened as saved: no edit since
 
     // "保存工程" writes to the same file without a dialog.
     const int dialogs = FileDialog::callCount();

@@ -71,8 +71,10 @@ TEST_F(UnsavedEditsTest, EveryEditMarksTheProjectModified)
             item->trigger();
             ASSERT_EQ(lid()->rowCount(), before + 1);
         } else if (edit.startsWith(u"area typed"_s)) {
-            typeIntoCell(runoff(), 0, RunoffArea, u"1234"_s);
-            ASSERT_EQ(cellText(runoff(), 0, RunoffArea), u"1234"_s);
+            // A value the cell does not hold yet: typing the same value again changes nothing.
+            const QString area = autoRelate ? u"2345"_s : u"1234"_s;
+            typeIntoCell(runoff(), 0, RunoffArea, area);
+            ASSERT_EQ(cellText(runoff(), 0, RunoffArea), area);
         } else if (edit.startsWith(u"row deleted"_s)) {
             MessageBox::setNextAnswer(QMessageBox::Ok);
             const int before = runoff()->rowCount();

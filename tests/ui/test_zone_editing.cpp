@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -273,9 +274,11 @@ TEST_F(MainWindowTest, ZonesAreAddedRenamedFoldedAndDeleted)
     named<QComboBox>(window.get(), "Combobox_Result")->setCurrentIndex(2);
     MessageBox::setNextAnswer(QMessageBox::Cancel);
     window->setModified(false);
+    QSignalSpy runs(window.get(), &MainWindow::recalculated);
     QTest::mouseClick(named<QToolButton>(zone(2), "SpeedButton1"), Qt::LeftButton);
     EXPECT_EQ(window->zoneCount(), 3);
-    EXPECT_TRUE(window->isModified());
+    EXPECT_EQ(runs.count(), 1);
+    EXPECT_FALSE(window->isModified());   // nothing changed
     EXPECT_EQ(MessageBox::shown().constLast().text,
               u"您正准备删除名称为“(2)商业区”的汇水分区\r\n确认吗？"_s);
     MessageBox::setNextAnswer(QMessageBox::Ok);
