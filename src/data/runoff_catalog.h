@@ -4,6 +4,7 @@
 // looked up when used; RunoffConfig is the parsed view for readers that need whole lists.
 #include <QString>
 #include <QStringList>
+#include "core/runoff_attributes.h"
 
 namespace drellow {
 
@@ -12,8 +13,7 @@ QString defaultRunoffConfigName();  // "默认"
 
 // The twelve keys, in the order a configuration file is written.
 const QStringList &runoffConfigKeys();
-// Keys 6 to 11: the attributes by which the indicators sum areas.
-const QStringList &runoffAttributeKeys();
+// Keys 6 to 11 are runoffAttributeKeys(): the attributes by which the indicators sum areas.
 
 // ProgramFolder + "汇水面种类和径流系数/" (with a trailing separator).
 QString runoffConfigFolder(const QString &programFolder);

@@ -25,7 +25,7 @@ QStringList newLidRowCells(const QString &uniqueName, const QString &porosity,
                            const QString &ssRemoval, const QString &safeRateText);
 
 // Cell 0 of each row of a zone table.
-QStringList rowNames(const QStringList &rows);
+QStringList rowNames(const QList<QStringList> &rows);
 
 // addRunoffRow on a record: appends the row of that kind; with automatic pairing, also the
 // catalog facility of the same name unless the LID table already has a row of that name.
