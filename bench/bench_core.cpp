@@ -81,5 +81,3 @@ void BM_CalculationRun_OneZone(benchmark::State &state) { benchmarkCalculation(s
 
 BENCHMARK(BM_CalculationRun_200Zones)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalculationRun_OneZone)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

@@ -73,5 +73,3 @@ void BM_DesignRainfalls_60Years(benchmark::State &state)
 BENCHMARK(BM_DesignRainfalls_60Years)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -37,7 +37,7 @@ void BM_StartupDatabaseAndProvinces(benchmark::State &state)
             break;
         }
         RegionSelection regions(&db, emptyProgramFolder());
-        regions.loadProvinces();
+        (void)regions.loadProvinces();
         regions.chooseProvince(regions.provinces().name(0));
         benchmark::DoNotOptimize(regions.controlRateTable().size());
         state.PauseTiming();
@@ -69,7 +69,7 @@ void BM_ProvinceListOnOpenDatabase(benchmark::State &state)
     }
     RegionSelection regions(&db, emptyProgramFolder());
     for (auto _ : state) {
-        regions.loadProvinces();
+        (void)regions.loadProvinces();
         regions.chooseProvince(regions.provinces().name(0));
         benchmark::DoNotOptimize(regions.controlRateTable().size());
     }
@@ -88,5 +88,3 @@ void BM_PinyinInitials(benchmark::State &state)
 BENCHMARK(BM_PinyinInitials);
 
 } // namespace
-
-BENCHMARK_MAIN();

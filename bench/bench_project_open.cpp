@@ -149,5 +149,3 @@ void BM_OpenProjectZones(benchmark::State &state)
 BENCHMARK(BM_OpenProjectZones)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -26,8 +26,8 @@ struct Catalogs {
     Catalogs()
     {
         const QString folder = QString::fromUtf8(DRELLOW_PROGRAM_FOLDER);
-        loadRunoffConfig(runoffConfigPath(folder, defaultRunoffConfigName()), runoff);
-        loadLidCatalog(lidCatalogPath(folder), lid);
+        (void)loadRunoffConfig(runoffConfigPath(folder, defaultRunoffConfigName()), runoff);
+        (void)loadLidCatalog(lidCatalogPath(folder), lid);
     }
 };
 

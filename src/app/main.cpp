@@ -3,8 +3,10 @@
 #include <QCommandLineParser>
 
 #include "core/temporary_files.h"
+#include "core/textfile.h"
 
 #include "ui/MainWindow.h"
+#include "ui/MessageBox.h"
 #include "ui/ProjectCommands.h"
 #include "ui/WindowScreenshot.h"
 
@@ -30,6 +32,11 @@ int main(int argc, char *argv[])
     parser.addOption(balloon);
     parser.addPositionalArgument(u"project"_s, u"A project to open at start."_s);
     parser.process(app);
+
+    if (const drellow::Status codecs = drellow::checkTextCodecs(); !codecs) {
+        drellow::ui::MessageBox::failure(nullptr, codecs.error());
+        return 1;
+    }
 
     drellow::ui::MainWindow window;
     if (window.startupFailed())

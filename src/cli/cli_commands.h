@@ -1,11 +1,15 @@
 #pragma once
 // The commands of drellow-cli. Each writes its results to out, its errors (in Chinese, naming
 // the file or region concerned) to err, and returns the process exit code.
+#include <memory>
 #include <optional>
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+
+#include "data/project_session.h"
+#include "data/regions.h"
 
 namespace drellow::cli {
 
@@ -34,6 +38,43 @@ struct Streams {
     QTextStream &out;
     QTextStream &err;
 };
+
+// Runs the command the arguments name (program name first); "curve" is not among them, since it
+// needs a GUI application of its own (runCurveCommand).
+int runCommand(const QStringList &arguments);
+
+// The program folder of --program-folder when given, else the one beside the executable or the
+// data folder of an installation; absolute, ending with '/'. Nothing, with the reason on err,
+// when the folder does not exist.
+std::optional<QString> resolveProgramFolder(const std::optional<QString> &requested, QTextStream &err);
+
+// The rainfall database as the program opens it: its own, or the file that the environment
+// variable DRELLOW_RAINFALL_DATABASE names (opened in place with the program's key: to check a
+// database file before it is built in, and to try damaged ones). False with
+// "无法打开雨量数据库：" and the reason on err.
+bool openDatabase(QTextStream &err);
+
+// Prints the detail of every failure among problems (entries without one are skipped), each on
+// its own line; true when there was one. A catalog or custom file that cannot be read, or a
+// database query that failed, ends a command: its results would not be the program's.
+bool printProblems(const QList<Error> &problems, QTextStream &err);
+
+// A project opened for the command line as "打开工程..." opens it: the LID catalog checked, the
+// rainfall database opened, a session started, the project read and calculated. code is
+// ExitDone, ExitStopped (the run stopped at an invalid cell and cleared the results), or the
+// exit code of the failure; every message is already on err.
+struct CommandLineProject {
+    int code = ExitFailure;
+    std::unique_ptr<ProjectSession> session;
+    OpenResult opened;
+};
+CommandLineProject openCommandLineProject(const QString &programFolder, const QString &projectPath,
+                                          QTextStream &err);
+
+// The control-rate grid of a city, its database opened first; nothing, with the reason on err
+// and the exit code in *code, when the database, the region or its table is missing.
+std::optional<ControlRateGridTexts> cityControlRates(const QString &programFolder, const QString &province,
+                                                     const QString &city, QTextStream &err, int *code);
 
 // Opens the project as the program does and prints the results of its calculation.
 int runCalc(const QString &programFolder, const QString &projectPath, bool json, Streams io);

@@ -1,7 +1,6 @@
 #include "curve_command.h"
 
 #include <QCommandLineParser>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -10,8 +9,6 @@
 #include "chart/chart_pictures.h"
 #include "chart/control_rate_chart.h"
 #include "cli_commands.h"
-#include "data/program_folder.h"
-#include "data/rainfall_database.h"
 #include "data/regions.h"
 
 using namespace Qt::StringLiterals;
@@ -31,11 +28,13 @@ struct CurveRequest {
     chart::PictureFormat format = chart::PictureFormat::Png;
     QSize size = kDefaultPictureSize;
     bool labels = true;
-    QString programFolder;
+    std::optional<QString> programFolder;   // --program-folder, when given
 };
 
-// Reads the command line into request; a non-zero exit code when it is wrong.
-int parseCurveRequest(const QStringList &arguments, CurveRequest &request, QTextStream &out, QTextStream &err)
+// Reads the command line into request; the exit code when the command line is already answered
+// (a usage error, or --help), nothing when the picture should be written.
+std::optional<int> parseCurveRequest(const QStringList &arguments, CurveRequest &request, QTextStream &out,
+                                     QTextStream &err)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(u"把年径流总量控制率曲线图保存为图片"_s);
@@ -47,13 +46,9 @@ int parseCurveRequest(const QStringList &arguments, CurveRequest &request, QText
     const QCommandLineOption folderOption(u"program-folder"_s, u"程序文件夹，默认为本程序所在文件夹。"_s, u"DIR"_s);
     parser.addOptions({outputOption, sizeOption, noLabelsOption, folderOption});
     parser.addPositionalArgument(u"curve"_s, u"curve PROVINCE CITY"_s);
-    const auto usage = [&](const QString &why) { return usageError(parser, why, err); };
-    if (!parser.parse(arguments))
-        return usage(parser.errorText());
-    if (parser.isSet(helpOption)) {
-        out << parser.helpText();
-        return -1;
-    }
+    const auto usage = [&](const QString &why) { return std::optional<int>(usageError(parser, why, err)); };
+    if (const std::optional<int> answered = parseCommandOptions(parser, helpOption, arguments, out, err))
+        return answered;
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 3 || positional.constFirst() != u"curve"_s)
         return usage(u"用法：curve PROVINCE CITY -o FILE.(emf|wmf|bmp|svg|png|pdf) [--size WxH] [--no-labels]"_s);
@@ -73,34 +68,22 @@ int parseCurveRequest(const QStringList &arguments, CurveRequest &request, QText
         request.size = *size;
     }
     request.labels = !parser.isSet(noLabelsOption);
-    // Beside the executable, or the data folder of an installation.
-    request.programFolder = parser.isSet(folderOption) ? parser.value(folderOption)
-                                                       : locateProgramFolder(QCoreApplication::applicationDirPath());
-    return ExitDone;
+    if (parser.isSet(folderOption))
+        request.programFolder = parser.value(folderOption);
+    return std::nullopt;
 }
 
 int writeCurve(const CurveRequest &request, QTextStream &err)
 {
-    if (!QFileInfo(request.programFolder).isDir()) {
-        err << u"程序文件夹不存在：%1"_s.arg(QDir::toNativeSeparators(request.programFolder)) << Qt::endl;
+    const std::optional<QString> programFolder = resolveProgramFolder(request.programFolder, err);
+    if (!programFolder)
         return ExitFailure;
-    }
-    const RainfallOpenResult database = openRainfallDatabase();
-    if (!database.ok()) {
-        err << u"无法打开雨量数据库：%1"_s.arg(database.message) << Qt::endl;
-        return ExitFailure;
-    }
-    RegionSelection regions(&sharedRainfallDatabase(), QDir(request.programFolder).absolutePath() + u'/');
-    if (!regions.reloadRegions(request.province, request.city)) {
-        err << u"没有找到地区“%1-%2”。"_s.arg(request.province, request.city) << Qt::endl;
-        return ExitNotFound;
-    }
-    if (regions.controlRateTable().isEmpty()) {
-        err << u"地区“%1-%2”没有年径流总量控制率数据。"_s.arg(request.province, request.city) << Qt::endl;
-        return ExitNotFound;
-    }
-    const ControlRateGridTexts grid = controlRateGridTexts(regions.controlRateTable());
-    const chart::ControlRateCurve curve = chart::buildControlRateCurve(grid.rates, grid.rainfalls);
+    int code = ExitDone;
+    const std::optional<ControlRateGridTexts> grid
+        = cityControlRates(*programFolder, request.province, request.city, err, &code);
+    if (!grid)
+        return code;
+    const chart::ControlRateCurve curve = chart::buildControlRateCurve(grid->rates, grid->rainfalls);
     QString error;
     if (!chart::saveChartPicture(request.output, request.format, request.size, curve, {request.labels}, &error)) {
         err << error << Qt::endl;
@@ -134,9 +117,8 @@ int runCurveCommand(int &argc, char **argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
     CurveRequest request;
-    const int parsed = parseCurveRequest(QCoreApplication::arguments(), request, out, err);
-    if (parsed != ExitDone)
-        return parsed < 0 ? int(ExitDone) : parsed;
+    if (const std::optional<int> answered = parseCurveRequest(QCoreApplication::arguments(), request, out, err))
+        return *answered;
     return writeCurve(request, err);
 }
 

@@ -1,22 +1,15 @@
 #include "report_command.h"
 
-#include <cstdio>
-
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include "core/temporary_files.h"
 #include <QTextStream>
 
 #include "cli_commands.h"
-#include "data/lid_catalog.h"
-#include "data/program_folder.h"
-#include "data/project_session.h"
-#include "data/rainfall_database.h"
+#include "core/temporary_files.h"
 #include "report/report_commands.h"
 
 using namespace Qt::StringLiterals;
@@ -26,58 +19,6 @@ namespace drellow::cli {
 namespace {
 
 QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
-
-// What the program checks at start-up before it can open a project.
-int checkProgramFolder(const QString &programFolder, QTextStream &err)
-{
-    const QString lidPath = lidCatalogPath(programFolder);
-    if (!QFileInfo(lidPath).isFile()) {
-        err << u"没有发现配置文件，请把程序压缩包完整解压到一个文件夹。（%1）"_s.arg(shown(lidPath)) << Qt::endl;
-        return ExitFailure;
-    }
-    const RainfallOpenResult database = openRainfallDatabase();
-    if (!database.ok()) {
-        err << u"无法打开雨量数据库：%1"_s.arg(database.message) << Qt::endl;
-        return ExitFailure;
-    }
-    return ExitDone;
-}
-
-// The project opened as "打开工程..." opens it, and calculated.
-int openProject(ProjectSession &session, const QString &projectPath, QTextStream &err)
-{
-    const InitResult init = session.initProject();
-    if (!init.ok()) {
-        err << init.message << Qt::endl;
-        return ExitFailure;
-    }
-    const OpenResult opened = session.openProject(projectPath);
-    if (!opened.ok()) {
-        err << u"工程文件“%1”：%2"_s.arg(shown(projectPath), opened.message) << Qt::endl;
-        return ExitNotAProject;
-    }
-    if (!opened.regionFound) {
-        err << u"工程文件“%1”：没有找到地区“%2-%3”。"_s.arg(shown(projectPath), opened.storedProvince,
-                                                          opened.storedCity)
-            << Qt::endl;
-        return ExitNotFound;
-    }
-    if (opened.upgraded)
-        err << u"工程文件“%1”：发现旧版本数据，已自动升级导入。"_s.arg(shown(projectPath)) << Qt::endl;
-    if (opened.outcome.stopped) {
-        // The run cleared the results: a report of them would say nothing true.
-        const InvalidCell &cell = *opened.outcome.stopped;
-        err << u"工程文件“%1”：计算终止于第%2个汇水分区的%3表第%4行第%5列：%6"_s.arg(shown(projectPath))
-                   .arg(cell.zone)
-                   .arg(cell.table == GridTable::Runoff ? u"汇水面"_s : u"LID设施"_s)
-                   .arg(cell.row)
-                   .arg(cell.column + 1)
-                   .arg(cell.message)
-            << Qt::endl;
-        return ExitStopped;
-    }
-    return ExitDone;
-}
 
 // Copies the finished report over OUT through QSaveFile, so a failure keeps the old file.
 bool publish(const QString &from, const QString &to, QString *error)
@@ -100,13 +41,21 @@ bool publish(const QString &from, const QString &to, QString *error)
     return true;
 }
 
-} // namespace
+// What the command line asks for.
+struct ReportRequest {
+    QString projectPath;
+    enum class Kind { Book, Tables, Variables } kind = Kind::Book;
+    QString book;   // --book: "1", "2", "3" or a template file
+    QString output;
+    bool pdf = false;
+    std::optional<QString> programFolder;
+};
 
-int runReportCommand(const QStringList &arguments)
+// Reads the command line into request; the exit code when the command line is already
+// answered (a usage error, or --help), nothing when the report should be written.
+std::optional<int> parseReportRequest(const QStringList &arguments, ReportRequest &request, QTextStream &out,
+                                      QTextStream &err)
 {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-
     QCommandLineParser parser;
     parser.setApplicationDescription(u"生成计算书、计算表格或变量列表（.docx）"_s);
     const QCommandLineOption helpOption = parser.addHelpOption();
@@ -119,9 +68,9 @@ int runReportCommand(const QStringList &arguments)
     parser.addOptions({bookOption, tablesOption, variablesOption, outputOption, folderOption});
     parser.addPositionalArgument(u"report"_s, u"report PROJECT"_s);
 
-    const auto usage = [&](const QString &why) { return usageError(parser, why, err); };
+    const auto usage = [&](const QString &why) { return std::optional<int>(usageError(parser, why, err)); };
     if (const std::optional<int> answered = parseCommandOptions(parser, helpOption, arguments, out, err))
-        return *answered;
+        return answered;
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2 || positional.constFirst() != u"report"_s)
         return usage(u"用法：report PROJECT (--book 1|2|3|PATH | --tables | --variables) -o OUT.docx|OUT.pdf"_s);
@@ -129,73 +78,93 @@ int runReportCommand(const QStringList &arguments)
                     + int(parser.isSet(variablesOption));
     if (kinds != 1)
         return usage(u"请指定 --book、--tables、--variables 中的一个。"_s);
-    const QString outPath = parser.value(outputOption);
-    if (outPath.isEmpty())
+    request.output = parser.value(outputOption);
+    if (request.output.isEmpty())
         return usage(u"缺少输出文件：-o OUT.docx"_s);
-    // A PDF is the document converted by LibreOffice: without it there is no point in starting.
-    const bool pdf = QFileInfo(outPath).suffix().compare(u"pdf"_s, Qt::CaseInsensitive) == 0;
-    if (pdf && officeProgram().isEmpty()) {
-        err << officeMissingMessage() << Qt::endl;
-        return ExitFailure;
+    request.projectPath = positional.at(1);
+    request.kind = parser.isSet(tablesOption)      ? ReportRequest::Kind::Tables
+                   : parser.isSet(variablesOption) ? ReportRequest::Kind::Variables
+                                                   : ReportRequest::Kind::Book;
+    request.book = parser.value(bookOption);
+    request.pdf = QFileInfo(request.output).suffix().compare(u"pdf"_s, Qt::CaseInsensitive) == 0;
+    if (parser.isSet(folderOption))
+        request.programFolder = parser.value(folderOption);
+    return std::nullopt;
+}
+
+// The calculation book from a built-in template (a private copy, removed afterwards) or a file.
+ReportOutcome writeBook(ProjectModel &project, const QString &book, const QString &draft)
+{
+    if (book != u"1"_s && book != u"2"_s && book != u"3"_s)
+        return writeCalcBook(project, book, draft, nullptr);
+    ReportOutcome outcome;
+    const auto copy = extractBuiltinTemplate(book.toInt(), &outcome.error);
+    if (!copy)
+        return outcome;
+    outcome = writeCalcBook(project, *copy, draft, nullptr);
+    QFile::remove(*copy);
+    return outcome;
+}
+
+// The requested document written into draft.
+ReportOutcome writeRequestedReport(const ReportRequest &request, ProjectModel &project, const QString &draft)
+{
+    switch (request.kind) {
+    case ReportRequest::Kind::Tables:
+        return writeTablesReport(project, draft, nullptr);
+    case ReportRequest::Kind::Variables:
+        return writeVariableList(draft);
+    case ReportRequest::Kind::Book:
+        break;
     }
+    return writeBook(project, request.book, draft);
+}
 
-    QString programFolder = parser.isSet(folderOption)
-                                ? parser.value(folderOption)
-                                : drellow::locateProgramFolder(QCoreApplication::applicationDirPath());
-    if (!QFileInfo(programFolder).isDir()) {
-        err << u"程序文件夹不存在：%1"_s.arg(shown(programFolder)) << Qt::endl;
-        return ExitFailure;
-    }
-    programFolder = QDir(programFolder).absolutePath() + u'/';
-
-    const QString projectPath = positional.at(1);
-    if (const int code = checkProgramFolder(programFolder, err); code != ExitDone)
-        return code;
-    ProjectSession session(programFolder, &sharedRainfallDatabase());
-    if (const int code = openProject(session, projectPath, err); code != ExitDone)
-        return code;
-    ProjectModel &project = session.model();
-
-    // The report is made in a private folder and only a complete one reaches OUT.
+// The document made in a private folder; only a complete one reaches OUT (converted for a PDF).
+int writeReportFile(const ReportRequest &request, ProjectModel &project, QTextStream &out, QTextStream &err)
+{
     QTemporaryDir work(temporaryNameTemplate());
     if (!work.isValid()) {
         err << u"无法创建临时文件夹：%1"_s.arg(work.errorString()) << Qt::endl;
         return ExitFailure;
     }
     const QString draft = work.filePath(u"report.docx"_s);
-    ReportOutcome outcome;
-    if (parser.isSet(tablesOption)) {
-        outcome = writeTablesReport(project, draft, nullptr);
-    } else if (parser.isSet(variablesOption)) {
-        outcome = writeVariableList(draft);
-    } else {
-        const QString book = parser.value(bookOption);
-        QString templatePath = book;
-        QString builtinCopy;
-        if (book == u"1"_s || book == u"2"_s || book == u"3"_s) {
-            QString error;
-            const auto copy = extractBuiltinTemplate(book.toInt(), &error);
-            if (!copy) {
-                err << error << Qt::endl;
-                return ExitFailure;
-            }
-            templatePath = builtinCopy = *copy;
-        }
-        outcome = writeCalcBook(project, templatePath, draft, nullptr);
-        if (!builtinCopy.isEmpty())
-            QFile::remove(builtinCopy);
-    }
+    const ReportOutcome outcome = writeRequestedReport(request, project, draft);
     if (!outcome.ok()) {
-        err << u"无法生成报告“%1”：%2"_s.arg(shown(outPath), outcome.error) << Qt::endl;
+        err << u"无法生成报告“%1”：%2"_s.arg(shown(request.output), outcome.error) << Qt::endl;
         return ExitFailure;
     }
     QString error;
-    if (pdf ? !writePdfCopy(draft, outPath, &error) : !publish(draft, outPath, &error)) {
-        err << u"无法写入报告“%1”：%2"_s.arg(shown(outPath), error) << Qt::endl;
+    if (request.pdf ? !writePdfCopy(draft, request.output, &error) : !publish(draft, request.output, &error)) {
+        err << u"无法写入报告“%1”：%2"_s.arg(shown(request.output), error) << Qt::endl;
         return ExitFailure;
     }
-    out << QDir::toNativeSeparators(QFileInfo(outPath).absoluteFilePath()) << Qt::endl;
+    out << QDir::toNativeSeparators(QFileInfo(request.output).absoluteFilePath()) << Qt::endl;
     return ExitDone;
+}
+
+} // namespace
+
+int runReportCommand(const QStringList &arguments)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    ReportRequest request;
+    if (const std::optional<int> answered = parseReportRequest(arguments, request, out, err))
+        return *answered;
+    // A PDF is the document converted by LibreOffice: without it there is no point in starting.
+    if (request.pdf && officeProgram().isEmpty()) {
+        err << officeMissingMessage() << Qt::endl;
+        return ExitFailure;
+    }
+    const std::optional<QString> programFolder = resolveProgramFolder(request.programFolder, err);
+    if (!programFolder)
+        return ExitFailure;
+    // A stopped run cleared the results: a report of them would say nothing true.
+    CommandLineProject project = openCommandLineProject(*programFolder, request.projectPath, err);
+    if (project.code != ExitDone)
+        return project.code;
+    return writeReportFile(request, project.session->model(), out, err);
 }
 
 } // namespace drellow::cli

@@ -21,12 +21,12 @@ void appendPollutionEntries(ResultList &result, const std::vector<LidValues> &li
         for (const LidValues &row : lid)
             SS += row.catchment / T * row.ss;
         const double Q = SS * P / 100;
-        result.set(Result::SsRemoval, formatFloat(u"###0.##%", SS));
-        result.set(Result::PollutionRemoval, formatFloat(u"###0.##%", Q));
-        result.set(Result::LidCatchmentTotal, formatFloat(u"###0.##", T));
+        result.set(Indicator::SsRemoval, formatFloat(u"###0.##%", SS));
+        result.set(Indicator::PollutionRemoval, formatFloat(u"###0.##%", Q));
+        result.set(Indicator::LidCatchmentTotal, formatFloat(u"###0.##", T));
     } else {
-        result.set(Result::SsRemoval, u"0%"_s);
-        result.set(Result::PollutionRemoval, u"0%"_s);
+        result.set(Indicator::SsRemoval, u"0%"_s);
+        result.set(Indicator::PollutionRemoval, u"0%"_s);
     }
 }
 
@@ -36,13 +36,13 @@ namespace {
 
 // A zone's value as the user sees it; missing, blank or unreadable values count as 0 so that
 // the routine also works after a run that stopped at an invalid cell (all results empty).
-double shownNumber(const ResultList &result, Result name)
+double shownNumber(const ResultList &result, Indicator name)
 {
     return numberOr(result.value(name), 0);
 }
 
 // A rate shown with its percent sign: the text without its last character.
-double shownPercent(const ResultList &result, Result name)
+double shownPercent(const ResultList &result, Indicator name)
 {
     const QString text = result.value(name);
     return text.isEmpty() ? 0 : numberOr(QStringView(text).chopped(1), 0);
@@ -59,10 +59,10 @@ QString sitePollutionRemoval(ZoneList &zones, bool explain)
     QString B = u")÷("_s;
     for (qsizetype z = 1; z < zones.count(); ++z) {
         const ResultList &result = zones.record(z).results;
-        const double F = shownNumber(result, Result::SiteArea);
-        const double SS = shownPercent(result, Result::SsRemoval);
-        const double P = shownPercent(result, Result::AchievedRate);
-        const double phi = shownNumber(result, Result::RainfallCoefficient);
+        const double F = shownNumber(result, Indicator::SiteArea);
+        const double SS = shownPercent(result, Indicator::SsRemoval);
+        const double P = shownPercent(result, Indicator::AchievedRate);
+        const double phi = shownNumber(result, Indicator::RainfallCoefficient);
         N += F * SS * P * phi / 100;
         D += F * phi;
         if (explain) {
@@ -75,8 +75,8 @@ QString sitePollutionRemoval(ZoneList &zones, bool explain)
     const QString rate = formatFloat(u"###0.##%", C);
     // The entry keeps its place; a site without results (a stopped run) is left without one.
     ResultList &site = zones.site().results;
-    if (site.has(Result::PollutionRemoval))
-        site.set(Result::PollutionRemoval, rate);
+    if (site.has(Indicator::PollutionRemoval))
+        site.set(Indicator::PollutionRemoval, rate);
     if (!explain)
         return {};
     if (A.endsWith(u'+'))

@@ -7,10 +7,10 @@ namespace drellow {
 QString resultGridNameHeader() { return u"指标"_s; }
 QString resultGridValueHeader() { return u"值"_s; }
 
-const std::vector<Result> &resultGridEntries()
+const std::vector<Indicator> &resultGridEntries()
 {
-    using enum Result;
-    static const std::vector<Result> entries{
+    using enum Indicator;
+    static const std::vector<Indicator> entries{
         TargetRate, TargetRainfall, SunkenGreenShare, PavingShare, GreenRoofShare, SiteArea,
         RainfallCoefficient, FlowCoefficient, ControlVolume, ControlVolumePerArea, Storage,
         StoragePerArea, AchievedRainfall, AchievedRate, Shortfall, SsRemoval, PollutionRemoval,
@@ -23,7 +23,7 @@ const QStringList &resultGridCaptions()
 {
     static const QStringList captions = [] {
         QStringList names;
-        for (const Result r : resultGridEntries())
+        for (const Indicator r : resultGridEntries())
             names.append(resultName(r));
         return names;
     }();

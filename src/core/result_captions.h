@@ -12,7 +12,7 @@ QString resultGridNameHeader();    // "指标"
 QString resultGridValueHeader();   // "值"
 
 // The 18 results of grid rows 1..18, and their names, which are the rows' captions.
-const std::vector<Result> &resultGridEntries();
+const std::vector<Indicator> &resultGridEntries();
 const QStringList &resultGridCaptions();
 
 } // namespace drellow

@@ -8,9 +8,9 @@ namespace drellow {
 
 namespace {
 
-const std::array<QString, ResultCount> &names()
+const std::array<QString, IndicatorCount> &names()
 {
-    static const std::array<QString, ResultCount> table{
+    static const std::array<QString, IndicatorCount> table{
         u"目标年径流总量控制率(%)"_s,
         u"目标设计降雨量(mm)"_s,
         u"下沉式绿地率(%)"_s,
@@ -46,17 +46,17 @@ const std::array<QString, ResultCount> &names()
 
 } // namespace
 
-const QString &resultName(Result result)
+const QString &resultName(Indicator result)
 {
     return names()[size_t(result)];
 }
 
-std::optional<Result> resultNamed(QStringView name)
+std::optional<Indicator> resultNamed(QStringView name)
 {
-    static const QHash<QString, Result> byName = [] {
-        QHash<QString, Result> map;
-        for (int i = 0; i < ResultCount; ++i)
-            map.insert(names()[size_t(i)], Result(i));
+    static const QHash<QString, Indicator> byName = [] {
+        QHash<QString, Indicator> map;
+        for (int i = 0; i < IndicatorCount; ++i)
+            map.insert(names()[size_t(i)], Indicator(i));
         return map;
     }();
     const auto found = byName.constFind(name.toString());
@@ -71,13 +71,13 @@ void ResultList::clear()
     position_.fill(-1);
 }
 
-QString ResultList::value(Result result) const
+QString ResultList::value(Indicator result) const
 {
     const qint8 at = position_[index(result)];
     return at >= 0 ? entries_[size_t(at)].value : QString();
 }
 
-void ResultList::set(Result result, QString value)
+void ResultList::set(Indicator result, QString value)
 {
     qint8 &at = position_[index(result)];
     if (at >= 0) {

@@ -12,7 +12,7 @@
 namespace drellow {
 
 // In the order the calculation writes them (that order is also the order of the results list).
-enum class Result : quint8 {
+enum class Indicator : quint8 {
     TargetRate,            // 目标年径流总量控制率(%)
     TargetRainfall,        // 目标设计降雨量(mm)
     SunkenGreenShare,      // 下沉式绿地率(%)
@@ -43,18 +43,18 @@ enum class Result : quint8 {
     LidCatchmentTotal,     // LID汇水分区总面积(m2) (only with LID catchment area)
     StoragePerHardArea,    // 单位硬化面积调蓄容积(m3/m2)
 };
-inline constexpr int ResultCount = int(Result::StoragePerHardArea) + 1;
+inline constexpr int IndicatorCount = int(Indicator::StoragePerHardArea) + 1;
 
 // The name of a result, as shown and written.
-const QString &resultName(Result result);
+const QString &resultName(Indicator result);
 // The result of that name (exact match), or nothing.
-std::optional<Result> resultNamed(QStringView name);
+std::optional<Indicator> resultNamed(QStringView name);
 
 // The results of one record in the order they were set; at most one value per result.
 class ResultList {
 public:
     struct Entry {
-        Result result;
+        Indicator result;
         QString value;
         bool operator==(const Entry &) const = default;
     };
@@ -66,11 +66,11 @@ public:
     void clear();
     void reserve(qsizetype count) { entries_.reserve(size_t(count)); }
 
-    bool has(Result result) const { return position_[index(result)] >= 0; }
+    bool has(Indicator result) const { return position_[index(result)] >= 0; }
     // The value as stored; an empty text when the result is absent.
-    QString value(Result result) const;
+    QString value(Indicator result) const;
     // Replaces the value in its place, or appends the result.
-    void set(Result result, QString value);
+    void set(Indicator result, QString value);
 
     std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
     std::vector<Entry>::const_iterator end() const { return entries_.end(); }
@@ -79,10 +79,10 @@ public:
     bool operator==(const ResultList &other) const { return entries_ == other.entries_; }
 
 private:
-    static size_t index(Result result) { return size_t(result); }
+    static size_t index(Indicator result) { return size_t(result); }
 
     std::vector<Entry> entries_;
-    std::array<qint8, ResultCount> position_;   // index into entries_, or -1
+    std::array<qint8, IndicatorCount> position_;   // index into entries_, or -1
 };
 
 } // namespace drellow

@@ -48,7 +48,25 @@ QStringList splitLines(QStringView text)
 
 bool isTrimmed(QChar c) { return c.unicode() <= 32; }
 
+bool gbkAvailable()
+{
+    static const bool available = QStringDecoder("GBK").isValid() && QStringEncoder("GBK").isValid();
+    return available;
+}
+
+QString gbkMissingText()
+{
+    return u"系统缺少 GBK 文字编码（Qt 的 ICU 支持），无法读写工程和配置文件。"_s;
+}
+
 } // namespace
+
+Status checkTextCodecs()
+{
+    if (!gbkAvailable())
+        return Status::failure(ErrorCode::Unavailable, gbkMissingText());
+    return {};
+}
 
 TextLines decodeTextLines(const QByteArray &bytes)
 {
@@ -73,7 +91,9 @@ TextLines decodeTextLines(const QByteArray &bytes)
         result.encoding = TextEncoding::Gbk;
         decoder = QStringDecoder("GBK", QStringDecoder::Flag::Stateless);
     }
-    const QString text = decoder.isValid() ? decoder.decode(body) : QString::fromLatin1(body);
+    if (!decoder.isValid())
+        return result;
+    const QString text = decoder.decode(body);
     result.lines = splitLines(text);
     return result;
 }
@@ -105,7 +125,7 @@ QByteArray encodeTextLines(const QStringList &lines, TextEncoding encoding)
     }
     QStringEncoder enc("GBK", QStringEncoder::Flag::Stateless);
     if (!enc.isValid())
-        return text.toLocal8Bit();
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     return enc.encode(text);
 }
 
@@ -160,11 +180,21 @@ bool readTextFile(const QString &path, TextLines &out, QString *error)
     if (!readWholeFile(path, limits::MaxTextFileBytes, bytes, error))
         return false;
     out = decodeTextLines(bytes);
+    if (out.encoding == TextEncoding::Gbk && !gbkAvailable()) {
+        if (error)
+            *error = u"无法读取文件“%1”：%2"_s.arg(path, gbkMissingText());
+        return false;
+    }
     return true;
 }
 
 bool writeTextFile(const QString &path, const QStringList &lines, TextEncoding encoding, QString *error)
 {
+    if (encoding == TextEncoding::Gbk && !gbkAvailable()) {
+        if (error)
+            *error = u"无法写入文件“%1”：%2"_s.arg(path, gbkMissingText());
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/result.h"
+
 namespace drellow {
 
 // How a text file was (or will be) encoded. Files without a byte-order mark are GBK.
@@ -14,11 +16,18 @@ struct TextLines {
     TextEncoding encoding = TextEncoding::Gbk;
 };
 
+// The GBK codec that every file without a byte-order mark needs (Qt's ICU support). Without it
+// the programs do not start (ErrorCode::Unavailable): reading those files any other way would
+// turn every Chinese name into noise, and saving them would write it back.
+Status checkTextCodecs();
+
 // Decodes by byte-order mark (UTF-8, UTF-16 LE/BE), otherwise GBK; CR LF, LF and CR end a line.
-// A final line terminator does not produce an extra empty line.
+// A final line terminator does not produce an extra empty line. Without the GBK codec a file
+// without a mark decodes to no lines (readTextFile refuses it with the reason).
 TextLines decodeTextLines(const QByteArray &bytes);
 
 // Encodes lines with CR LF after every line; a BOM is written for the Unicode encodings.
+// Without the GBK codec GBK is written as UTF-8 with a mark (writeTextFile refuses it first).
 QByteArray encodeTextLines(const QStringList &lines, TextEncoding encoding = TextEncoding::Gbk);
 
 // preferred, unless it is GBK and some text has no GBK code (emoji, rare CJK extension

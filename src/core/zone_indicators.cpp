@@ -86,15 +86,15 @@ void setShares(ResultList &res, const std::array<double, CategoryCount> &A)
     };
     const double green = A[Green], sunken = A[SunkenGreen], paving = A[PermeablePaving];
     const double hard = A[HardGround], greenRoof = A[GreenRoof], roof = A[BuildingRoof];
-    res.set(Result::SunkenGreenShare, green == 0 ? zeroPercent() : share(sunken, green));
-    res.set(Result::SunkenGreenArea, formatFloat(Area2, sunken));
-    res.set(Result::GreenArea, formatFloat(Area2, green));
-    res.set(Result::PavingShare, share(paving, hard));
-    res.set(Result::PavingArea, formatFloat(Area2, paving));
-    res.set(Result::HardArea, formatFloat(Area2, hard));
-    res.set(Result::GreenRoofShare, share(greenRoof, roof));
-    res.set(Result::GreenRoofArea, formatFloat(Area2, greenRoof));
-    res.set(Result::RoofArea, formatFloat(Area2, roof));
+    res.set(Indicator::SunkenGreenShare, green == 0 ? zeroPercent() : share(sunken, green));
+    res.set(Indicator::SunkenGreenArea, formatFloat(Area2, sunken));
+    res.set(Indicator::GreenArea, formatFloat(Area2, green));
+    res.set(Indicator::PavingShare, share(paving, hard));
+    res.set(Indicator::PavingArea, formatFloat(Area2, paving));
+    res.set(Indicator::HardArea, formatFloat(Area2, hard));
+    res.set(Indicator::GreenRoofShare, share(greenRoof, roof));
+    res.set(Indicator::GreenRoofArea, formatFloat(Area2, greenRoof));
+    res.set(Indicator::RoofArea, formatFloat(Area2, roof));
 }
 
 // The achieved rainfall and rate; returns P. A φ that rounds to 0 at three decimals is shown as
@@ -104,9 +104,9 @@ double setAchieved(ResultList &res, double phi, double F, double U, const Indica
 {
     const double phi3 = roundHalfUp(phi, 3);
     if (phi == 0 || F == 0 || phi3 == 0 || !in.rainIsNumber) {
-        res.set(Result::AchievedRainfall, zero());
-        res.set(Result::AchievedRate, zeroPercent());
-        res.set(Result::AchievedRateProcess, u"无计算过程"_s);
+        res.set(Indicator::AchievedRainfall, zero());
+        res.set(Indicator::AchievedRate, zeroPercent());
+        res.set(Indicator::AchievedRateProcess, u"无计算过程"_s);
         return 0;
     }
     const double R = U / phi3 / F * 1000;
@@ -122,9 +122,9 @@ double setAchieved(ResultList &res, double phi, double F, double U, const Indica
             u"当实际控制容积为0时，按雨量综合径流系数φ估算，\r\n实际年径流总量控制率=(1-%s)×100%%=%s",
             {formatFloat(Area3, phi), formatFloat(Percent2, P)});
     }
-    res.set(Result::AchievedRainfall, formatFloat(Area2, R));
-    res.set(Result::AchievedRate, formatFloat(Percent2, P));
-    res.set(Result::AchievedRateProcess, explanation);
+    res.set(Indicator::AchievedRainfall, formatFloat(Area2, R));
+    res.set(Indicator::AchievedRate, formatFloat(Percent2, P));
+    res.set(Indicator::AchievedRateProcess, explanation);
     return P;
 }
 
@@ -134,57 +134,57 @@ double calcZoneValues(ResultList &res, const std::vector<RunoffValues> &runoff,
                       const std::vector<LidValues> &lid, const IndicatorInputs &in)
 {
     res.clear();
-    res.reserve(ResultCount);
-    res.set(Result::TargetRate, in.targetRateText);
-    res.set(Result::TargetRainfall, in.targetRainText);
+    res.reserve(IndicatorCount);
+    res.set(Indicator::TargetRate, in.targetRateText);
+    res.set(Indicator::TargetRainfall, in.targetRainText);
     const double H = in.H;
 
     const SurfaceSums sums = sumSurfaces(runoff, in);
     const double F = sums.F;
     setShares(res, sums.A);
-    res.set(Result::SiteArea, formatFloat(Area2, F));
-    res.set(Result::RunoffVolume, formatFloat(Area2, F * H / 1000));
+    res.set(Indicator::SiteArea, formatFloat(Area2, F));
+    res.set(Indicator::RunoffVolume, formatFloat(Area2, F * H / 1000));
 
     double phi = 0, psi = 0;
     if (F != 0) {
         phi = sums.phiWeighted / F;
         psi = sums.psiWeighted / F;
-        res.set(Result::RainfallCoefficient, formatFloat(Area3, phi));
-        res.set(Result::FlowCoefficient, formatFloat(Area3, psi));
+        res.set(Indicator::RainfallCoefficient, formatFloat(Area3, phi));
+        res.set(Indicator::FlowCoefficient, formatFloat(Area3, psi));
     } else {
-        res.set(Result::RainfallCoefficient, zero());
-        res.set(Result::FlowCoefficient, zero());
+        res.set(Indicator::RainfallCoefficient, zero());
+        res.set(Indicator::FlowCoefficient, zero());
     }
 
     const double V = roundHalfUp(phi, 3) * (F * H / 1000);
-    res.set(Result::ControlVolume, formatFloat(Area2, V));
+    res.set(Indicator::ControlVolume, formatFloat(Area2, V));
     // Below 0.005 m² the area rounds to 0: the per-area volumes read "0" instead of dividing.
     const double F2 = roundHalfUp(F, 2);
-    res.set(Result::ControlVolumePerArea, F2 == 0 ? zero() : formatFloat(Area5, V / F2));
+    res.set(Indicator::ControlVolumePerArea, F2 == 0 ? zero() : formatFloat(Area5, V / F2));
 
     // LID storage without and with each row's safety factor.
     double U0 = 0, U = 0;
     for (const LidValues &row : lid)
         U0 += storageWithoutSafety(row);
-    res.set(Result::StorageBeforeSafety, formatFloat(Area2, U0));
+    res.set(Indicator::StorageBeforeSafety, formatFloat(Area2, U0));
     for (const LidValues &row : lid)
         U += storage(row);
-    res.set(Result::Storage, formatFloat(Area2, U));
+    res.set(Indicator::Storage, formatFloat(Area2, U));
 
     const double k = in.k;
-    res.set(Result::SafetyFactor, formatFloat(Area2, k));
-    res.set(Result::StoragePerArea, F2 == 0 ? zero() : formatFloat(Area5, U / F2));
+    res.set(Indicator::SafetyFactor, formatFloat(Area2, k));
+    res.set(Indicator::StoragePerArea, F2 == 0 ? zero() : formatFloat(Area5, U / F2));
 
     const double P = setAchieved(res, phi, F, U, in);
 
     // A safety field of "0" would divide by zero: the shortfall then reads "0".
-    res.set(Result::Shortfall,
+    res.set(Indicator::Shortfall,
             k == 0 ? zero() : formatFloat(Area2, (roundHalfUp(V, 2) - roundHalfUp(U, 2)) / k));
 
     appendPollutionEntries(res, lid, P);
 
     const double hard = sums.A[HardGround];
-    res.set(Result::StoragePerHardArea,
+    res.set(Indicator::StoragePerHardArea,
             hard <= 0 ? zero() : formatFloat(Area2, roundHalfUp(U, 2) * k / hard));
     return P;
 }

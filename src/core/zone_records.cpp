@@ -65,10 +65,10 @@ const QStringList &variableTitles()
     return titles;
 }
 
-const std::vector<Result> &variableResults()
+const std::vector<Indicator> &variableResults()
 {
-    using enum Result;
-    static const std::vector<Result> results{
+    using enum Indicator;
+    static const std::vector<Indicator> results{
         TargetRate, TargetRainfall, SunkenGreenShare, SunkenGreenArea, GreenArea, PavingShare,
         PavingArea, HardArea, GreenRoofShare, GreenRoofArea, RoofArea, SiteArea,
         RainfallCoefficient, FlowCoefficient, ControlVolume, ControlVolumePerArea,
@@ -82,14 +82,14 @@ const QStringList &variableNames()
 {
     static const QStringList names = [] {
         QStringList all = variableTitles();
-        for (const Result r : variableResults())
+        for (const Indicator r : variableResults())
             all.append(resultName(r));
         return all;
     }();
     return names;
 }
 
-QString resultText(const ZoneRecord &record, Result result)
+QString resultText(const ZoneRecord &record, Indicator result)
 {
     const QString value = trimText(record.results.value(result));
     return value.isEmpty() ? u"-"_s : value;

@@ -50,10 +50,10 @@ const std::vector<int> &lidColumnWidths();
 // calculation texts, then the results that markers show (variableResults).
 const QStringList &variableNames();
 const QStringList &variableTitles();            // the first 9
-const std::vector<Result> &variableResults();   // the other 28
+const std::vector<Indicator> &variableResults();   // the other 28
 
 // A result value: trimmed, or "-" when absent or blank.
-QString resultText(const ZoneRecord &record, Result result);
+QString resultText(const ZoneRecord &record, Indicator result);
 
 // A zone's identity within its list: given when the zone is added and never given again (not
 // after a removal, not after clearZones), so a window can hold it instead of a position that

@@ -101,8 +101,8 @@ bool customRegionExists(const QStringList &customLines, const QString &province,
     });
 }
 
-bool regionExists(const QStringList &customLines, const RainfallDatabase *db,
-                  const QString &provinceName, const QString &cityName)
+Result<bool> regionExists(const QStringList &customLines, const RainfallDatabase *db,
+                          const QString &provinceName, const QString &cityName)
 {
     const QString province = trimText(provinceName);
     const QString city = trimText(cityName);
@@ -110,20 +110,30 @@ bool regionExists(const QStringList &customLines, const RainfallDatabase *db,
         return true;
     if (!db || !db->isOpen())
         return false;
-    for (const RegionRow &row : db->shownRegionsNamed(city)) {
-        const QString owner = row.parentId != 0 ? db->regionName(row.parentId).value_or(QString())
-                                                : row.name;
+    const Result<QList<RegionRow>> rows = db->shownRegionsNamed(city);
+    if (!rows)
+        return rows.error();
+    for (const RegionRow &row : *rows) {
+        QString owner = row.name;
+        if (row.parentId != 0) {
+            const Result<std::optional<QString>> parent = db->regionName(row.parentId);
+            if (!parent)
+                return parent.error();
+            owner = parent->value_or(QString());
+        }
         if (owner == province)
             return true;
     }
     return false;
 }
 
-bool regionExists(const QString &programFolder, const RainfallDatabase *db,
-                  const QString &province, const QString &city)
+Result<bool> regionExists(const QString &programFolder, const RainfallDatabase *db,
+                          const QString &province, const QString &city)
 {
     TextLines file;
-    readCustomControlRates(programFolder, file);   // unreadable: only the database is asked
+    QString error;
+    if (!readCustomControlRates(programFolder, file, &error))
+        return Result<bool>::failure(ErrorCode::FileUnreadable, error);
     return regionExists(file.lines, db, province, city);
 }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include "core/result.h"
 #include "core/textfile.h"
 
 namespace drellow {
@@ -47,14 +48,14 @@ bool saveCustomControlRate(const QString &programFolder, const QString &province
 
 // The region-exists check of the editor's OK button (names trimmed): a custom line for the pair,
 // else a shown database region named city whose parent (or itself, for a top-level row) is
-// named province.
+// named province. Fails when a database query fails or the custom file cannot be read.
 bool customRegionExists(const QStringList &customLines, const QString &province,
                         const QString &city);
-bool regionExists(const QStringList &customLines, const RainfallDatabase *db,
-                  const QString &province, const QString &city);
+Result<bool> regionExists(const QStringList &customLines, const RainfallDatabase *db,
+                          const QString &province, const QString &city);
 // The same, reading the custom file of the program folder.
-bool regionExists(const QString &programFolder, const RainfallDatabase *db,
-                  const QString &province, const QString &city);
+Result<bool> regionExists(const QString &programFolder, const RainfallDatabase *db,
+                          const QString &province, const QString &city);
 
 // The question asked when the region exists.
 QString regionExistsQuestion(const QString &province, const QString &city);

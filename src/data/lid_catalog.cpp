@@ -24,19 +24,17 @@ QString lidCatalogSavePath(const QString &programFolder)
     return programFilePath(programFolder, lidCatalogFileName(), ProgramFileUse::Write);
 }
 
-bool loadLidCatalog(const QString &path, QStringList &catalog, QString *error)
+Status loadLidCatalog(const QString &path, QStringList &catalog)
 {
     catalog.clear();
-    if (!QFileInfo(path).isFile()) {
-        if (error)
-            *error = u"没有发现LID设施定义文件：%1"_s.arg(path);
-        return false;
-    }
+    if (!QFileInfo::exists(path))
+        return Status::failure(ErrorCode::FileMissing, u"没有发现LID设施定义文件：%1"_s.arg(path));
     TextLines text;
-    if (!readTextFile(path, text, error))
-        return false;
+    QString error;
+    if (!readTextFile(path, text, &error))
+        return Status::failure(ErrorCode::FileUnreadable, error);
     catalog = text.lines;
-    return true;
+    return {};
 }
 
 bool isLidCommentOrBlank(const QString &line)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <QList>
 #include <QString>
+#include "core/result.h"
 #include <QStringList>
 
 namespace drellow {
@@ -22,8 +23,8 @@ inline constexpr int LidDefaultTag = 99;   // the menu's fixed "默认LID设施"
 inline constexpr int LidNoneTag = 1;
 
 // Empties catalog, then fills it with the file's lines when the file exists and can be read.
-// False when it does not (the catalog is then empty).
-bool loadLidCatalog(const QString &path, QStringList &catalog, QString *error = nullptr);
+// Otherwise the catalog stays empty and the result says why (FileMissing, FileUnreadable).
+Status loadLidCatalog(const QString &path, QStringList &catalog);
 
 // A line that is blank after trimming or whose trimmed text begins with "//".
 bool isLidCommentOrBlank(const QString &line);

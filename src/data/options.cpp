@@ -175,6 +175,7 @@ QString optionsFilePath(const QString &userFolder)
 namespace {
 
 using OptionValues = QList<std::pair<QString, bool>>;
+using IniValues = QList<std::pair<QString, QString>>;
 
 Options optionsFromLines(const QStringList &lines)
 {
@@ -189,22 +190,35 @@ OptionValues optionValues(const Options &options)
     return {{showFlowKey(), options.showFlowCoefficient}, {autoRelateKey(), options.autoRelateAddLid}};
 }
 
-// The file's text with the keys set in section "OPTION", every line ended by CR LF.
-QString iniText(QStringList lines, const OptionValues &values)
+// The file's text with the keys set in the section, every line ended by CR LF.
+QString iniText(QStringList lines, const QString &section, const IniValues &values)
 {
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    for (const auto &[key, on] : values)
-        setIniValue(lines, sectionName(), key, on ? u"1"_s : u"0"_s);
+    for (const auto &[key, value] : values)
+        setIniValue(lines, section, key, value);
     QString text;
     for (const QString &line : std::as_const(lines))
         text += line + u"\r\n"_s;
     return text;
 }
 
-// Sets the keys in section "OPTION" of the file, keeping everything else. A file that exists
-// but cannot be read is not replaced by one with only these keys.
-bool saveOptionValues(const QString &path, const OptionValues &values, QString *error)
+IniValues asIniValues(const OptionValues &values)
+{
+    IniValues strings;
+    for (const auto &[key, on] : values)
+        strings.append({key, on ? u"1"_s : u"0"_s});
+    return strings;
+}
+
+QString iniText(const QStringList &lines, const OptionValues &values)
+{
+    return iniText(lines, sectionName(), asIniValues(values));
+}
+
+// Sets the keys in the section of the file, keeping everything else. A file that exists but
+// cannot be read is not replaced by one with only these keys.
+bool saveIniValues(const QString &path, const QString &section, const IniValues &values, QString *error)
 {
     QStringList lines;
     QString reason;
@@ -214,7 +228,7 @@ bool saveOptionValues(const QString &path, const OptionValues &values, QString *
         return false;
     }
     QSaveFile file(path);
-    const QByteArray bytes = iniText(lines, values).toUtf8();
+    const QByteArray bytes = iniText(lines, section, values).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = u"无法保存选项文件“%1”：%2"_s.arg(path, file.errorString());
@@ -223,7 +237,96 @@ bool saveOptionValues(const QString &path, const OptionValues &values, QString *
     return true;
 }
 
+bool saveOptionValues(const QString &path, const OptionValues &values, QString *error)
+{
+    return saveIniValues(path, sectionName(), asIniValues(values), error);
+}
+
+const QString &windowSection()
+{
+    static const QString name = u"WINDOW"_s;
+    return name;
+}
+
+QString joinNumbers(const QList<int> &numbers)
+{
+    QStringList texts;
+    for (const int n : numbers)
+        texts << QString::number(n);
+    return texts.join(u',');
+}
+
+QList<int> splitNumbers(const std::optional<QString> &text)
+{
+    QList<int> numbers;
+    if (!text || text->isEmpty())
+        return numbers;
+    for (const QString &item : text->split(u',')) {
+        const std::optional<qint64> n = parseInteger(item.trimmed());
+        if (!n || *n < 0 || *n > 100000)
+            return {};
+        numbers << int(*n);
+    }
+    return numbers;
+}
+
+std::optional<int> windowNumber(const QStringList &lines, const QString &key)
+{
+    const std::optional<QString> text = iniValue(lines, windowSection(), key);
+    if (!text)
+        return std::nullopt;
+    const std::optional<qint64> n = parseInteger(*text);
+    if (!n || *n < -100000 || *n > 100000)
+        return std::nullopt;
+    return int(*n);
+}
+
 } // namespace
+
+std::optional<WindowGeometry> loadWindowGeometry(const QString &path)
+{
+    QStringList lines;
+    if (!readIniLines(path, lines))
+        return std::nullopt;
+    const auto left = windowNumber(lines, u"Left"_s), top = windowNumber(lines, u"Top"_s);
+    const auto width = windowNumber(lines, u"Width"_s), height = windowNumber(lines, u"Height"_s);
+    if (!left || !top || !width || !height || *width <= 0 || *height <= 0)
+        return std::nullopt;
+    WindowGeometry geometry;
+    geometry.normal = QRect(*left, *top, *width, *height);
+    geometry.maximized = windowNumber(lines, u"Maximized"_s).value_or(0) != 0;
+    geometry.splitter = splitNumbers(iniValue(lines, windowSection(), u"Splitter"_s));
+    geometry.zonePanelHeight = std::max(0, windowNumber(lines, u"ZonePanelHeight"_s).value_or(0));
+    geometry.zoneSplitter = splitNumbers(iniValue(lines, windowSection(), u"ZoneSplitter"_s));
+    return geometry;
+}
+
+bool saveWindowGeometry(const QString &path, const WindowGeometry &geometry, QString *error)
+{
+    const QRect &r = geometry.normal;
+    return saveIniValues(path, windowSection(),
+                         {{u"Left"_s, QString::number(r.left())},
+                          {u"Top"_s, QString::number(r.top())},
+                          {u"Width"_s, QString::number(r.width())},
+                          {u"Height"_s, QString::number(r.height())},
+                          {u"Maximized"_s, geometry.maximized ? u"1"_s : u"0"_s},
+                          {u"Splitter"_s, joinNumbers(geometry.splitter)},
+                          {u"ZonePanelHeight"_s, QString::number(geometry.zonePanelHeight)},
+                          {u"ZoneSplitter"_s, joinNumbers(geometry.zoneSplitter)}},
+                         error);
+}
+
+bool isReachable(const QRect &rect, const QList<QRect> &screens)
+{
+    // The title strip: wide as the window, 30 pixels tall; 40 x 20 of it must be on a screen.
+    const QRect title(rect.left(), rect.top(), rect.width(), 30);
+    for (const QRect &screen : screens) {
+        const QRect shared = title.intersected(screen);
+        if (shared.width() >= 40 && shared.height() >= 20)
+            return true;
+    }
+    return false;
+}
 
 Options loadOptions(const QString &path)
 {

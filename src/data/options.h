@@ -1,6 +1,9 @@
 #pragma once
 // The per-user folder and the options kept in its "options.ini" (section "OPTION"): the two
 // View options and the report commands' "同时输出PDF".
+#include <optional>
+#include <QList>
+#include <QRect>
 #include <QString>
 
 namespace drellow {
@@ -30,6 +33,25 @@ bool saveOptions(const QString &path, const Options &options, QString *error = n
 // .docx. Off when absent or unreadable. Saving writes only this key, keeping the others.
 bool loadAlsoWritePdf(const QString &path);
 bool saveAlsoWritePdf(const QString &path, bool on, QString *error = nullptr);
+
+// The main window as it was left, in section "WINDOW" (device-independent pixels).
+struct WindowGeometry {
+    QRect normal;               // position and size when not maximised
+    bool maximized = false;
+    QList<int> splitter;        // the zones beside the results
+    int zonePanelHeight = 0;    // the height zone panels are given (0: the program's own)
+    QList<int> zoneSplitter;    // a zone panel's surfaces above its facilities
+    bool operator==(const WindowGeometry &) const = default;
+};
+
+// Nothing when the section is absent or its size is missing or not positive; lists that do
+// not read as numbers are left empty.
+std::optional<WindowGeometry> loadWindowGeometry(const QString &path);
+// Writes the keys of section "WINDOW", keeping everything else (as saveOptions does).
+bool saveWindowGeometry(const QString &path, const WindowGeometry &geometry, QString *error = nullptr);
+// Whether a window placed at rect can be reached: the strip along its top edge (where its
+// title is) overlaps the available area of one of the screens by at least a small square.
+bool isReachable(const QRect &rect, const QList<QRect> &screens);
 
 // The same on bytes: the options a file's bytes hold, and the bytes saveOptions writes over
 // a file that held oldBytes.

@@ -24,14 +24,25 @@ void ProjectSession::selectConfig(qsizetype index)
     model_.runoffConfigName = runoffConfigs_[index];
 }
 
-bool ProjectSession::applySelectedConfig()
+Status ProjectSession::applySelectedConfig()
 {
     const QString path = runoffConfigPath(programFolder_, selectedConfigName());
-    if (!loadRunoffConfig(path, model_.runoffCatalog))
-        return false;
-    appliedConfig_ = selectedConfig_;
-    return true;
+    const Status loaded = loadRunoffConfig(path, model_.runoffCatalog);
+    if (loaded)
+        appliedConfig_ = selectedConfig_;
+    return loaded;
 }
+
+namespace {
+
+// A missing file is an ordinary state the caller handles; anything else the user must see.
+void noteProblem(Problems &problems, const Status &status)
+{
+    if (!status.ok() && status.code() != ErrorCode::FileMissing)
+        problems.append(status.error());
+}
+
+} // namespace
 
 ControlRateGridTexts ProjectSession::controlRateGrid() const
 {
@@ -76,16 +87,19 @@ InitResult ProjectSession::initProject()
         selectedConfig_ = 0;
     }
     // A missing configuration file keeps the previous catalog (empty at start-up).
-    loadRunoffConfig(runoffConfigPath(programFolder_, selectedConfigName()), model_.runoffCatalog);
+    noteProblem(result.problems,
+                loadRunoffConfig(runoffConfigPath(programFolder_, selectedConfigName()), model_.runoffCatalog));
     model_.runoffConfigName = selectedConfigName();
-    loadLidCatalog(lidPath, model_.lidCatalog);
+    noteProblem(result.problems, loadLidCatalog(lidPath, model_.lidCatalog));
 
     // The first province and its first city, which brings that city's table.
-    regions_.loadProvinces();
-    if (!regions_.provinces().isEmpty())
+    noteProblem(result.problems, regions_.loadProvinces());
+    if (!regions_.provinces().isEmpty()) {
         regions_.chooseProvince(regions_.provinces().name(0));
-    else
+        noteProblem(result.problems, regions_.lastFailure());
+    } else {
         regions_.clearSelection();
+    }
     syncRegionIntoModel();
     setTargetColumn(0);
 
@@ -114,6 +128,7 @@ OpenResult ProjectSession::openProject(const QString &path)
     result.storedProvince = data.province;
     result.storedCity = data.city;
     result.regionFound = regions_.reloadRegions(data.province, data.city);
+    noteProblem(result.problems, regions_.lastFailure());
     syncRegionIntoModel();
 
     // The stored configuration is selected and, when its file exists, applied, so the zones
@@ -127,7 +142,9 @@ OpenResult ProjectSession::openProject(const QString &path)
         }
     }
     selectConfig(config);
-    result.configApplied = applySelectedConfig();
+    const Status applied = applySelectedConfig();
+    result.configApplied = applied.ok();
+    noteProblem(result.problems, applied);
 
     model_.safeRateText = data.safeRateText;
     result.safeRateValid = isNumber(data.safeRateText);

@@ -20,9 +20,15 @@ enum class InitStatus {
     MissingLidCatalog,   // the program cannot run without "LID设施定义.txt"
 };
 
+// Failures that did not stop a step but must reach the user: a catalog or the custom
+// control-rate file that exists but cannot be read, a rainfall database query that failed.
+// The step carried on with what it could read; each is shown (window) or printed (command line).
+using Problems = QList<Error>;
+
 struct InitResult {
     InitStatus status = InitStatus::Ok;
     QString message;     // Chinese text for the "错误" box
+    Problems problems;
     RunOutcome outcome;  // the calculation that ends the initialisation
     bool ok() const { return status == InitStatus::Ok; }
 };
@@ -38,6 +44,7 @@ struct OpenResult {
     bool configApplied = false; // the selected configuration's file was loaded into the catalog
     bool safeRateValid = false; // the stored safety factor parses as a number
     bool targetFound = false;   // the stored target rate is a column of the table
+    Problems problems;
     RunOutcome outcome;         // the calculation after the zones were filled
     bool ok() const { return error == ProjectFileError::None; }
 };
@@ -65,8 +72,9 @@ public:
     // Selects an item of the list (nothing else changes); out of range is ignored.
     void selectConfig(qsizetype index);
     // Loads the selected configuration into the catalog when its file exists and records it as
-    // applied; false (catalog unchanged) when it does not.
-    bool applySelectedConfig();
+    // applied; otherwise the catalog is unchanged and the result says why (FileMissing,
+    // FileUnreadable).
+    Status applySelectedConfig();
 
     // The control-rate grid: its texts for the current table and the design target column
     // (pair index, -1 when the table is empty).

@@ -48,13 +48,13 @@ RainfallOpenResult RainfallDatabase::openCopyOf(const QByteArray &bytes, const Q
     if (!connection_.isOpen()) {
         const QString path = writeTemporaryCopy(bytes);
         if (path.isEmpty() || !QFileInfo::exists(path))
-            return {RainfallOpenStatus::CopyMissing, u"无法写入雨量数据库的临时副本"_s};
+            return RainfallOpenResult::failure(ErrorCode::FileWriteFailed, u"无法写入雨量数据库的临时副本"_s);
         copyPath_ = path;
         QString error;
         if (!connection_.open(path, connectionSettings(key), &error)) {
             QFile::remove(path);   // useless without its key; the program ends anyway
             copyPath_.clear();
-            return {RainfallOpenStatus::OpenFailed, u"错误："_s + error};
+            return RainfallOpenResult::failure(ErrorCode::Database, error);
         }
     }
     return check();
@@ -63,37 +63,37 @@ RainfallOpenResult RainfallDatabase::openCopyOf(const QByteArray &bytes, const Q
 RainfallOpenResult RainfallDatabase::openFile(const QString &path, const QByteArray &key)
 {
     if (!connection_.isOpen()) {
+        // An existing file only: a wrong path must not leave an empty database behind.
+        SqliteOpenSettings settings = connectionSettings(key);
+        settings.create = false;
         QString error;
-        if (!connection_.open(path, connectionSettings(key), &error))
-            return {RainfallOpenStatus::OpenFailed, u"错误："_s + error};
+        if (!connection_.open(path, settings, &error))
+            return RainfallOpenResult::failure(ErrorCode::Database, error);
     }
     return check();
 }
 
 RainfallOpenResult RainfallDatabase::check()
 {
-    if (!connection_.isOpen())
-        return {RainfallOpenStatus::OpenFailed, u"错误：database is not open"_s};
-    QString error;
-    SqliteStatement q1 = connection_.prepare(u"SELECT * FROM T_Options"_s, &error);
-    if (!q1.isValid())
-        return {RainfallOpenStatus::OpenFailed, u"错误："_s + error};
-    if (!q1.next()) {
-        if (!q1.error().isEmpty())
-            return {RainfallOpenStatus::OpenFailed, u"错误："_s + q1.error()};
-        return {RainfallOpenStatus::WrongVersion, u"雨量数据库没有数据版本"_s};
-    }
-    const QString version = q1.text(u"value"_s);
-    if (version != programVersion())
-        return {RainfallOpenStatus::WrongVersion,
-                u"雨量数据库的数据版本为“%1”，程序需要“%2”"_s.arg(version, programVersion())};
+    const Result<std::optional<QString>> version = dataVersion();
+    if (!version)
+        return version.error();
+    if (!version->has_value())
+        return RainfallOpenResult::failure(ErrorCode::BadContent, u"雨量数据库没有数据版本"_s);
+    if (**version != programVersion())
+        return RainfallOpenResult::failure(
+            ErrorCode::BadContent,
+            u"雨量数据库的数据版本为“%1”，程序需要“%2”"_s.arg(**version, programVersion()));
 
-    cityCount_ = countCities();
-    provinceCount_ = countProvinces();
-    RainfallOpenResult result;
-    result.cityCount = cityCount_;
-    result.provinceCount = provinceCount_;
-    return result;
+    const Result<int> cities = countCities();
+    if (!cities)
+        return cities.error();
+    const Result<int> provinces = countProvinces();
+    if (!provinces)
+        return provinces.error();
+    cityCount_ = *cities;
+    provinceCount_ = *provinces;
+    return RainfallCounts{cityCount_, provinceCount_};
 }
 
 void RainfallDatabase::close()
@@ -110,104 +110,137 @@ RainfallDatabase::~RainfallDatabase()
     close();
 }
 
-std::optional<QString> RainfallDatabase::dataVersion() const
-{
-    SqliteStatement q = connection_.prepare(u"SELECT * FROM T_Options"_s);
-    if (!q.next())
-        return std::nullopt;
-    return q.text(u"value"_s);
-}
-
 namespace {
 
-int firstInteger(const SqliteConnection &connection, const QString &sql)
+// One statement and why it failed, if it did: compiling (prepare) or a step (next).
+class Query {
+public:
+    Query(const SqliteConnection &connection, const QString &sql)
+        : statement_(connection.prepare(sql, &prepareError_))
+    {
+    }
+    SqliteStatement &statement() { return statement_; }
+    bool failed() const { return !statement_.isValid() || !statement_.error().isEmpty(); }
+    Error error() const
+    {
+        const QString detail = statement_.isValid() ? statement_.error() : prepareError_;
+        return {ErrorCode::Database, detail.isEmpty() ? u"database is not open"_s : detail};
+    }
+
+private:
+    QString prepareError_;
+    SqliteStatement statement_;
+};
+
+// The first row's column through read, nothing without a row, or the query's error.
+template <typename T, typename Read>
+Result<std::optional<T>> firstRow(Query &q, Read read)
 {
-    SqliteStatement q = connection.prepare(sql);
-    return q.next() ? int(q.integer(0)) : 0;
+    if (q.statement().next())
+        return std::optional<T>(read(q.statement()));
+    if (q.failed())
+        return q.error();
+    return std::optional<T>();
 }
 
-QStringList names(SqliteStatement &q)
+Result<int> countOf(const SqliteConnection &connection, const QString &sql)
+{
+    Query q(connection, sql);
+    const auto count = firstRow<int>(q, [](SqliteStatement &s) { return int(s.integer(0)); });
+    if (!count)
+        return count.error();
+    return count->value_or(0);
+}
+
+Result<QStringList> names(Query &q)
 {
     QStringList out;
-    const int column = q.columnIndex(u"name"_s);
-    while (q.next())
-        out << q.text(column);
+    const int column = q.statement().columnIndex(u"name"_s);
+    while (q.statement().next())
+        out << q.statement().text(column);
+    if (q.failed())
+        return q.error();
     return out;
+}
+
+Result<std::optional<qint64>> firstId(Query &q)
+{
+    return firstRow<qint64>(q, [](SqliteStatement &s) { return s.integer(0); });
 }
 
 } // namespace
 
-int RainfallDatabase::countCities() const
+Result<std::optional<QString>> RainfallDatabase::dataVersion() const
 {
-    return firstInteger(connection_, u"SELECT count(*) From T_City WHERE Parent_id>0 AND Show=1"_s);
+    Query q(connection_, u"SELECT * FROM T_Options"_s);
+    return firstRow<QString>(q, [](SqliteStatement &s) { return s.text(u"value"_s); });
 }
 
-int RainfallDatabase::countProvinces() const
+Result<int> RainfallDatabase::countCities() const
 {
-    return firstInteger(connection_, u"SELECT count(*) From T_City WHERE Parent_id=0 AND Show=1"_s);
+    return countOf(connection_, u"SELECT count(*) From T_City WHERE Parent_id>0 AND Show=1"_s);
 }
 
-QStringList RainfallDatabase::provinceNames() const
+Result<int> RainfallDatabase::countProvinces() const
 {
-    SqliteStatement q = connection_.prepare(
-        u"SELECT id,name FROM T_City WHERE Parent_id=0 AND Show=1 ORDER BY Sort"_s);
+    return countOf(connection_, u"SELECT count(*) From T_City WHERE Parent_id=0 AND Show=1"_s);
+}
+
+Result<QStringList> RainfallDatabase::provinceNames() const
+{
+    Query q(connection_, u"SELECT id,name FROM T_City WHERE Parent_id=0 AND Show=1 ORDER BY Sort"_s);
     return names(q);
 }
 
-std::optional<qint64> RainfallDatabase::regionIdByName(const QString &name) const
+Result<std::optional<qint64>> RainfallDatabase::regionIdByName(const QString &name) const
 {
-    SqliteStatement q = connection_.prepare(u"SELECT id FROM T_City WHERE name=?1"_s);
-    q.bind(1, name);
-    if (!q.next())
-        return std::nullopt;
-    return q.integer(0);
+    Query q(connection_, u"SELECT id FROM T_City WHERE name=?1"_s);
+    q.statement().bind(1, name);
+    return firstId(q);
 }
 
-QStringList RainfallDatabase::cityNames(qint64 parentId) const
+Result<QStringList> RainfallDatabase::cityNames(qint64 parentId) const
 {
-    SqliteStatement q = connection_.prepare(
-        u"SELECT id,name FROM T_City WHERE Parent_id=?1 AND Show=1 ORDER BY Sort,id"_s);
-    q.bind(1, parentId);
+    Query q(connection_, u"SELECT id,name FROM T_City WHERE Parent_id=?1 AND Show=1 ORDER BY Sort,id"_s);
+    q.statement().bind(1, parentId);
     return names(q);
 }
 
-std::optional<qint64> RainfallDatabase::cityIdByName(const QString &name) const
+Result<std::optional<qint64>> RainfallDatabase::cityIdByName(const QString &name) const
 {
-    SqliteStatement q = connection_.prepare(u"SELECT id FROM T_City WHERE name=?1 AND Parent_id<>0"_s);
-    q.bind(1, name);
-    if (!q.next())
-        return std::nullopt;
-    return q.integer(0);
+    Query q(connection_, u"SELECT id FROM T_City WHERE name=?1 AND Parent_id<>0"_s);
+    q.statement().bind(1, name);
+    return firstId(q);
 }
 
-std::optional<ControlRateRecord> RainfallDatabase::controlRateData(qint64 cityId) const
+Result<std::optional<ControlRateRecord>> RainfallDatabase::controlRateData(qint64 cityId) const
 {
-    SqliteStatement q = connection_.prepare(u"SELECT * FROM T_Data WHERE Cityid=?1"_s);
-    q.bind(1, cityId);
-    if (!q.next())
-        return std::nullopt;
-    return ControlRateRecord{q.text(u"Data1"_s), q.text(u"Source"_s)};
+    Query q(connection_, u"SELECT * FROM T_Data WHERE Cityid=?1"_s);
+    q.statement().bind(1, cityId);
+    return firstRow<ControlRateRecord>(q, [](SqliteStatement &s) {
+        return ControlRateRecord{s.text(u"Data1"_s), s.text(u"Source"_s)};
+    });
 }
 
-QList<RegionRow> RainfallDatabase::shownRegionsNamed(const QString &name) const
+Result<QList<RegionRow>> RainfallDatabase::shownRegionsNamed(const QString &name) const
 {
-    SqliteStatement q = connection_.prepare(u"SELECT * FROM T_City WHERE name=?1 AND Show=1"_s);
-    q.bind(1, name);
+    Query q(connection_, u"SELECT * FROM T_City WHERE name=?1 AND Show=1"_s);
+    q.statement().bind(1, name);
     QList<RegionRow> rows;
-    const int parent = q.columnIndex(u"Parent_id"_s);
-    const int nameColumn = q.columnIndex(u"name"_s);
-    while (q.next())
-        rows.append({q.integer(parent), q.text(nameColumn)});
+    const int parent = q.statement().columnIndex(u"Parent_id"_s);
+    const int nameColumn = q.statement().columnIndex(u"name"_s);
+    while (q.statement().next())
+        rows.append({q.statement().integer(parent), q.statement().text(nameColumn)});
+    if (q.failed())
+        return q.error();
     return rows;
 }
 
-std::optional<QString> RainfallDatabase::regionName(qint64 id) const
+Result<std::optional<QString>> RainfallDatabase::regionName(qint64 id) const
 {
-    SqliteStatement q = connection_.prepare(u"SELECT id,name FROM T_City WHERE id=?1"_s);
-    q.bind(1, id);
-    if (!q.next())
-        return std::nullopt;
-    return q.text(1);
+    Query q(connection_, u"SELECT id,name FROM T_City WHERE id=?1"_s);
+    q.statement().bind(1, id);
+    return firstRow<QString>(q, [](SqliteStatement &s) { return s.text(1); });
 }
 
 QByteArray rainfallDatabasePassword()
@@ -252,7 +285,7 @@ RainfallOpenResult openRainfallDatabase()
         return db.check();   // no second copy: only the version check and the counts
     const QByteArray bytes = embeddedRainfallData();
     if (bytes.isEmpty())
-        return {RainfallOpenStatus::CopyMissing, u"程序中没有雨量数据库"_s};
+        return RainfallOpenResult::failure(ErrorCode::Unavailable, u"程序中没有雨量数据库"_s);
     return db.openCopyOf(bytes, rainfallDatabasePassword());
 }
 

@@ -6,26 +6,26 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include "core/result.h"
 #include "data/sqlite_connection.h"
 
 namespace drellow {
 
-enum class RainfallOpenStatus {
-    Ok,
-    CopyMissing,    // the temporary copy could not be written: the program ends without a message
-    OpenFailed,     // wrong password, damaged file: message "错误：%S"
-    WrongVersion,   // data version is not programVersion(): the program ends without a message
-};
-
-struct RainfallOpenResult {
-    RainfallOpenStatus status = RainfallOpenStatus::Ok;
-    // For OpenFailed the text to show in the "错误" box ("错误：" + the failure's message);
-    // for the silent failures a short diagnostic (for the command line), never shown by the GUI.
-    QString message;
+// What a successful open found: the shown regions of each level.
+struct RainfallCounts {
     int cityCount = 0;
     int provinceCount = 0;
-    bool ok() const { return status == RainfallOpenStatus::Ok; }
 };
+
+// The open and its checks. Failures by code:
+//   FileWriteFailed / Unavailable — the temporary copy could not be written, or the program
+//                                   carries no database: the window ends without a message;
+//   Database                      — wrong password, damaged file, a check's query failed: the
+//                                   window shows "错误：" + detail (SQLite's own message);
+//   BadContent                    — the data version is not programVersion(): the window ends
+//                                   without a message.
+// The detail is never worded for a box; the command line prints it after its own sentence.
+using RainfallOpenResult = Result<RainfallCounts>;
 
 // One row of query Q9: a shown region with a given name.
 struct RegionRow {
@@ -51,7 +51,8 @@ public:
     // Does nothing but the checks when already open. Then checks the data version and counts
     // the shown regions.
     RainfallOpenResult openCopyOf(const QByteArray &bytes, const QByteArray &key);
-    // Opens an existing file in place (tests, tools); same checks.
+    // Opens an existing file in place (tests, tools, drellow-cli's DRELLOW_RAINFALL_DATABASE);
+    // same checks. A missing file fails; none is created.
     RainfallOpenResult openFile(const QString &path, const QByteArray &key);
     // The checks alone on an open connection: data version, then the two counts.
     RainfallOpenResult check();
@@ -60,28 +61,32 @@ public:
     // The temporary copy this object wrote (empty when none).
     QString copyPath() const { return copyPath_; }
 
-    // Q1: `value` of the first row of T_Options; nothing when the query fails or has no row.
-    std::optional<QString> dataVersion() const;
+    // Every query below fails with ErrorCode::Database and SQLite's message when the statement
+    // cannot be compiled or a step fails (a damaged page, a missing table): a broken database
+    // is never mistaken for one without rows. "No row" is an empty optional or an empty list.
+
+    // Q1: `value` of the first row of T_Options.
+    Result<std::optional<QString>> dataVersion() const;
     // Q2 / Q3.
-    int countCities() const;
-    int countProvinces() const;
+    Result<int> countCities() const;
+    Result<int> countProvinces() const;
     int cityCount() const { return cityCount_; }
     int provinceCount() const { return provinceCount_; }
 
     // Q4: names of the shown top-level regions ordered by Sort (untrimmed, as stored).
-    QStringList provinceNames() const;
+    Result<QStringList> provinceNames() const;
     // Q5: id of the first region of that name (any level, shown or not).
-    std::optional<qint64> regionIdByName(const QString &name) const;
+    Result<std::optional<qint64>> regionIdByName(const QString &name) const;
     // Q6: names of the shown regions under that parent, ordered by Sort, then id.
-    QStringList cityNames(qint64 parentId) const;
+    Result<QStringList> cityNames(qint64 parentId) const;
     // Q7: id of the first non-top-level region of that name (shown or not).
-    std::optional<qint64> cityIdByName(const QString &name) const;
+    Result<std::optional<qint64>> cityIdByName(const QString &name) const;
     // Q8: the first T_Data row of that city.
-    std::optional<ControlRateRecord> controlRateData(qint64 cityId) const;
+    Result<std::optional<ControlRateRecord>> controlRateData(qint64 cityId) const;
     // Q9: the shown regions of that name, in stored order.
-    QList<RegionRow> shownRegionsNamed(const QString &name) const;
+    Result<QList<RegionRow>> shownRegionsNamed(const QString &name) const;
     // Q10: the name of the region with that id.
-    std::optional<QString> regionName(qint64 id) const;
+    Result<std::optional<QString>> regionName(qint64 id) const;
 
     const SqliteConnection &connection() const { return connection_; }
 

@@ -122,8 +122,8 @@ QString customControlRateSource()
 ControlRateGridTexts controlRateGridTexts(const QStringList &controlRateTable)
 {
     ControlRateGridTexts grid;
-    grid.rateHeader = resultName(Result::TargetRate);
-    grid.rainfallHeader = resultName(Result::TargetRainfall);
+    grid.rateHeader = resultName(Indicator::TargetRate);
+    grid.rainfallHeader = resultName(Indicator::TargetRainfall);
     for (const QString &pair : controlRateTable) {
         grid.rates << lineKey(pair) + u'%';
         grid.rainfalls << lineValue(pair);
@@ -136,25 +136,45 @@ RegionSelection::RegionSelection(const RainfallDatabase *db, QString programFold
 {
 }
 
-bool RegionSelection::loadProvinces(QString *error)
+void RegionSelection::noteFailure(const Status &status)
+{
+    if (!status.ok() && lastFailure_.ok())
+        lastFailure_ = status;
+}
+
+namespace {
+
+// The custom file's lines; none when it is missing (the normal case), an error when it exists
+// but cannot be read.
+Result<QStringList> readCustomLines(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return QStringList();
+    TextLines text;
+    QString error;
+    if (!readTextFile(path, text, &error))
+        return Result<QStringList>::failure(ErrorCode::FileUnreadable, error);
+    return text.lines;
+}
+
+} // namespace
+
+Status RegionSelection::loadProvinces()
 {
     provinceList_.clear();
     cityList_.clear();
+    Status status;
     if (db_ && db_->isOpen()) {
-        for (const QString &name : db_->provinceNames())
+        const Result<QStringList> names = db_->provinceNames();
+        for (const QString &name : names.valueOr({}))
             provinceList_.add(trimText(name));
+        status = names.status();
     }
 
-    customRateLines_.clear();
-    bool ok = true;
-    const QString path = customControlRateFilePath(programFolder_);
-    if (QFileInfo::exists(path)) {
-        TextLines text;
-        if (readTextFile(path, text, error))
-            customRateLines_ = text.lines;
-        else
-            ok = false;
-    }
+    const Result<QStringList> custom = readCustomLines(customControlRateFilePath(programFolder_));
+    customRateLines_ = custom.valueOr({});
+    if (status.ok())
+        status = custom.status();
     for (qsizetype i = customRateLines_.size() - 1; i >= 0; --i) {
         const QString &line = customRateLines_[i];
         const QStringList fields = trimText(line).isEmpty() ? QStringList() : customLineFields(line);
@@ -165,16 +185,22 @@ bool RegionSelection::loadProvinces(QString *error)
         }
         provinceList_.add(name);
     }
-    return ok;
+    lastFailure_ = status;
+    return status;
 }
 
-void RegionSelection::loadCities(const QString &province)
+Status RegionSelection::loadCities(const QString &province)
 {
     cityList_.clear();
+    Status status;
     if (db_ && db_->isOpen()) {
-        if (const auto id = db_->regionIdByName(province)) {
-            for (const QString &name : db_->cityNames(*id))
+        const Result<std::optional<qint64>> id = db_->regionIdByName(province);
+        status = id.status();
+        if (id && id->has_value()) {
+            const Result<QStringList> names = db_->cityNames(**id);
+            for (const QString &name : names.valueOr({}))
                 cityList_.add(trimText(name));
+            status = names.status();
         }
     }
     for (qsizetype i = customRateLines_.size() - 1; i >= 0; --i) {
@@ -185,11 +211,14 @@ void RegionSelection::loadCities(const QString &province)
         if (!city.isEmpty())
             cityList_.add(city);
     }
+    noteFailure(status);
+    return status;
 }
 
-std::optional<ControlRateSelection> RegionSelection::findControlRateTable(const QString &province,
-                                                                         const QString &city) const
+Result<std::optional<ControlRateSelection>> RegionSelection::findControlRateTable(const QString &province,
+                                                                                 const QString &city) const
 {
+    using Found = std::optional<ControlRateSelection>;
     ControlRateSelection found;
     for (const QString &line : customRateLines_) {
         QStringList fields = customLineFields(line);
@@ -201,17 +230,22 @@ std::optional<ControlRateSelection> RegionSelection::findControlRateTable(const 
         found.fromCustomFile = true;
     }
     if (!found.table.isEmpty())
-        return found;
+        return Found(found);
 
     if (!db_ || !db_->isOpen() || city.isEmpty())
-        return std::nullopt;
-    const auto cityId = db_->cityIdByName(city);
+        return Found();
+    const Result<std::optional<qint64>> cityId = db_->cityIdByName(city);
     if (!cityId)
-        return std::nullopt;
-    const auto record = db_->controlRateData(*cityId);
+        return cityId.error();
+    if (!cityId->has_value())
+        return Found();
+    const Result<std::optional<ControlRateRecord>> record = db_->controlRateData(**cityId);
     if (!record)
-        return std::nullopt;
-    return ControlRateSelection{controlRateTableFromText(record->data1), record->source, false};
+        return record.error();
+    if (!record->has_value())
+        return Found();
+    const ControlRateRecord &data = **record;
+    return Found(ControlRateSelection{controlRateTableFromText(data.data1), data.source, false});
 }
 
 void RegionSelection::clearSelection()
@@ -224,20 +258,32 @@ void RegionSelection::clearSelection()
 
 std::optional<QString> RegionSelection::chooseProvince(const QString &provinceItem)
 {
+    lastFailure_ = Status();
+    return selectProvince(provinceItem);
+}
+
+bool RegionSelection::chooseCity(const QString &provinceItem, const QString &cityItem)
+{
+    lastFailure_ = Status();
+    return selectCity(provinceItem, cityItem);
+}
+
+std::optional<QString> RegionSelection::selectProvince(const QString &provinceItem)
+{
     clearSelection();
     const QString name = trimText(provinceItem);
     chosenProvince_ = name;
     if (provinceList_.containsName(name))
         selectedProvince_ = name;
-    loadCities(name);
+    (void)loadCities(name);   // a failure is kept in lastFailure_
     if (cityList_.isEmpty())
         return std::nullopt;   // the city box stays empty; the table is left as it was
     const QString first = cityList_.name(0);
-    chooseCity(name, first);
+    selectCity(name, first);
     return first;
 }
 
-bool RegionSelection::chooseCity(const QString &provinceItem, const QString &cityItem)
+bool RegionSelection::selectCity(const QString &provinceItem, const QString &cityItem)
 {
     const QString city = trimText(cityItem);
     const QString province = trimText(provinceItem);
@@ -246,31 +292,33 @@ bool RegionSelection::chooseCity(const QString &provinceItem, const QString &cit
 
     controlRateTable_.clear();
     controlRateSource_.clear();
-    const auto found = findControlRateTable(province, city);
-    if (!found)
+    const Result<std::optional<ControlRateSelection>> found = findControlRateTable(province, city);
+    noteFailure(found.status());
+    if (!found || !found->has_value())
         return false;
-    controlRateTable_ = found->table;
-    controlRateSource_ = found->source;
+    controlRateTable_ = (*found)->table;
+    controlRateSource_ = (*found)->source;
     return true;
 }
 
 bool RegionSelection::reloadRegions(const QString &province, const QString &city)
 {
-    loadProvinces();
+    lastFailure_ = Status();
+    (void)loadProvinces();   // a failure is kept in lastFailure_
     const bool provinceFound = provinceList_.lastIndexOfName(province) >= 0;
     if (!provinceFound) {
         // Nothing chosen in the province box: its change empties the selection only.
         clearSelection();
         return false;
     }
-    chooseProvince(province);
+    selectProvince(province);
     const qsizetype cityIndex = cityList_.lastIndexOfName(city);
     if (cityIndex < 0) {
         // Nothing chosen in the city box: the first city's table stays.
         chosenCity_.clear();
         return false;
     }
-    chooseCity(province, cityList_.name(cityIndex));
+    selectCity(province, cityList_.name(cityIndex));
     return true;
 }
 

@@ -2,6 +2,7 @@
 // Province and city lists, the control-rate table of the chosen city and the selection logic
 // behind the two region boxes; shared by the main window and the command-line program.
 #include <optional>
+#include "core/result.h"
 #include <QString>
 #include <QStringList>
 
@@ -74,16 +75,19 @@ public:
     RegionSelection(const RainfallDatabase *db, QString programFolder);
 
     // Rebuilds provinces from the database (Q4) and the custom file, reloads customRateLines
-    // and empties cities. False (reason in *error) when the custom file exists but cannot be
-    // read; the database's provinces are loaded all the same.
-    bool loadProvinces(QString *error = nullptr);
-    // Rebuilds cities for that province (Q5, Q6, then custom lines, last to first).
-    void loadCities(const QString &province);
+    // and empties cities. Fails when the custom file exists but cannot be read (FileUnreadable,
+    // FileTooLarge; the database's provinces are loaded all the same) or when the database's
+    // query fails (Database; the custom file's provinces are loaded all the same).
+    Status loadProvinces();
+    // Rebuilds cities for that province (Q5, Q6, then custom lines, last to first). Fails when
+    // a database query fails; the custom file's cities are loaded all the same.
+    Status loadCities(const QString &province);
 
     // The table for a province and city: the last matching custom line, else the database
-    // (Q7, Q8). Nothing when neither has a row (an existing line without pairs falls back too).
-    std::optional<ControlRateSelection> findControlRateTable(const QString &province,
-                                                             const QString &city) const;
+    // (Q7, Q8). Nothing when neither has a row (an existing line without pairs falls back too);
+    // a failing database query is an error, not "nothing".
+    Result<std::optional<ControlRateSelection>> findControlRateTable(const QString &province,
+                                                                     const QString &city) const;
 
     // A province item chosen: selectedProvince is set when the list holds it, its cities are
     // loaded and the first one is chosen (as chooseCity). Returns the chosen city, if any.
@@ -99,6 +103,10 @@ public:
     // Rebuilds the lists and chooses the given province and city (the last equal entries).
     // True when both were found. A missing city keeps the table of the province's first city.
     bool reloadRegions(const QString &province, const QString &city);
+    // The first failure of the last loadProvinces, chooseProvince, chooseCity or reloadRegions
+    // (a custom file that cannot be read, a database query that failed); they carry on with
+    // what they could read, so their own results stay as described, and the caller shows this.
+    Status lastFailure() const { return lastFailure_; }
 
     const RegionList &provinces() const { return provinceList_; }
     const RegionList &cities() const { return cityList_; }
@@ -128,6 +136,12 @@ private:
     QString selectedCity_;
     QString chosenProvince_;
     QString chosenCity_;
+    Status lastFailure_;
+
+    void noteFailure(const Status &status);
+    // chooseProvince / chooseCity without resetting lastFailure_ (for the calls within).
+    std::optional<QString> selectProvince(const QString &provinceItem);
+    bool selectCity(const QString &provinceItem, const QString &cityItem);
 };
 
 } // namespace drellow

@@ -77,18 +77,16 @@ QStringList listRunoffConfigs(const QString &programFolder)
     return names;
 }
 
-bool loadRunoffConfig(const QString &path, QStringList &catalog, QString *error)
+Status loadRunoffConfig(const QString &path, QStringList &catalog)
 {
-    if (!QFileInfo(path).isFile()) {
-        if (error)
-            *error = u"没有发现汇水面种类和径流系数配置文件：%1"_s.arg(path);
-        return false;
-    }
+    if (!QFileInfo::exists(path))
+        return Status::failure(ErrorCode::FileMissing, u"没有发现汇水面种类和径流系数配置文件：%1"_s.arg(path));
     TextLines text;
-    if (!readTextFile(path, text, error))
-        return false;
+    QString error;
+    if (!readTextFile(path, text, &error))
+        return Status::failure(ErrorCode::FileUnreadable, error);
     catalog = text.lines;
-    return true;
+    return {};
 }
 
 QString alignedItem(const QStringList &list, qsizetype index)

@@ -3,6 +3,7 @@
 // "汇水面种类和径流系数" beside the program. The active catalog is kept as the file's lines and
 // looked up when used; RunoffConfig is the parsed view for readers that need whole lists.
 #include <QString>
+#include "core/result.h"
 #include <QStringList>
 #include "core/runoff_attributes.h"
 
@@ -30,8 +31,10 @@ QString runoffConfigSavePath(const QString &programFolder, const QString &config
 QStringList listRunoffConfigs(const QString &programFolder);
 
 // Replaces catalog by the lines of the file when it exists and can be read; otherwise the
-// catalog keeps its content and the result is false (with the reason when asked for).
-bool loadRunoffConfig(const QString &path, QStringList &catalog, QString *error = nullptr);
+// catalog keeps its content and the result says why: FileMissing (callers that keep the old
+// catalog then say nothing) or FileUnreadable (a folder, a device, too large, no permission:
+// always shown to the user).
+Status loadRunoffConfig(const QString &path, QStringList &catalog);
 
 // The parsed configuration. The four per-kind lists are aligned with kinds by position.
 struct RunoffConfig {

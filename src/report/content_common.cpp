@@ -13,7 +13,7 @@ double toNumber(const QString &text)
     throw ReportConversionError(text);
 }
 
-QString storedValue(const ZoneRecord &record, Result result)
+QString storedValue(const ZoneRecord &record, Indicator result)
 {
     return record.results.value(result);
 }

@@ -12,7 +12,7 @@ namespace drellow::content {
 double toNumber(const QString &text);
 
 // A result value exactly as stored (untrimmed); empty when the name is absent.
-QString storedValue(const ZoneRecord &record, Result result);
+QString storedValue(const ZoneRecord &record, Indicator result);
 
 // A table with its column widths and header texts in row 1; the header row shaded when asked.
 DocTable newTable(int rows, std::initializer_list<double> widths, const QStringList &headers,

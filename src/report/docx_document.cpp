@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sstream>
 #include <vector>
 #include <pugixml.hpp>
 #include "report/blank_docx.h"
 #include "report/doc_table.h"
+#include "report/docx_block.h"
+#include "report/docx_deferred_tables.h"
 #include "report/docx_package.h"
+#include "report/docx_paragraph_index.h"
 #include "report/docx_table_xml.h"
 #include "report/docx_xml.h"
 #include "core/input_limits.h"
@@ -40,10 +42,7 @@ void setError(QString *error, const QString &text)
 
 QByteArray serialize(const pugi::xml_document &doc)
 {
-    std::ostringstream out;
-    doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    const std::string s = out.str();
-    return QByteArray(s.data(), qsizetype(s.size()));
+    return DeferredTables().serialize(doc);
 }
 
 // The main document part named by the package relationships ("word/document.xml" usually).
@@ -124,97 +123,44 @@ void ensureEastAsianDefaultFont(DocxPackage &package)
 
 } // namespace
 
-namespace {
-
-struct IndexedParagraph {
-    pugi::xml_node paragraph;
-    QString text;
-};
-
-// Calls found(start, length) for every token "【*...*】" of text, left to right, in one pass:
-// a token runs from the last "【*" before a "*】" to that "*】".
-template <typename Found>
-void forEachMarkerToken(QStringView text, Found found)
-{
-    int open = -1;
-    for (int i = 0; i + 1 < int(text.size());) {
-        if (text[i] == QChar(MarkerOpen) && text[i + 1] == u'*') {
-            open = i;
-            i += 2;
-        } else if (open >= 0 && text[i] == u'*' && text[i + 1] == u'\u3011') {
-            found(open, i + 2 - open);
-            open = -1;
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
-}
-
-void keepIfBracketed(std::vector<IndexedParagraph> &index, pugi::xml_node paragraph)
-{
-    QString text = paragraphText(paragraph).text;
-    if (text.contains(QChar(MarkerOpen)))
-        index.push_back({paragraph, std::move(text)});
-}
-
-} // namespace
-
 struct DocxDocument::Impl {
     DocxPackage package;
     QString mainPart;
     pugi::xml_document doc;
     pugi::xml_node body;
+    // Paragraphs whose text holds "【", the only places a report marker can be, and the
+    // tokens each holds; every edit below tells it what it changed.
+    ParagraphIndex index;
+    DeferredTables tables;
 
-    // Paragraphs whose text holds "【": the only places a report marker can be. Kept up to
-    // date by the edits so that the hundreds of marker searches of a report skip the rest.
-    // Each entry keeps the paragraph's text as of its last edit, so a search that does not
-    // match costs one string scan.
-    std::vector<IndexedParagraph> bracketParagraphs;
-    bool indexValid = false;
+    // Before a pass that looks into every paragraph: the deferred tables as elements.
+    void materializeTables() { tables.materialize(body); }
 
-    void buildIndex()
+    // The paragraphs whose text can hold needle: those of the index for a needle with "【",
+    // every paragraph otherwise.
+    std::vector<pugi::xml_node> paragraphsFor(QStringView needle)
     {
-        bracketParagraphs.clear();
+        if (needle.contains(QChar(MarkerOpen)))
+            return index.candidates(needle);
+        materializeTables();
         std::vector<pugi::xml_node> all;
         collectParagraphs(body, all);
-        for (pugi::xml_node p : all)
-            keepIfBracketed(bracketParagraphs, p);
-        indexValid = true;
+        return all;
     }
 
-    // The paragraphs that can hold needle with their texts (the index's order is the
-    // document's only until edits; replacing every occurrence does not depend on order).
-    std::vector<IndexedParagraph> candidates(QStringView needle)
+    void removeParagraph(pugi::xml_node paragraph)
     {
-        if (needle.contains(QChar(MarkerOpen))) {
-            if (!indexValid)
-                buildIndex();
-            return bracketParagraphs;
-        }
-        std::vector<pugi::xml_node> all;
-        collectParagraphs(body, all);
-        std::vector<IndexedParagraph> out;
-        out.reserve(all.size());
-        for (pugi::xml_node p : all)
-            out.push_back({p, paragraphText(p).text});
-        return out;
+        index.forget(paragraph);
+        paragraph.parent().remove_child(paragraph);
     }
 
-    // After an edit through a full scan, the index is rebuilt when next needed.
-    void edited(QStringView needle)
-    {
-        if (!needle.contains(QChar(MarkerOpen)))
-            indexValid = false;
-    }
-
-    pugi::xml_node sectionProperties() const
-    {
-        pugi::xml_node last = body.last_child();
-        while (last && last.type() != pugi::node_element)
-            last = last.previous_sibling();
-        return last && is(last, "w:sectPr") ? last : pugi::xml_node();
-    }
+    struct TablePlacement;
+    int placeTables(pugi::xml_node paragraph, const QString &needle, TablePlacement &placement);
+    pugi::xml_node placeTableAt(pugi::xml_node paragraph, const ParagraphText &text, int pos, int length,
+                                TablePlacement &placement);
+    pugi::xml_node insertTableAfter(pugi::xml_node paragraph, TablePlacement &placement);
+    int fillTokens(pugi::xml_node paragraph, const QHash<QString, QString> &values);
+    std::optional<MarkerPlace> findFirst(QStringView marker, pugi::xml_node after = {}, int afterPos = 0) const;
 };
 
 DocxDocument::DocxDocument(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
@@ -275,11 +221,8 @@ std::optional<DocxDocument> DocxDocument::fromPackage(DocxPackage package, QStri
         setError(error, u"正文不是Word文档的内容"_s);
         return std::nullopt;
     }
-    impl->buildIndex();
-    qint64 markers = 0;
-    for (const IndexedParagraph &p : impl->bracketParagraphs)
-        markers += p.text.count(u"【*");
-    if (markers > limits::MaxTemplateMarkers) {
+    impl->index = ParagraphIndex(impl->body);
+    if (impl->index.markerOpenings() > limits::MaxTemplateMarkers) {
         setError(error, u"文档中的替换标记超过%1个，不予处理"_s.arg(limits::MaxTemplateMarkers));
         return std::nullopt;
     }
@@ -298,6 +241,7 @@ DocxDocument DocxDocument::createEmpty()
 
 QString DocxDocument::text() const
 {
+    d->materializeTables();
     std::vector<pugi::xml_node> all;
     collectParagraphs(d->body, all);
     QString out;
@@ -310,6 +254,7 @@ QString DocxDocument::text() const
 
 int DocxDocument::paragraphCount() const
 {
+    d->materializeTables();
     std::vector<pugi::xml_node> all;
     collectParagraphs(d->body, all);
     return int(all.size());
@@ -324,16 +269,10 @@ bool DocxDocument::contains(QStringView marker) const
 {
     if (marker.isEmpty())
         return false;
-    if (marker.contains(QChar(MarkerOpen))) {
-        if (!d->indexValid)
-            d->buildIndex();
-        for (const IndexedParagraph &c : d->bracketParagraphs)
-            if (c.text.contains(marker))
-                return true;
-        return false;
-    }
-    for (const IndexedParagraph &c : d->candidates(marker))
-        if (c.text.contains(marker))
+    if (marker.contains(QChar(MarkerOpen)))
+        return d->index.contains(marker);
+    for (pugi::xml_node p : d->paragraphsFor(marker))
+        if (paragraphText(p).text.contains(marker))
             return true;
     return false;
 }
@@ -342,9 +281,11 @@ int DocxDocument::count(QStringView marker) const
 {
     if (marker.isEmpty())
         return 0;
+    if (marker.contains(QChar(MarkerOpen)))
+        return d->index.count(marker);
     int n = 0;
-    for (const IndexedParagraph &c : d->candidates(marker))
-        n += int(c.text.count(marker));
+    for (pugi::xml_node p : d->paragraphsFor(marker))
+        n += int(paragraphText(p).text.count(marker));
     return n;
 }
 
@@ -354,77 +295,57 @@ int DocxDocument::replaceAll(QStringView marker, QStringView text)
         return 0;
     const QString needle = marker.toString();
     const QString replacement = text.toString();
-    const bool indexed = needle.contains(QChar(MarkerOpen));
-    std::vector<IndexedParagraph> kept;
     int total = 0;
-    for (IndexedParagraph &c : d->candidates(marker)) {
-        if (!c.text.contains(needle)) {
-            kept.push_back(std::move(c));
-            continue;
-        }
+    for (pugi::xml_node p : d->paragraphsFor(needle)) {
         std::vector<pugi::xml_node> produced;
-        total += replaceInParagraph(c.paragraph, needle, replacement, &produced);
-        for (pugi::xml_node q : produced)
-            keepIfBracketed(kept, q);
+        const int replaced = replaceInParagraph(p, needle, replacement, &produced);
+        total += replaced;
+        if (replaced > 0)
+            for (pugi::xml_node q : produced)
+                d->index.refresh(q);
     }
-    if (indexed)
-        d->bracketParagraphs = std::move(kept);
-    else if (total > 0)
-        d->edited(marker);
     return total;
+}
+
+// One reading of the paragraph finds its tokens; they are replaced from the last to the
+// first, so no text is read twice and replacement text is never searched.
+int DocxDocument::Impl::fillTokens(pugi::xml_node paragraph, const QHash<QString, QString> &values)
+{
+    struct Hit {
+        int pos;
+        int length;
+        QString value;
+    };
+    const ParagraphText pt = paragraphText(paragraph);
+    std::vector<Hit> hits;
+    forEachMarkerToken(pt.text, [&](int start, int length) {
+        const auto value = values.constFind(QStringView(pt.text).mid(start, length).toString());
+        if (value != values.constEnd() && editable(pt, start, length))
+            hits.push_back({start, length, *value});
+    });
+    if (hits.empty())
+        return 0;
+    std::vector<pugi::xml_node> produced{paragraph};
+    for (auto hit = hits.rbegin(); hit != hits.rend(); ++hit)
+        insertLinesAt(pt, hit->pos, hit->length, splitLines(hit->value), &produced);
+    for (pugi::xml_node q : produced)
+        index.refresh(q);
+    return int(hits.size());
 }
 
 int DocxDocument::replaceMarkers(const QHash<QString, QString> &values)
 {
     if (values.isEmpty())
         return 0;
-    if (!d->indexValid)
-        d->buildIndex();
-    static const QString open = u"【*"_s;
-    struct Hit {
-        int pos;
-        int length;
-        QString value;
-    };
-    std::vector<IndexedParagraph> index;
     int total = 0;
-    for (IndexedParagraph &c : d->bracketParagraphs) {
-        if (!c.text.contains(open)) {
-            index.push_back(std::move(c));
-            continue;
-        }
-        // One reading of the paragraph finds its tokens; they are replaced from the last to
-        // the first, so no text is read twice and replacement text is never searched.
-        const ParagraphText pt = paragraphText(c.paragraph);
-        std::vector<Hit> hits;
-        forEachMarkerToken(pt.text, [&](int start, int length) {
-            const auto value = values.constFind(pt.text.mid(start, length));
-            if (value != values.constEnd() && editable(pt, start, length))
-                hits.push_back({start, length, *value});
-        });
-        if (hits.empty()) {
-            index.push_back(std::move(c));
-            continue;
-        }
-        std::vector<pugi::xml_node> produced{c.paragraph};
-        for (auto hit = hits.rbegin(); hit != hits.rend(); ++hit)
-            insertLinesAt(pt, hit->pos, hit->length, splitLines(hit->value), &produced);
-        total += int(hits.size());
-        for (pugi::xml_node q : produced)
-            keepIfBracketed(index, q);
-    }
-    d->bracketParagraphs = std::move(index);
+    for (pugi::xml_node p : d->index.holdingAnyOf(values.keys()))
+        total += d->fillTokens(p, values);
     return total;
 }
 
 QSet<QString> DocxDocument::markerTokens() const
 {
-    if (!d->indexValid)
-        d->buildIndex();
-    QSet<QString> tokens;
-    for (const IndexedParagraph &c : d->bracketParagraphs)
-        forEachMarkerToken(c.text, [&](int start, int length) { tokens.insert(c.text.mid(start, length)); });
-    return tokens;
+    return d->index.tokens();
 }
 
 QString DocxDocument::literal(QStringView text)
@@ -432,92 +353,137 @@ QString DocxDocument::literal(QStringView text)
     return literalText(text);
 }
 
+namespace {
+
+bool isBlock(pugi::xml_node node, bool sectionBreak)
+{
+    return node.type() == pugi::node_element
+        && (is(node, "w:p") || is(node, "w:tbl") || is(node, "w:sdt") || (sectionBreak && is(node, "w:sectPr")));
+}
+
+pugi::xml_node nextBlock(pugi::xml_node node)
+{
+    for (node = node.next_sibling(); node; node = node.next_sibling())
+        if (isBlock(node, true))
+            return node;
+    return {};
+}
+
+pugi::xml_node previousBlock(pugi::xml_node node)
+{
+    for (node = node.previous_sibling(); node; node = node.previous_sibling())
+        if (isBlock(node, false))
+            return node;
+    return {};
+}
+
+bool hasSectionBreak(pugi::xml_node paragraph)
+{
+    return bool(paragraph.child("w:pPr").child("w:sectPr"));
+}
+
+bool holdsMarkerBracket(const DocTable &table)
+{
+    for (int r = 1; r <= table.rowCount(); ++r)
+        for (int c = 1; c <= table.columnCount(); ++c)
+            if (table.cell(r, c).text.contains(QChar(MarkerOpen)))
+                return true;
+    return false;
+}
+
+// The paragraphs in the order of the document (the index keeps no order).
+std::vector<pugi::xml_node> inDocumentOrder(std::vector<pugi::xml_node> paragraphs, pugi::xml_node body)
+{
+    if (paragraphs.size() < 2)
+        return paragraphs;
+    QSet<const void *> wanted;
+    for (pugi::xml_node p : paragraphs)
+        wanted.insert(p.internal_object());
+    std::vector<pugi::xml_node> all;
+    collectParagraphs(body, all);
+    std::vector<pugi::xml_node> ordered;
+    for (pugi::xml_node p : all)
+        if (wanted.contains(p.internal_object()))
+            ordered.push_back(p);
+    return ordered;
+}
+
+} // namespace
+
+// How replaceWithTable puts its table: as elements when its cells hold "【" (they must be
+// found by later searches), otherwise as a stand-in for its XML, written once for every
+// occurrence.
+struct DocxDocument::Impl::TablePlacement {
+    const DocTable &table;
+    bool asElements = holdsMarkerBracket(table);
+    int deferred = -1;
+};
+
+pugi::xml_node DocxDocument::Impl::insertTableAfter(pugi::xml_node paragraph, TablePlacement &placement)
+{
+    if (placement.asElements) {
+        pugi::xml_node tbl = insertTable(paragraph.parent(), paragraph, placement.table);
+        index.refreshAll(tbl);
+        return tbl;
+    }
+    if (placement.deferred < 0)
+        placement.deferred = tables.add(tableContentXml(placement.table));
+    return tables.insertStandIn(paragraph.parent(), paragraph, placement.deferred);
+}
+
+// Cuts the paragraph around the marker and puts the table between the two halves; a half
+// left empty goes, unless the format needs it: a cell and the body end with a paragraph,
+// and two tables must not touch. Returns the half after the table, if it stays.
+pugi::xml_node DocxDocument::Impl::placeTableAt(pugi::xml_node paragraph, const ParagraphText &text, int pos,
+                                                int length, TablePlacement &placement)
+{
+    const Cursor cursor = replaceRange(text, pos, length, QString());
+    pugi::xml_node before = paragraph;
+    pugi::xml_node after = owningParagraph(splitParagraph(cursor));
+    insertTableAfter(before, placement);
+    if (isBlank(after) && !hasSectionBreak(after) && is(nextBlock(after), "w:p")) {
+        removeParagraph(after);
+        after = pugi::xml_node();
+    }
+    if (!isBlank(before) || hasSectionBreak(before) || is(previousBlock(before), "w:tbl"))
+        index.refresh(before);
+    else
+        removeParagraph(before);
+    return after;
+}
+
+// Every occurrence in the paragraph, and then in the part after each table, gets a table.
+int DocxDocument::Impl::placeTables(pugi::xml_node paragraph, const QString &needle, TablePlacement &placement)
+{
+    int placed = 0;
+    for (pugi::xml_node current = paragraph; current;) {
+        const ParagraphText pt = paragraphText(current);
+        const int pos = findEditable(pt, needle, 0);
+        if (pos < 0) {
+            index.refresh(current);
+            break;
+        }
+        ++placed;
+        current = placeTableAt(current, pt, pos, int(needle.size()), placement);
+    }
+    return placed;
+}
+
 int DocxDocument::replaceWithTable(QStringView marker, const DocTable &table)
 {
     if (marker.isEmpty())
         return 0;
     const QString needle = marker.toString();
-    const bool indexed = needle.contains(QChar(MarkerOpen));
-    std::vector<IndexedParagraph> kept;
+    Impl::TablePlacement placement{table};
     int total = 0;
-    for (IndexedParagraph &c : d->candidates(marker)) {
-        if (!c.text.contains(needle)) {
-            kept.push_back(std::move(c));
-            continue;
-        }
-        std::vector<pugi::xml_node> pending{c.paragraph};
-        while (!pending.empty()) {
-            pugi::xml_node current = pending.back();
-            pending.pop_back();
-            const ParagraphText pt = paragraphText(current);
-            int pos = int(pt.text.indexOf(needle));
-            while (pos >= 0 && !editable(pt, pos, int(needle.size())))
-                pos = int(pt.text.indexOf(needle, pos + 1));
-            if (pos < 0) {
-                if (pt.text.contains(QChar(MarkerOpen)))
-                    kept.push_back({current, pt.text});
-                continue;
-            }
-            ++total;
-            // Cut the paragraph around the marker; the table goes between the two halves.
-            const Cursor cursor = replaceRange(pt, pos, int(needle.size()), QString());
-            pugi::xml_node afterT = splitParagraph(cursor);
-            pugi::xml_node before = current;
-            pugi::xml_node after = owningParagraph(afterT);
-            pugi::xml_node tbl = insertTable(before.parent(), before, table);
-
-            // A paragraph left empty by the marker goes, unless the format needs it: a
-            // cell and the body end with a paragraph, and two tables must not touch.
-            auto nextBlock = [](pugi::xml_node node) {
-                for (node = node.next_sibling(); node; node = node.next_sibling())
-                    if (node.type() == pugi::node_element
-                        && (is(node, "w:p") || is(node, "w:tbl") || is(node, "w:sdt") || is(node, "w:sectPr")))
-                        return node;
-                return pugi::xml_node();
-            };
-            auto previousBlock = [](pugi::xml_node node) {
-                for (node = node.previous_sibling(); node; node = node.previous_sibling())
-                    if (node.type() == pugi::node_element && (is(node, "w:p") || is(node, "w:tbl") || is(node, "w:sdt")))
-                        return node;
-                return pugi::xml_node();
-            };
-            auto hasSectionBreak = [](pugi::xml_node paragraph) {
-                return bool(paragraph.child("w:pPr").child("w:sectPr"));
-            };
-            // Keep the emptied paragraph after the table (it carries the remaining text
-            // or is needed as the end of a cell/body) only where required.
-            if (isBlank(after) && !hasSectionBreak(after)) {
-                pugi::xml_node next = nextBlock(after);
-                if (next && is(next, "w:p")) {
-                    after.parent().remove_child(after);
-                    after = pugi::xml_node();
-                }
-            }
-            if (isBlank(before) && !hasSectionBreak(before)) {
-                pugi::xml_node previous = previousBlock(before);
-                if (!previous || !is(previous, "w:tbl"))
-                    before.parent().remove_child(before);
-                else
-                    before = pugi::xml_node();
-            } else {
-                keepIfBracketed(kept, before);
-            }
-            (void)tbl;
-            // The part after the table may hold further occurrences.
-            if (after)
-                pending.push_back(after);
-        }
-    }
-    if (indexed)
-        d->bracketParagraphs = std::move(kept);
-    else if (total > 0)
-        d->edited(marker);
+    for (pugi::xml_node p : inDocumentOrder(d->paragraphsFor(needle), d->body))
+        total += d->placeTables(p, needle, placement);
     return total;
 }
 
 void DocxDocument::appendText(QStringView text)
 {
-    pugi::xml_node sectPr = d->sectionProperties();
+    pugi::xml_node sectPr = finalSectionProperties(d->body);
     pugi::xml_node last = sectPr ? sectPr.previous_sibling() : d->body.last_child();
     while (last && last.type() != pugi::node_element)
         last = last.previous_sibling();
@@ -526,8 +492,30 @@ void DocxDocument::appendText(QStringView text)
     pugi::xml_node run = last.append_child("w:r");
     pugi::xml_node t = run.append_child("w:t");
     setText(t, QString());
-    insertText({t, 0}, text.toString());
-    d->indexValid = false;
+    const pugi::xml_node end = owningParagraph(insertText({t, 0}, text.toString()).t);
+    // The new paragraphs run from the one appended to up to the one holding the end.
+    for (pugi::xml_node p = last; p; p = p.next_sibling()) {
+        d->index.refresh(p);
+        if (p == end)
+            break;
+    }
+}
+
+// The first occurrence of marker on editable text after position afterPos of paragraph
+// after (from the start of the document when after is null).
+std::optional<MarkerPlace> DocxDocument::Impl::findFirst(QStringView marker, pugi::xml_node after, int afterPos) const
+{
+    std::vector<pugi::xml_node> all;
+    collectParagraphs(body, all);
+    auto p = all.begin();
+    if (after)
+        p = std::find(all.begin(), all.end(), after);
+    for (bool first = bool(after); p != all.end(); ++p, first = false) {
+        const int pos = findEditable(paragraphText(*p), marker, first ? afterPos : 0);
+        if (pos >= 0)
+            return MarkerPlace{*p, pos, int(marker.size())};
+    }
+    return std::nullopt;
 }
 
 DocxDocument::BlockOutcome DocxDocument::expandBlock(QStringView startMarker, QStringView endMarker,
@@ -535,187 +523,38 @@ DocxDocument::BlockOutcome DocxDocument::expandBlock(QStringView startMarker, QS
 {
     if (startMarker.isEmpty() || endMarker.isEmpty())
         return BlockOutcome::NoStart;
-    std::vector<pugi::xml_node> all;
-    collectParagraphs(d->body, all);
-
-    // The first start marker, then the first end marker at or after its end.
-    size_t startIndex = 0, endIndex = 0;
-    int startPos = -1, endPos = -1;
-    for (size_t i = 0; i < all.size() && startPos < 0; ++i) {
-        const ParagraphText pt = paragraphText(all[i]);
-        int pos = int(pt.text.indexOf(startMarker));
-        while (pos >= 0 && !editable(pt, pos, int(startMarker.size())))
-            pos = int(pt.text.indexOf(startMarker, pos + 1));
-        if (pos >= 0) {
-            startIndex = i;
-            startPos = pos;
-        }
-    }
-    if (startPos < 0)
+    if (!startMarker.contains(QChar(MarkerOpen)) || !endMarker.contains(QChar(MarkerOpen)))
+        d->materializeTables();   // plain text may be found in any table
+    const std::optional<MarkerPlace> start = d->findFirst(startMarker);
+    if (!start)
         return BlockOutcome::NoStart;
-    for (size_t i = startIndex; i < all.size() && endPos < 0; ++i) {
-        const ParagraphText pt = paragraphText(all[i]);
-        int pos = int(pt.text.indexOf(endMarker, i == startIndex ? startPos + startMarker.size() : 0));
-        while (pos >= 0 && !editable(pt, pos, int(endMarker.size())))
-            pos = int(pt.text.indexOf(endMarker, pos + 1));
-        if (pos >= 0) {
-            endIndex = i;
-            endPos = pos;
-        }
-    }
-    if (endPos < 0)
+    const std::optional<MarkerPlace> end = d->findFirst(endMarker, start->paragraph, start->pos + start->length);
+    if (!end)
         return BlockOutcome::NoEnd;   // the document stays as it is
-    d->indexValid = false;
-
-    pugi::xml_node body = d->body;
-    auto topLevel = [&](pugi::xml_node node) {
-        while (node && node.parent() != body)
-            node = node.parent();
-        return node;
-    };
-
-    // End marker first, so the start marker's position stays valid in a shared paragraph.
-    pugi::xml_node endP = all[endIndex];
-    const bool endInBody = endP.parent() == body;
-    pugi::xml_node blockLast;     // last body element of the block
-    bool lastIsOpen = false;      // it is a paragraph cut at the end marker
-    {
-        const ParagraphText pt = paragraphText(endP);
-        const Cursor cursor = replaceRange(pt, endPos, int(endMarker.size()), QString());
-        if (endInBody) {
-            splitParagraph(cursor);
-            blockLast = endP;
-            lastIsOpen = true;
-        } else {
-            blockLast = topLevel(endP);
-        }
-    }
-    pugi::xml_node startP = all[startIndex];
-    const bool startInBody = startP.parent() == body;
-    pugi::xml_node open;          // the head's paragraph cut at the start marker
-    pugi::xml_node blockFirst;
-    {
-        const ParagraphText pt = paragraphText(startP);
-        const Cursor cursor = replaceRange(pt, startPos, int(startMarker.size()), QString());
-        if (startInBody) {
-            pugi::xml_node t2 = splitParagraph(cursor);
-            open = startP;
-            blockFirst = owningParagraph(t2);
-            if (startP == blockLast)
-                blockLast = blockFirst;   // start and end shared a paragraph
-        } else {
-            blockFirst = topLevel(startP).next_sibling();
-        }
-    }
-
-    // The tail after the block goes; the final section properties stay.
-    pugi::xml_node sectPr = d->sectionProperties();
-    for (pugi::xml_node node = blockLast.next_sibling(); node;) {
-        pugi::xml_node next = node.next_sibling();
-        if (node != sectPr)
-            body.remove_child(node);
-        node = next;
-    }
-
-    std::vector<pugi::xml_node> block;
-    if (blockFirst) {
-        for (pugi::xml_node node = blockFirst; node; node = node.next_sibling()) {
-            if (node.type() == pugi::node_element && node != sectPr)
-                block.push_back(node);
-            if (node == blockLast)
-                break;
-        }
-    }
-    const bool firstIsContinuation = startInBody;
-
-    // Appends one piece (already in the body, in order) behind the open paragraph, joining
-    // the open paragraph with the piece's first paragraph as their texts would join.
-    auto join = [&](const std::vector<pugi::xml_node> &piece) {
-        if (piece.empty())
-            return;
-        size_t count = piece.size();
-        pugi::xml_node first = piece.front();
-        if (firstIsContinuation && open) {
-            if (isBlank(open)) {
-                body.remove_child(open);
-            } else {
-                for (pugi::xml_node node = first.first_child(); node;) {
-                    pugi::xml_node next = node.next_sibling();
-                    if (!is(node, "w:pPr"))
-                        open.append_move(node);
-                    node = next;
-                }
-                body.remove_child(first);
-                if (count == 1)
-                    return;   // open stays open: it is also the piece's last paragraph
-            }
-        }
-        open = lastIsOpen ? piece.back() : pugi::xml_node();
-    };
-    // Copies are taken before joining, which moves the first paragraph's runs away.
-    const std::vector<pugi::xml_node> &original = block;
-
-    std::vector<std::vector<pugi::xml_node>> copies;
-    for (const QString &prefix : copyPrefixes) {
-        std::vector<pugi::xml_node> copy;
-        for (pugi::xml_node node : original) {
-            pugi::xml_node c = sectPr ? body.insert_copy_before(node, sectPr) : body.append_copy(node);
-            copy.push_back(c);
-        }
-        // Number every marker of the copy; bookmarks and identifiers must stay unique.
-        for (pugi::xml_node c : copy) {
-            std::vector<pugi::xml_node> paragraphs;
-            if (is(c, "w:p"))
-                paragraphs.push_back(c);
-            collectParagraphs(c, paragraphs);
-            for (pugi::xml_node p : paragraphs)
-                replaceInParagraph(p, u"【*"_s, prefix, nullptr);
-            for (const char *name : {".//w:bookmarkStart", ".//w:bookmarkEnd"})
-                for (const pugi::xpath_node &x : c.select_nodes(name))
-                    x.node().parent().remove_child(x.node());
-            for (const pugi::xpath_node &x : c.select_nodes("descendant-or-self::*[@w14:paraId or @w14:textId]")) {
-                x.node().remove_attribute("w14:paraId");
-                x.node().remove_attribute("w14:textId");
-            }
-        }
-        copies.push_back(std::move(copy));
-    }
-    join(original);
-    for (const auto &copy : copies)
-        join(copy);
-
-    // Drawings need unique ids across the document.
-    unsigned id = 1;
-    for (const pugi::xpath_node &x : body.select_nodes(".//wp:docPr"))
-        x.node().attribute("id").set_value(id++);
-
-    if (open && isBlank(open) && !open.child("w:pPr").child("w:sectPr")) {
-        pugi::xml_node previous = open.previous_sibling();
-        while (previous && previous.type() != pugi::node_element)
-            previous = previous.previous_sibling();
-        if (previous && !is(previous, "w:tbl"))
-            body.remove_child(open);
-    }
-    // A body keeps at least one paragraph.
-    if (!body.child("w:p") && !body.child("w:tbl")) {
-        if (sectPr)
-            body.insert_child_before("w:p", sectPr);
-        else
-            body.append_child("w:p");
-    }
+    docx::expandBlock(d->body, *start, *end, copyPrefixes);
+    d->index.invalidate();
     return BlockOutcome::Expanded;
 }
 
-void DocxDocument::editXml(const std::function<void(pugi::xml_node body, DocxPackage &package)> &edit)
+void DocxDocument::editXml(const std::function<void(pugi::xml_node body, DocxPackage &package)> &edit,
+                           WrittenTables tables)
 {
+    if (tables == WrittenTables::AsElements)
+        d->materializeTables();
     edit(d->body, d->package);
-    d->indexValid = false;
+    d->index.invalidate();
+}
+
+QByteArray DocxDocument::part(const QString &name) const
+{
+    const auto it = d->package.parts.find(name);
+    return it == d->package.parts.end() ? QByteArray() : it->second;
 }
 
 std::optional<QByteArray> DocxDocument::toBytes(QString *error) const
 {
     DocxPackage package = d->package;
-    QByteArray main = serialize(d->doc);
+    QByteArray main = d->tables.serialize(d->doc);
     restoreLiteralMarkers(main);
     package.parts[d->mainPart] = std::move(main);
     return package.toBytes(error);

@@ -79,9 +79,20 @@ public:
     // inside the block keep their formatting. Without an end marker nothing changes.
     BlockOutcome expandBlock(QStringView startMarker, QStringView endMarker, const QStringList &copyPrefixes);
 
+    // Whether a whole-document pass sees the tables replaceWithTable wrote from texts without
+    // "【" as elements. Their cells hold plain paragraphs of the default paragraph style (no
+    // styles, fields, bookmarks or objects of their own); until a pass needs them as
+    // elements they stay the XML text they were written as, which spares building most of a
+    // report's elements. Every other call sees them as elements whenever it looks.
+    enum class WrittenTables { AsElements, LeftAsWritten };
+
     // For whole-document passes kept in their own files (the table of contents): edit gets the
     // main text's w:body and the package's other parts; the marker index is rebuilt after.
-    void editXml(const std::function<void(pugi::xml_node body, DocxPackage &package)> &edit);
+    void editXml(const std::function<void(pugi::xml_node body, DocxPackage &package)> &edit,
+                 WrittenTables tables = WrittenTables::AsElements);
+
+    // A part of the package as it is now ("word/styles.xml"), or empty.
+    QByteArray part(const QString &name) const;
 
     // The .docx as bytes, or saved to path through QSaveFile.
     std::optional<QByteArray> toBytes(QString *error) const;

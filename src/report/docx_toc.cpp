@@ -116,13 +116,11 @@ struct StyleInfo {
 
 class Styles {
 public:
-    explicit Styles(const DocxPackage &package)
+    // stylesXml: the package's "word/styles.xml".
+    explicit Styles(const QByteArray &stylesXml)
     {
-        const auto part = package.parts.find(u"word/styles.xml"_s);
-        if (part == package.parts.end())
-            return;
         pugi::xml_document doc;
-        if (!doc.load_buffer(part->second.constData(), size_t(part->second.size())))
+        if (stylesXml.isEmpty() || !doc.load_buffer(stylesXml.constData(), size_t(stylesXml.size())))
             return;
         for (pugi::xml_node style : doc.document_element().children("w:style")) {
             if (std::strcmp(style.attribute("w:type").value(), "paragraph") != 0)
@@ -162,6 +160,14 @@ public:
         return 0;
     }
 
+    // Whether a paragraph without a style of its own can be a heading for some switches.
+    bool defaultIsHeading() const
+    {
+        TocSwitches any;
+        any.headingStyles = true;
+        return level(QString(), any) != 0;
+    }
+
     bool hasTocStyle(int level) const { return tocStyles_.count(u"TOC"_s + QString::number(level)) != 0; }
 
 private:
@@ -169,6 +175,12 @@ private:
     std::set<QString> tocStyles_;
     QString defaultStyle_;
 };
+
+QByteArray stylesPart(const DocxPackage &package)
+{
+    const auto part = package.parts.find(u"word/styles.xml"_s);
+    return part == package.parts.end() ? QByteArray() : part->second;
+}
 
 bool insideTextBox(pugi::xml_node node)
 {
@@ -266,7 +278,7 @@ int textWidthTwips(pugi::xml_node body)
 class TocBuilder {
 public:
     TocBuilder(pugi::xml_node body, const DocxPackage &package)
-        : body_(body), styles_(package), bookmarks_(body), tabPosition_(textWidthTwips(body))
+        : body_(body), styles_(stylesPart(package)), bookmarks_(body), tabPosition_(textWidthTwips(body))
     {
     }
 
@@ -416,6 +428,9 @@ void removeMark(pugi::xml_node mark)
 int fillTablesOfContents(DocxDocument &document)
 {
     int filled = 0;
+    // The cells of the tables the report wrote are paragraphs of the default style: only
+    // when that style makes headings must the contents look into them.
+    const bool cellsMayBeHeadings = Styles(document.part(u"word/styles.xml"_s)).defaultIsHeading();
     document.editXml([&](pugi::xml_node body, DocxPackage &package) {
         const std::vector<Field> fields = tocFields(body);
         if (fields.empty())
@@ -424,7 +439,7 @@ int fillTablesOfContents(DocxDocument &document)
         for (const Field &field : fields)
             builder.fill(field);
         filled = builder.filled();
-    });
+    }, cellsMayBeHeadings ? DocxDocument::WrittenTables::AsElements : DocxDocument::WrittenTables::LeftAsWritten);
     return filled;
 }
 

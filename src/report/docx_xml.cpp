@@ -258,6 +258,14 @@ pugi::xml_node owningParagraph(pugi::xml_node node)
     return node;
 }
 
+pugi::xml_node finalSectionProperties(pugi::xml_node body)
+{
+    pugi::xml_node last = body.last_child();
+    while (last && last.type() != pugi::node_element)
+        last = last.previous_sibling();
+    return last && is(last, "w:sectPr") ? last : pugi::xml_node();
+}
+
 QStringList splitLines(const QString &text)
 {
     QStringList lines;
@@ -372,6 +380,14 @@ bool editable(const ParagraphText &paragraph, int pos, int length)
     return startInText;
 }
 
+int findEditable(const ParagraphText &paragraph, QStringView needle, int from)
+{
+    int pos = int(paragraph.text.indexOf(needle, from));
+    while (pos >= 0 && !editable(paragraph, pos, int(needle.size())))
+        pos = int(paragraph.text.indexOf(needle, pos + 1));
+    return pos;
+}
+
 int replaceInParagraph(pugi::xml_node paragraph, const QString &needle, const QString &text,
                        std::vector<pugi::xml_node> *produced)
 {
@@ -384,17 +400,8 @@ int replaceInParagraph(pugi::xml_node paragraph, const QString &needle, const QS
     // the work is linear in the paragraph, however many occurrences it holds.
     const ParagraphText pt = paragraphText(paragraph);
     std::vector<int> found;
-    for (int from = 0;;) {
-        const int pos = int(pt.text.indexOf(needle, from));
-        if (pos < 0)
-            break;
-        if (editable(pt, pos, int(needle.size()))) {
-            found.push_back(pos);
-            from = pos + int(needle.size());
-        } else {
-            from = pos + 1;
-        }
-    }
+    for (int pos = findEditable(pt, needle, 0); pos >= 0; pos = findEditable(pt, needle, pos + int(needle.size())))
+        found.push_back(pos);
     const QStringList lines = splitLines(text);
     for (auto pos = found.rbegin(); pos != found.rend(); ++pos)
         insertLinesAt(pt, *pos, int(needle.size()), lines, produced);

@@ -65,6 +65,9 @@ Cursor replaceRange(const ParagraphText &paragraph, int pos, int length, const Q
 // True when [pos, pos + length) lies on text only (no stand-in character), so it can be edited.
 bool editable(const ParagraphText &paragraph, int pos, int length);
 
+// The first occurrence of needle at or after from that can be edited, or -1.
+int findEditable(const ParagraphText &paragraph, QStringView needle, int from);
+
 // Splits the paragraph holding cursor.t at the cursor: the text after it, with the rest of
 // the paragraph, moves into a new paragraph of the same format inserted after it (the first
 // keeps no section break). Returns the w:t that starts the new paragraph.
@@ -87,6 +90,9 @@ Cursor insertLinesAt(const ParagraphText &paragraph, int pos, int length, const 
 
 // The paragraph holding a node (its nearest w:p ancestor).
 pugi::xml_node owningParagraph(pugi::xml_node node);
+
+// The body's final section properties (its last element, when that is a w:sectPr), or null.
+pugi::xml_node finalSectionProperties(pugi::xml_node body);
 
 // Splits text at "\r\n", "\r" and "\n".
 QStringList splitLines(const QString &text);

@@ -28,18 +28,10 @@ QString blankAsSpace(const QString &text)
     return text.trimmed().isEmpty() ? u" "_s : text;
 }
 
-// The markers a writer step can meet: taken once before the step. Inserted text is literal
-// (DocxDocument::literal) and cannot add markers, so the set only ever holds too many, and a
-// marker absent from it is absent from the document without a search through the text.
-QSet<QString> &presentMarkers()
-{
-    static thread_local QSet<QString> markers;
-    return markers;
-}
-
+// A marker's presence is a lookup in the document's index of marker tokens.
 bool mayContain(const DocxDocument &document, const QString &marker)
 {
-    return presentMarkers().contains(marker) && document.contains(marker);
+    return document.contains(marker);
 }
 
 // Project texts in a table (zone names, kinds, facility names) are values, never markers.
@@ -199,7 +191,7 @@ QHash<QString, QString> recordValues(const ZoneRecord &record, int k)
     // A title marker left over here has no value: it reads "-" like an absent result.
     for (const QString &title : variableTitles())
         values.insert(markerText(title, k), DocxDocument::literal(blankAsSpace(u"-"_s)));
-    for (const Result result : variableResults())
+    for (const Indicator result : variableResults())
         values.insert(markerText(resultName(result), k),
                       DocxDocument::literal(blankAsSpace(resultText(record, result))));
     return values;
@@ -260,7 +252,6 @@ FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportPro
         for (const WriterStep &writer : writers) {
             if (writer.checkBefore && stopRequested(progress))
                 return cancelled;
-            presentMarkers() = document.markerTokens();
             writer.write(document, zones);
             step(progress);
         }

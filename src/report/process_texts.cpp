@@ -22,7 +22,7 @@ QString twoDecimals(const QString &cell)
 }
 
 // T1 and T2: the area-weighted mean of one coefficient column over the surfaces with area.
-QString coefficientProcess(const ZoneRecord &record, int coefficientCell, Result coefficient)
+QString coefficientProcess(const ZoneRecord &record, int coefficientCell, Indicator coefficient)
 {
     QStringList products;
     QStringList areas;
@@ -42,12 +42,12 @@ QString coefficientProcess(const ZoneRecord &record, int coefficientCell, Result
 
 QString buildRainfallCoefficientProcess(const ZoneRecord &record)
 {
-    return coefficientProcess(record, RunoffPhi, Result::RainfallCoefficient);
+    return coefficientProcess(record, RunoffPhi, Indicator::RainfallCoefficient);
 }
 
 QString buildFlowCoefficientProcess(const ZoneRecord &record)
 {
-    return coefficientProcess(record, RunoffPsi, Result::FlowCoefficient);
+    return coefficientProcess(record, RunoffPsi, Indicator::FlowCoefficient);
 }
 
 QString buildSiteAreaProcess(const ZoneRecord &record)
@@ -59,7 +59,7 @@ QString buildSiteAreaProcess(const ZoneRecord &record)
             areas << area;
     }
     return u"项目占地面积(m2)\r\n="_s + areas.join(u'+') + u'='
-           + storedValue(record, Result::SiteArea);
+           + storedValue(record, Indicator::SiteArea);
 }
 
 QString buildActualVolumeProcess(const ZoneRecord &record)
@@ -81,14 +81,14 @@ QString buildActualVolumeProcess(const ZoneRecord &record)
         terms << term;
     }
     return u"实际控制容积(m3)="_s + terms.join(u'+') + u'='
-           + storedValue(record, Result::Storage);
+           + storedValue(record, Indicator::Storage);
 }
 
 QString buildHardAreaStorageProcess(const ZoneRecord &record)
 {
-    return u"单位硬化面积调蓄容积="_s + storedValue(record, Result::Storage) + u'÷'
-           + storedValue(record, Result::HardArea) + u'='
-           + storedValue(record, Result::StoragePerHardArea) + u" m3/m2"_s;
+    return u"单位硬化面积调蓄容积="_s + storedValue(record, Indicator::Storage) + u'÷'
+           + storedValue(record, Indicator::HardArea) + u'='
+           + storedValue(record, Indicator::StoragePerHardArea) + u" m3/m2"_s;
 }
 
 namespace {
@@ -117,7 +117,7 @@ QString buildSsRemovalProcess(const ZoneRecord &record)
     }
     // The title ends with a bare carriage return, as this text always has.
     return u"LID设施对SS综合去除率\r=("_s + products.join(u'+') + u")÷("_s + areas.join(u'+')
-           + u")×100%="_s + storedValue(record, Result::SsRemoval);
+           + u")×100%="_s + storedValue(record, Indicator::SsRemoval);
 }
 
 QString buildPollutionRemovalProcess(const ZoneRecord &zone)
@@ -125,9 +125,9 @@ QString buildPollutionRemovalProcess(const ZoneRecord &zone)
     if (!(catchmentTotal(zone) > 0))
         return u"年径流污染去除率=0.00%"_s;
     return u"年径流污染去除率\r\n=("_s
-           + storedValue(zone, Result::SsRemoval).trimmed() + u'×'
-           + storedValue(zone, Result::AchievedRate).trimmed() + u")×100%="_s
-           + storedValue(zone, Result::PollutionRemoval);
+           + storedValue(zone, Indicator::SsRemoval).trimmed() + u'×'
+           + storedValue(zone, Indicator::AchievedRate).trimmed() + u")×100%="_s
+           + storedValue(zone, Indicator::PollutionRemoval);
 }
 
 QString buildSitePollutionRemovalProcess(ZoneList &zones)

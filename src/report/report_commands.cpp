@@ -190,7 +190,7 @@ std::optional<QString> extractBuiltinTemplate(int book, QString *error)
     }
     const QByteArray bytes = resource.readAll();
     QTemporaryFile file(temporaryNameTemplate(u".docx"_s));
-    file.setAutoRemove(false);   // the word processor's document outlives this call
+    file.setAutoRemove(false);   // the caller reads the template from it, then removes it
     if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
         setError(error, u"无法写入临时文件：%1"_s.arg(file.errorString()));
         if (file.isOpen())

@@ -1,8 +1,10 @@
 #pragma once
-// The content of every report table and calculation process text, as pure functions of the
-// model. Placing a result in the document (every occurrence of a marker, the record passes of
-// the numbered markers) is the document layer's job; each builder below says which marker
-// bodies it serves. "k-" stands for the numbered form 【*k-X*】 (k = 0 site, 1..n zones), whose
+// The content of every report table and calculation process text, built from the model. Most
+// builders only read it; two change it as they build, as the report has always done:
+// buildSurfaceTable deletes the record's runoff rows of area 0, and
+// buildSitePollutionRemovalProcess rewrites the site's "年径流污染去除率(%)". Placing a result in
+// the document (every occurrence of a marker, the record passes of the numbered markers) is the
+// document layer's job; each builder below says which marker bodies it serves. "k-" stands for the numbered form 【*k-X*】 (k = 0 site, 1..n zones), whose
 // record is zones.record(k); the plain form 【*X*】 takes the site record.
 //
 // Texts are written as the calculation stored them. Where a row cell or a result value must be

@@ -57,9 +57,9 @@ DocTable buildSurfaceTable(ZoneRecord &record)
         table.setText(row, 4, c4);
         table.setText(row, 5, c5);
     };
-    summary(m + 2, resultName(Result::RainfallCoefficient), storedValue(record, Result::RainfallCoefficient), none, none);
-    summary(m + 3, resultName(Result::FlowCoefficient), none, storedValue(record, Result::FlowCoefficient), none);
-    summary(m + 4, u"项目占地面积(m2)"_s, none, none, storedValue(record, Result::SiteArea));
+    summary(m + 2, resultName(Indicator::RainfallCoefficient), storedValue(record, Indicator::RainfallCoefficient), none, none);
+    summary(m + 3, resultName(Indicator::FlowCoefficient), none, storedValue(record, Indicator::FlowCoefficient), none);
+    summary(m + 4, u"项目占地面积(m2)"_s, none, none, storedValue(record, Indicator::SiteArea));
 
     for (int r = 1; r <= table.rowCount(); ++r)
         for (int c : {1, 3, 4, 5})
@@ -100,25 +100,25 @@ DocTable buildLidScaleTable(const ZoneRecord &record)
     setRunningNumber(table, total);
     centre(table, total, 1);
     table.setText(total, 2, u"调蓄容积合计(m3)"_s);
-    table.setText(total, 7, storedValue(record, Result::Storage));
+    table.setText(total, 7, storedValue(record, Indicator::Storage));
     table.merge(total, 2, total, 6);
     return table;
 }
 
 DocTable buildResultTable(const ZoneRecord &record)
 {
-    const std::vector<Result> &entries = resultGridEntries();
+    const std::vector<Indicator> &entries = resultGridEntries();
     const auto rows = int(entries.size()) + 1;   // the grid's header row and its indicator rows
     DocTable table = newTable(rows, {35, 205, 90, 90},
                               {u"序号"_s, u"指标"_s, u"值"_s, u"备注"_s});
     for (int row = 2; row <= rows; ++row) {
-        const Result entry = entries[size_t(row - 2)];
+        const Indicator entry = entries[size_t(row - 2)];
         const QString value = storedValue(record, entry);
         setRunningNumber(table, row);
         table.setText(row, 2, resultName(entry));
         table.setText(row, 3, value.trimmed().isEmpty() ? u"-"_s : value);
         // A negative remaining storage means the facilities hold more than the target asks.
-        if (entry == Result::Shortfall && numberOr(value, 0) < 0)
+        if (entry == Indicator::Shortfall && numberOr(value, 0) < 0)
             table.setText(row, 4, u"超过目标"_s);
     }
     for (int r = 1; r <= rows; ++r) {
@@ -159,13 +159,13 @@ DocTable buildPollutionTable(const ZoneRecord &record)
         table.setText(row, 5, formatFloat(u"###0.##", toNumber(cells[LidSsRemoval])) + u'%');
     }
 
-    const auto summary = [&](int row, const QString &caption, Result indicator) {
+    const auto summary = [&](int row, const QString &caption, Indicator indicator) {
         table.setText(row, 2, caption);
         table.setText(row, 5, storedValue(record, indicator));
         table.merge(row, 2, row, 4);
     };
-    summary(f + 2, u"LID设施对SS综合去除率"_s, Result::SsRemoval);
-    summary(f + 3, u"年径流污染去除率"_s, Result::PollutionRemoval);
+    summary(f + 2, u"LID设施对SS综合去除率"_s, Indicator::SsRemoval);
+    summary(f + 3, u"年径流污染去除率"_s, Indicator::PollutionRemoval);
     return table;
 }
 

@@ -134,7 +134,7 @@ void CustomControlRateDialog::setDataColumnCount(int count)
     const int old = grid->columnCount();
     grid->setColumnCount(count + 1);
     const QColor fixed = grid->palette().color(QPalette::Button);
-    const QString headers[] = {resultName(Result::TargetRate), resultName(Result::TargetRainfall)};
+    const QString headers[] = {resultName(Indicator::TargetRate), resultName(Indicator::TargetRainfall)};
     for (int row = 0; row < 2; ++row) {
         if (!grid->item(row, 0)) {
             auto *item = new QTableWidgetItem(headers[row]);
@@ -258,7 +258,12 @@ void CustomControlRateDialog::confirmUnlessRegionKept()
         MessageBox::error(this, u"请填写省/直辖市和市/地的名称。"_s);
         return;
     }
-    if (regionExists(programFolder_, db_, province, city)
+    const Result<bool> exists = regionExists(programFolder_, db_, province, city);
+    if (!exists) {
+        MessageBox::failure(this, exists.error());
+        return;
+    }
+    if (*exists
         && MessageBox::ask(this, regionExistsQuestion(province, city), QMessageBox::Ok | QMessageBox::Cancel)
                != QMessageBox::Ok)
         return;

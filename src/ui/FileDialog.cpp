@@ -96,6 +96,11 @@ void FileDialog::setTestMode(bool on)
     }
 }
 
+bool FileDialog::testMode()
+{
+    return state().on;
+}
+
 void FileDialog::setNextTypeIndex(int index)
 {
     state().typeIndexes.enqueue(index);

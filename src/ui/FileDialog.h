@@ -26,6 +26,7 @@ public:
     // --- test seam ---
     // While on, no dialog is shown; each call returns the next queued name (empty = cancel).
     static void setTestMode(bool on);
+    static bool testMode();
     static void setNextFileName(const QString &name);   // queued; also turns test mode on
     static void setNextTypeIndex(int index);            // queued; the type a test user picks
     static int callCount();                             // dialogs asked for since start

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -23,6 +24,8 @@
 #include "data/runoff_catalog.h"
 #include "ui/BalloonHint.h"
 #include "ui/ControlRateChartWindow.h"
+#include "ui/EditCommands.h"
+#include "ui/EditHistory.h"
 #include "ui/HelpCommands.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressDialog.h"
@@ -32,6 +35,7 @@
 #include "ui/ResultsPanel.h"
 #include "ui/ZoneNameEditor.h"
 #include "ui/ZonePanel.h"
+#include "ui/WindowPlacement.h"
 #include "ui/ZoneStack.h"
 
 using namespace Qt::StringLiterals;
@@ -65,6 +69,8 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
 
     progress_ = std::make_unique<ProgressController>(this);
     commands_ = new ProjectCommands(this);
+    history_ = new EditHistory(this);
+    editCommands_ = new EditCommands(this);
     balloon_ = new BalloonHint(this);
     balloon_->setObjectName(u"BalloonHint1"_s);
 
@@ -78,6 +84,10 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
     setCentralWidget(splitter_);
+    statusBar()->setObjectName(u"StatusBar_Main"_s);
+    for (const auto *name : {"StringGrid_Result", "StringGrid_ControlRate"})
+        editCommands_->attachGrid(findChild<QTableWidget *>(QString::fromLatin1(name)));
+    editCommands_->attachRegionBoxes();
     resize(854, 586 + menuBar()->sizeHint().height());
     splitter_->setSizes({854 - 250 - splitter_->handleWidth(), 250});
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -92,6 +102,13 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
     ensureUserFolder(userFolder);
     optionsFile_ = optionsFilePath(userFolder);
     readOptions();
+    savedGeometry_ = loadWindowGeometry(optionsFile_);
+    if (savedGeometry_)
+        applyWindowGeometry(this, splitter_, *savedGeometry_);
+    connect(zoneStack_, &ZoneStack::panelAdded, this, [this](ZonePanel *panel) {
+        if (savedGeometry_)
+            applyZonePanelGeometry(panel, *savedGeometry_);
+    });
     initProject();
     // The report commands, the curve window and the help commands connect themselves to the items
     // and buttons they serve.
@@ -118,6 +135,7 @@ void MainWindow::fail()
 void MainWindow::buildMenus()
 {
     buildFileMenu();
+    editCommands_->buildMenu(menuBar());
     buildViewMenu();
     buildToolMenus();
 }
@@ -180,7 +198,8 @@ void MainWindow::buildToolMenus()
     disabled(calcBook->addAction(u"模板三[广东深圳、多分区]"_s));
     calcBook->addSeparator();
 
-    // Tools and help stand in the menu; their windows arrive with later work.
+    // Disabled placeholders: the help commands put their own actions in these places when they
+    // attach (installHelpCommands), so the menus keep their order whatever attaches first.
     QMenu *tools = bar->addMenu(u"工具(&T)"_s);
     disabled(tools->addAction(u"渗透量计算"_s));
     tools->addSeparator();
@@ -214,6 +233,7 @@ QWidget *MainWindow::buildLeftPanel()
     });
     connect(regionPanel_, &RegionPanel::runoffConfigActivated, this, &MainWindow::runoffConfigChosen);
     connect(zoneStack_, &ZoneStack::addZoneRequested, this, &MainWindow::addZone);
+    connect(zoneStack_, &ZoneStack::panelAdded, editCommands_, &EditCommands::attachZonePanel);
     return left;
 }
 
@@ -274,9 +294,16 @@ bool MainWindow::openDatabase()
     const RainfallOpenResult result = openRainfallDatabase();
     if (result.ok())
         return true;
-    if (result.status == RainfallOpenStatus::OpenFailed)
-        MessageBox::error(this, result.message);
+    // A copy that could not be written or a wrong data version end the program silently.
+    if (result.code() == ErrorCode::Database)
+        MessageBox::failure(this, result.error());
     return false;
+}
+
+void MainWindow::showUnlessMissing(const Status &status)
+{
+    if (!status.ok() && status.code() != ErrorCode::FileMissing)
+        MessageBox::failure(this, status.error());
 }
 
 void MainWindow::initProject()
@@ -318,14 +345,13 @@ void MainWindow::initProject()
     flowCoefficientRanges_.clear();
     rainfallCoefficientRanges_.clear();
 
-    loadRunoffConfig(runoffConfigPath(programFolder_, regionPanel_->runoffConfigName()),
-                     model.runoffCatalog);
+    // A missing configuration keeps the catalog as it is; one that cannot be read is shown.
+    showUnlessMissing(loadRunoffConfig(runoffConfigPath(programFolder_, regionPanel_->runoffConfigName()),
+                                       model.runoffCatalog));
     model.runoffConfigName = regionPanel_->runoffConfigName();
-    loadLidCatalog(lidCatalogPath(programFolder_), model.lidCatalog);
+    showUnlessMissing(loadLidCatalog(lidCatalogPath(programFolder_), model.lidCatalog));
 
-    QString error;
-    if (!regions().loadProvinces(&error) && !error.isEmpty())
-        MessageBox::error(this, error);
+    regionPanel_->reportFailure(regions().loadProvinces());
     regionPanel_->showFirstProvince();
 
     resultsPanel_->dashValues();
@@ -333,7 +359,7 @@ void MainWindow::initProject()
 
     addZone();
     recalculate();
-    modified_ = false;
+    history_->reset();
     commands_->forgetFileName();
 }
 
@@ -349,14 +375,20 @@ void MainWindow::runoffConfigChosen(int index)
     if (index == appliedConfigIndex_)
         return;
     session_->selectConfig(index);
-    if (modified_) {
+    if (isModified()) {
         const QString path = runoffConfigPath(programFolder_, regionPanel_->runoffConfigName());
         if (!QFileInfo::exists(path)) {
             MessageBox::error(this, u"错误：没有发现对应的汇水面种类和径流系数配置文件！"_s);
             return;
         }
-        loadRunoffConfig(path, project().runoffCatalog);
+        const Status loaded = loadRunoffConfig(path, project().runoffCatalog);
+        if (!loaded) {
+            MessageBox::failure(this, loaded.error());
+            return;
+        }
         rebuildRunoffMenus();
+        appliedConfigIndex_ = index;
+        markModified();
         MessageBox::information(this, u"注意：已输入的数据不会改变！"_s);
     } else {
         initProject();
@@ -377,6 +409,8 @@ bool MainWindow::openProjectFrom(const QString &path, QString *error)
     }
     if (opened.upgraded)
         MessageBox::information(this, oldProjectFormatMessage());
+    for (const Error &problem : opened.problems)
+        MessageBox::failure(this, problem);
 
     // Showing the region runs a calculation, which reads the target and the safety factor
     // from the widgets: keep the opened ones for the widgets first.
@@ -396,6 +430,7 @@ bool MainWindow::openProjectFrom(const QString &path, QString *error)
     for (qsizetype z = 1; z <= model.zones.zoneCount(); ++z)
         showZone(zoneStack_->appendPanel(), z);
     recalculate();
+    history_->reset();
     return true;
 }
 
@@ -412,7 +447,7 @@ bool MainWindow::saveProjectTo(const QString &path, QString *error)
     model.safeRateText = regionPanel_->safeRateText();
     if (!session_->saveProject(path, error))
         return false;
-    modified_ = false;
+    history_->markSaved();
     return true;
 }
 
@@ -518,12 +553,19 @@ void MainWindow::syncModelFromWidgets()
 
 void MainWindow::recalculate()
 {
-    // The only events a run lets through come from showing an invalid cell; a second run
-    // started from one of them would find the first half done.
-    if (calculating_ || startupFailed_)
+    if (startupFailed_ || history_->isRestoring())
         return;
+    // A run lets no event through (the balloon comes after it), so nothing can start a second
+    // run inside the first. Should a change ever make that possible, the second run is done
+    // after the first rather than lost.
+    Q_ASSERT_X(!calculating_, "MainWindow::recalculate", "a run started inside a run");
+    if (calculating_) {
+        QMetaObject::invokeMethod(this, &MainWindow::recalculate, Qt::QueuedConnection);
+        return;
+    }
     calculating_ = true;
-    modified_ = true;
+    ++runNumber_;
+    markModified();
     syncModelFromWidgets();
     zoneStack_->clearInvalidMarks();
 
@@ -540,13 +582,19 @@ void MainWindow::recalculate()
 
     lastInvalid_ = outcome.stopped;
     if (outcome.stopped) {
-        showInvalidCell(*outcome.stopped);
+        // Scrolling to the cell needs the layout settled: done from the event loop, once this
+        // run has returned, and only if no later run has replaced this one's verdict.
+        QMetaObject::invokeMethod(this, [this, cell = *outcome.stopped, run = runNumber_] {
+            if (run == runNumber_)
+                showInvalidCell(cell);
+        }, Qt::QueuedConnection);
     } else {
         balloon_->hideHint();
         resultsPanel_->setLocation(formatMessage(u"项目地区：%s-%s", {project().province, project().city}));
     }
     resultsPanel_->showSelectedResults();
     calculating_ = false;
+    emit recalculated();
 }
 
 void MainWindow::showInvalidCell(const InvalidCell &cell)
@@ -558,8 +606,9 @@ void MainWindow::showInvalidCell(const InvalidCell &cell)
     const int row = cell.row - 1;
     if (panel->isFolded())
         panel->setFolded(false);
+    // An unfolded panel gets its size from the layouts: settle them before scrolling to it.
+    zoneStack_->settleLayout();
     zoneStack_->ensureVisible(grid);
-    QApplication::processEvents();
     panel->selectInvalidCell(cell.table, row, cell.column);
     QRect rect = grid->visualRect(grid->model()->index(row, cell.column));
     rect.moveTopLeft(grid->viewport()->mapToGlobal(rect.topLeft()));
@@ -580,6 +629,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
     balloon_->hideHint();
     zoneStack_->hideNameEditor();
     progress_->close();
+    if (!startupFailed_) {
+        QString error;
+        if (!saveWindowGeometry(optionsFile_, currentWindowGeometry(this, splitter_, *zoneStack_), &error))
+            MessageBox::error(this, error);
+    }
     QMainWindow::closeEvent(event);
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/calculation.h"
 #include "core/project.h"
+#include "core/project_snapshot.h"
 #include "data/options.h"
 #include "data/regions.h"
 
@@ -22,6 +23,8 @@ class ProjectSession;
 namespace drellow::ui {
 
 class BalloonHint;
+class EditCommands;
+class EditHistory;
 class ProgressController;
 class ProjectCommands;
 class RegionPanel;
@@ -49,10 +52,13 @@ public:
     ProjectModel &project();
     ZoneRecord &siteRecord() { return project().zones.site(); }
     RegionSelection &regions();
-    // Set by every change of the project since it was opened, saved or started.
-    bool isModified() const { return modified_; }
-    void setModified(bool modified) { modified_ = modified; }
-    void markModified() { modified_ = true; }
+    // Whether the project differs from the one opened, saved or started: the undo history
+    // away from its clean state, or an edit under way.
+    bool isModified() const;
+    // false: the project as it stands counts as saved; true: as changed beyond undoing.
+    void setModified(bool modified);
+    // Every change of the project says so here; it becomes an undo step once done.
+    void markModified();
     QString projectFileName() const;
     // A report is being written: report commands refuse a second one meanwhile.
     bool reportInProgress() const { return reportInProgress_; }
@@ -71,6 +77,8 @@ public:
     ProjectCommands &projectCommands() const { return *commands_; }
     ZoneStack &zones() const { return *zoneStack_; }
     BalloonHint *balloon() const { return balloon_; }
+    EditHistory &history() const { return *history_; }
+    EditCommands &editCommands() const { return *editCommands_; }
 
     // --- zones ---
     void addZone();
@@ -87,7 +95,9 @@ public:
     ZoneNameEditor *nameEditor();
 
     // --- the calculation ---
-    // Every zone and the site from the grids as they stand; the results panel follows.
+    // Every zone and the site from the grids as they stand; the results panel follows. No
+    // event is processed during the run; the balloon of an invalid cell is shown right after
+    // it, from the event loop.
     void recalculate();
     // The last invalid cell a run stopped at (none after a complete run).
     const std::optional<InvalidCell> &lastInvalidCell() const { return lastInvalid_; }
@@ -97,19 +107,35 @@ public:
     bool openProjectFrom(const QString &path, QString *error);
     bool saveProjectTo(const QString &path, QString *error);
 
+    // --- undo and redo (MainWindowSnapshots.cpp) ---
+    // The project as the window shows it: the grids' rows and the settings into the model,
+    // and a copy of it with the configuration chosen.
+    ProjectSnapshot snapshot();
+    // Shows a snapshot as opening a project shows one, without calculating: the region, the
+    // configuration, the target, the safety factor and every zone's rows.
+    void showSnapshot(const ProjectSnapshot &snapshot);
+
+signals:
+    // A calculation run ended (complete or stopped at an invalid cell).
+    void recalculated();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildMenus();
     void buildFileMenu();
+    void showSnapshotZones(const ZoneList &zones, const QStringList &titles);
     void buildViewMenu();
-    // The output, tools and help menus: the place where later windows and commands hook in.
+    // The output, tools and help menus with disabled placeholders, which the report and help
+    // commands replace with their own actions when they attach.
     void buildToolMenus();
     QWidget *buildLeftPanel();
     void readOptions();
     void writeOptions();
     bool openDatabase();
+    // The "错误" box of a load that failed for another reason than a missing file.
+    void showUnlessMissing(const Status &status);
     void runoffConfigChosen(int index);
     void clearAllResults();
     void rebuildCoefficientRanges();
@@ -122,6 +148,8 @@ private:
     std::unique_ptr<ProjectSession> session_;
     std::unique_ptr<ProgressController> progress_;
     ProjectCommands *commands_ = nullptr;
+    EditHistory *history_ = nullptr;
+    EditCommands *editCommands_ = nullptr;
     RegionPanel *regionPanel_ = nullptr;
     ZoneStack *zoneStack_ = nullptr;
     ResultsPanel *resultsPanel_ = nullptr;
@@ -130,10 +158,11 @@ private:
     QAction *showPsiAction_ = nullptr;
     QAction *autoRelateAction_ = nullptr;
     std::optional<InvalidCell> lastInvalid_;
+    std::optional<WindowGeometry> savedGeometry_;   // as the last run left the window
     StartupFolders folders_;
     bool startupFailed_ = false;
     bool calculating_ = false;
-    bool modified_ = false;
+    quint64 runNumber_ = 0;   // counts the runs; a queued balloon belongs to one run
     bool reportInProgress_ = false;
     int appliedConfigIndex_ = 0;
     QString programFolder_;

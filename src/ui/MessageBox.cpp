@@ -45,6 +45,11 @@ MessageBox::Button MessageBox::error(QWidget *parent, const QString &text)
     return show(parent, u"错误"_s, text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok);
 }
 
+MessageBox::Button MessageBox::failure(QWidget *parent, const Error &failure)
+{
+    return error(parent, u"错误："_s + failure.detail);
+}
+
 MessageBox::Button MessageBox::information(QWidget *parent, const QString &text)
 {
     return show(parent, u"信息"_s, text, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok);

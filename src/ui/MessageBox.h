@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/result.h"
+
 class QWidget;
 
 namespace drellow::ui {
@@ -16,6 +18,8 @@ public:
 
     // "错误" with the error icon.
     static Button error(QWidget *parent, const QString &text);
+    // The "错误" box of a failure from core, data or report: "错误：" and its detail.
+    static Button failure(QWidget *parent, const Error &failure);
     // "信息" with the information icon.
     static Button information(QWidget *parent, const QString &text);
     // "提示": a plain notice.

@@ -110,6 +110,11 @@ void NameInputDialog::setTestMode(bool on)
         testState().answers.clear();
 }
 
+bool NameInputDialog::testMode()
+{
+    return testState().on;
+}
+
 void NameInputDialog::setNextAnswer(const std::optional<QString> &answer)
 {
     testState().on = true;

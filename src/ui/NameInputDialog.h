@@ -40,6 +40,7 @@ public:
     // While on, no dialog is shown: each call records itself and takes the next queued answer
     // (a text answered with 确定, or nothing for 取消); an empty queue answers 取消.
     static void setTestMode(bool on);
+    static bool testMode();
     static void setNextAnswer(const std::optional<QString> &answer);   // also turns test mode on
     static const QList<Asked> &asked();
     static void clearAsked();

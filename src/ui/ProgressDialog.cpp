@@ -18,7 +18,9 @@ ProgressDialog::ProgressDialog(QWidget *parent)
 {
     setObjectName(u"FormProgress"_s);
     setWindowTitle(u"进度"_s);
-    setModal(false);
+    // While a report runs, the window it reports on takes no input: no edit, no second
+    // command, no new project. Only this window's "终止" answers.
+    setWindowModality(Qt::WindowModal);
     setFixedSize(344, 40);
 
     auto *layout = new QHBoxLayout(this);
@@ -94,7 +96,8 @@ void ProgressController::step()
     if (bar->value() < bar->maximum())
         bar->setValue(bar->value() + 1);
     bar->repaint();
-    // Twice, so that the bar and "终止" answer while a long run goes on.
+    // Twice, so that the bar and "终止" answer while a long run goes on. The window is
+    // modal, so what gets through are clicks on it, repaints and timers, never an edit.
     QApplication::processEvents();
     QApplication::processEvents();
 }

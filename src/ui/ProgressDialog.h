@@ -9,8 +9,9 @@ class QPushButton;
 
 namespace drellow::ui {
 
-// "进度": a label, a smooth bar and "终止". Stopping (the button, or the title bar's close
-// button while the window shows) only hides the window and tells the controller.
+// "进度": a label, a smooth bar and "终止", modal to the main window while it shows. Stopping
+// (the button, or the title bar's close button while the window shows) only hides the window
+// and tells the controller.
 class ProgressDialog : public QDialog {
     Q_OBJECT
 public:

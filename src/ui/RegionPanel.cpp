@@ -262,6 +262,7 @@ void RegionPanel::provinceEdited()
         return;
     }
     regions_->chooseProvince(trimText(provinceBox_->currentText()));
+    reportFailure(regions_->lastFailure());
     cityBox_->replaceItems(regions_->cities().names());
     {
         const QSignalBlocker blocker(cityBox_);
@@ -284,7 +285,9 @@ void RegionPanel::cityEdited()
     }
     const QString province =
         provinceBox_->hasChosenItem() ? trimText(provinceBox_->currentText()) : QString();
-    if (!regions_->chooseCity(province, trimText(cityBox_->currentText())))
+    const bool found = regions_->chooseCity(province, trimText(cityBox_->currentText()));
+    reportFailure(regions_->lastFailure());
+    if (!found)
         return;
     afterControlRateLoaded();
 }
@@ -307,6 +310,18 @@ void RegionPanel::refillCityList()
         const QSignalBlocker blocker(cityBox_);
         cityBox_->setCurrentIndex(cityBox_->findText(chosen));
     }
+}
+
+void RegionPanel::reportFailure(const Status &status)
+{
+    if (status.ok()) {
+        lastShownFailure_.clear();
+        return;
+    }
+    if (status.detail() == lastShownFailure_)
+        return;
+    lastShownFailure_ = status.detail();
+    MessageBox::failure(window(), status.error());
 }
 
 void RegionPanel::showFirstProvince()
@@ -339,8 +354,7 @@ void RegionPanel::editCustomControlRates()
 
 bool RegionPanel::reloadRegions(const QString &province, const QString &city)
 {
-    QString error;
-    regions_->loadProvinces(&error);
+    reportFailure(regions_->loadProvinces());
     provinceBox_->replaceItems(regions_->provinces().names());
     {
         const QSignalBlocker blocker(provinceBox_);

@@ -35,6 +35,9 @@ public:
     // The selection as it stands (after the project was opened elsewhere): both lists, the
     // chosen items and the control-rate table.
     void showRegions();
+    // The "错误" box of a region step that failed (the custom file, a database query). The same
+    // failure is not shown twice in a row: a broken database fails every step of one choice.
+    void reportFailure(const Status &status);
 
     QString provinceText() const;
     QString cityText() const;
@@ -89,6 +92,7 @@ private:
     QTableWidget *controlRateGrid_ = nullptr;
     int controlRateColumn_ = 1;
     QPointer<CustomControlRateDialog> customRateEditor_;
+    QString lastShownFailure_;
 };
 
 } // namespace drellow::ui

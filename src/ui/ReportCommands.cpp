@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -53,8 +54,9 @@ bool openReport(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
-// The progress window as the report layer sees it: each step repaints the bar and lets
-// clicks through, so "终止" (and a second request, which the busy flag refuses) can arrive.
+// The progress window as the report layer sees it: each step repaints the bar and lets the
+// progress window's own clicks through, so "终止" can arrive; the main window is blocked
+// meanwhile (a second request would find the busy flag set anyway).
 struct WindowProgress final : ReportProgress {
     explicit WindowProgress(ProgressController *progress) : progress_(progress) {}
     void step() override { progress_->step(); }
@@ -226,38 +228,58 @@ void ReportCommands::templateChosen(QAction *item)
     createCalculationBook(item);
 }
 
-void ReportCommands::createCalculationBook(QAction *item)
+std::optional<ReportCommands::ChosenTemplate> ReportCommands::chooseTemplate(QAction *item)
 {
     const int tag = item->data().toInt();
-    QString templatePath;
-    QString builtinCopy;
+    ChosenTemplate chosen;
     if (tag == BrowseTag) {
-        templatePath = FileDialog::getOpenFileName(window_, TemplateDialogTitle, TemplateFilter);
-        if (templatePath.isEmpty())
-            return;
+        chosen.path = FileDialog::getOpenFileName(window_, TemplateDialogTitle, TemplateFilter);
+        if (chosen.path.isEmpty())
+            return std::nullopt;
     } else if (tag > BrowseTag) {
-        templatePath = item->toolTip();
+        chosen.path = item->toolTip();
     } else {
         QString error;
         const auto copy = extractBuiltinTemplate(tag, &error);
         if (!copy) {
             MessageBox::error(window_, error);
-            return;
+            return std::nullopt;
         }
-        templatePath = builtinCopy = *copy;
+        chosen.path = chosen.builtinCopy = *copy;
     }
+    return chosen;
+}
 
+std::optional<ProjectModel> ReportCommands::calculatedSnapshot()
+{
     window_->recalculate();
     // A run that stopped at an invalid cell has cleared the results and pointed at the cell;
     // a report of those cleared results would only mislead.
-    if (window_->lastInvalidCell()) {
-        if (!builtinCopy.isEmpty())
-            QFile::remove(builtinCopy);
-        return;
-    }
+    if (window_->lastInvalidCell())
+        return std::nullopt;
+    // The document is written from this copy: nothing done in the window meanwhile (a step
+    // lets timers and the progress window's clicks through) can mix two states in one report.
+    return window_->project();
+}
 
+void ReportCommands::createCalculationBook(QAction *item)
+{
+    const auto chosen = chooseTemplate(item);
+    if (!chosen)
+        return;
+    // The built-in template's copy goes however the command ends.
+    const auto removeCopy = qScopeGuard([&] {
+        if (!chosen->builtinCopy.isEmpty())
+            QFile::remove(chosen->builtinCopy);
+    });
     ProgressController *progress = window_->progress();
     progress->start(ProgressSteps);
+    std::optional<ProjectModel> snapshot = calculatedSnapshot();
+    if (!snapshot) {
+        progress->close();
+        return;
+    }
+    QString templatePath = chosen->path;
     QTemporaryDir work(temporaryNameTemplate());
     if (templateNeedsConversion(templatePath)) {
         const auto converted = convertTemplateInBackground(templatePath, work.path());
@@ -269,10 +291,7 @@ void ReportCommands::createCalculationBook(QAction *item)
     }
     WindowProgress watcher(progress);
     const QString path = newReportPath(ReportKind::CalcBook);
-    const ReportOutcome outcome = writeCalcBook(window_->project(), templatePath, path, &watcher);
-    if (!builtinCopy.isEmpty())
-        QFile::remove(builtinCopy);
-    finish(outcome, path, true);
+    finish(writeCalcBook(*snapshot, templatePath, path, &watcher), path, true);
 }
 
 std::optional<QString> ReportCommands::convertTemplateInBackground(const QString &templatePath,
@@ -308,14 +327,14 @@ void ReportCommands::createTables()
     const BusyFlag busy(window_);
     ProgressController *progress = window_->progress();
     progress->start(ProgressSteps);
-    window_->recalculate();
-    if (window_->lastInvalidCell()) {
+    std::optional<ProjectModel> snapshot = calculatedSnapshot();
+    if (!snapshot) {
         progress->close();
         return;
     }
     WindowProgress watcher(progress);
     const QString path = newReportPath(ReportKind::Tables);
-    finish(writeTablesReport(window_->project(), path, &watcher), path, true);
+    finish(writeTablesReport(*snapshot, path, &watcher), path, true);
 }
 
 void ReportCommands::createVariableList()

@@ -57,7 +57,17 @@ public:
     static void setDocumentsFolder(const QString &folder);
 
 private:
+    struct ChosenTemplate {
+        QString path;
+        QString builtinCopy;   // the extracted copy of a built-in template, removed after use
+    };
     void buildTemplateMenu();
+    // The template an item of the menu stands for; nothing when the user cancels or the
+    // built-in template cannot be extracted (the reason shown).
+    std::optional<ChosenTemplate> chooseTemplate(QAction *item);
+    // Runs the calculation and copies the project it leaves; nothing when the run stopped at an
+    // invalid cell. Reports are written from the copy, never from the window's live project.
+    std::optional<ProjectModel> calculatedSnapshot();
     void createCalculationBook(QAction *item);
     // A .doc/.wps template converted in the background while the progress window shows:
     // the window stays responsive and 终止 ends the office program with all it started.

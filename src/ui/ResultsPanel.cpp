@@ -150,7 +150,7 @@ void ResultsPanel::showSelectedResults()
     const int selected = selector_->currentIndex();
     const ZoneRecord &record = selected <= 0 || selected >= zones_->count() ? zones_->site()
                                                                             : zones_->record(selected);
-    const std::vector<Result> &entries = resultGridEntries();
+    const std::vector<Indicator> &entries = resultGridEntries();
     for (int r = 0; r < int(entries.size()) && r < resultGrid_->rowCount(); ++r) {
         const QString value = record.results.value(entries[size_t(r)]);
         setCellText(resultGrid_, r, 1, trimText(value).isEmpty() ? u"-"_s : value);

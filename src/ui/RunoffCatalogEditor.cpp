@@ -196,8 +196,13 @@ int RunoffCatalogEditor::selectedConfigIndex() const
 void RunoffCatalogEditor::loadSelectedConfig()
 {
     const QString name = configBox_->currentText();
-    if (!loadRunoffConfig(runoffConfigPath(programFolder_, name), catalog_))
+    const Status loaded = loadRunoffConfig(runoffConfigPath(programFolder_, name), catalog_);
+    if (!loaded) {
+        // A configuration without a file shows the rows as they were; an unreadable one says so.
+        if (loaded.code() != ErrorCode::FileMissing)
+            MessageBox::failure(this, loaded.error());
         return;
+    }
     shownConfigIndex_ = configBox_->currentIndex();
     shownConfigName_ = name;
     setWindowTitle(u"配置汇水面 ("_s + name + u')');

@@ -2,12 +2,11 @@
 
 #include <cstdio>
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QTableWidget>
-#include <QThread>
 
 #include "ui/BalloonHint.h"
 #include "ui/ZonePanel.h"
@@ -21,13 +20,17 @@ using namespace Qt::StringLiterals;
 namespace drellow::ui {
 
 namespace {
-void settle()
+// Lays the window out and delivers what it has posted to itself (layout requests, the
+// balloon a run asks for once it is over). Window-system input is not read: the picture
+// shows the window as the program made it. QWidget::grab paints the widgets itself, so no
+// expose from the window system is waited for.
+void settle(MainWindow &window)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 300) {
-        QApplication::processEvents();
-        QThread::msleep(10);
+    window.ensurePolished();
+    for (int round = 0; round < 4; ++round) {
+        if (window.layout())
+            window.layout()->activate();
+        QCoreApplication::sendPostedEvents();
     }
 }
 
@@ -42,7 +45,7 @@ int takeWindowScreenshot(MainWindow &window, const ScreenshotRequest &request)
 {
     MessageBox::setTestMode(true);   // nothing may wait for a click here
     window.show();
-    settle();
+    settle(window);
     if (!request.projectFile.isEmpty() && !window.projectCommands().openProjectFile(request.projectFile)) {
         const auto &shown = MessageBox::shown();
         return failWith(shown.isEmpty() ? u"cannot open "_s + request.projectFile
@@ -55,7 +58,7 @@ int takeWindowScreenshot(MainWindow &window, const ScreenshotRequest &request)
         setCellText(zone->grid(GridTable::Runoff), 0, 3, u"12a"_s);
         window.recalculate();
     }
-    settle();
+    settle(window);
 
     QPixmap picture = window.grab();
     // The balloon is a window of its own: paint it where it stands over the main window.

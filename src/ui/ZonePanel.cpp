@@ -480,9 +480,7 @@ void ZonePanel::setFolded(bool folded)
 void ZonePanel::toggleFolded()
 {
     setFolded(height() > FoldedHeight);
-    QApplication::processEvents();
-    if (layout())
-        layout()->activate();
+    main_->zones().settleLayout();
 }
 
 void ZonePanel::startRenaming()

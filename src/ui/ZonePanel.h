@@ -72,6 +72,8 @@ public:
     void showLidMenu();
     // Deletion through the delete column: question, related rows, the row, a run.
     void askDeleteRow(GridTable table, int dataRow);
+    // The areas of same-named rows of the other grid follow the areas of this grid.
+    void copyRelatedAreas(GridTable from);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -89,7 +91,6 @@ private:
     void gridCurrentCellChanged(GridTable table, int row, int column);
     void gridCellClicked(GridTable table, int row, int column);
     QString runoffHint(int row, int column) const;
-    void copyRelatedAreas(GridTable from);
 
     MainWindow *main_;
     // Controls; their objectNames are the names the users' documentation gives them.

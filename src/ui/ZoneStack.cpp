@@ -1,5 +1,6 @@
 #include "ui/ZoneStack.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -66,6 +67,7 @@ ZonePanel *ZoneStack::appendPanel()
     auto *panel = new ZonePanel(main_, scrollArea_->widget());
     panels_.push_back(panel);
     zoneLayout_->insertWidget(zoneLayout_->count() - 1, panel);
+    emit panelAdded(panel);
     return panel;
 }
 
@@ -145,6 +147,18 @@ void ZoneStack::scrollToNewPanel(ZonePanel *panel)
 void ZoneStack::ensureVisible(QWidget *widget)
 {
     scrollArea_->ensureWidgetVisible(widget, 0, 0);
+}
+
+void ZoneStack::settleLayout()
+{
+    for (ZonePanel *panel : panels_)
+        if (panel->layout())
+            panel->layout()->activate();
+    zoneLayout_->activate();
+    // Each activation may ask the level above (the zone area, then the scroll area) to lay
+    // itself out again: three levels, three rounds.
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 ZoneNameEditor *ZoneStack::nameEditor()

@@ -39,6 +39,10 @@ public:
     void clearInvalidMarks();
     void scrollToNewPanel(ZonePanel *panel);
     void ensureVisible(QWidget *widget);
+    // Brings the panels' sizes and the scroll area's range up to date now, from the layouts'
+    // own requests only (no input is handled), so a panel just folded or unfolded can be
+    // scrolled to at once.
+    void settleLayout();
 
     // The one in-place name editor every panel uses.
     ZoneNameEditor *nameEditor();
@@ -46,6 +50,8 @@ public:
 
 signals:
     void addZoneRequested();
+    // A panel joined the stack (its grids are set up by the window afterwards).
+    void panelAdded(ZonePanel *panel);
 
 private:
     MainWindow *main_;

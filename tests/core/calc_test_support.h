@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "runoff_catalog.h"
 #include "core/calculation.h"
 #include "core/keyfile.h"
 #include "core/pipelist.h"
@@ -22,21 +23,6 @@ inline void PrintTo(const QString &s, std::ostream *os)
 namespace drellow::testing {
 
 using namespace Qt::StringLiterals;
-
-// 下沉式绿地 counts as green space, 透水铺装 as hard ground and 绿色屋顶 as building roof,
-// as the default configuration does.
-inline QStringList testRunoffCatalog()
-{
-    return {
-        u"汇水面种类=绿地|下沉式绿地|透水铺装|硬化路面|屋面|绿色屋顶"_s,
-        u"绿地=绿地|下沉式绿地"_s,
-        u"广义下沉式绿地=下沉式绿地"_s,
-        u"透水铺装=透水铺装"_s,
-        u"硬化地面=硬化路面|透水铺装"_s,
-        u"绿色屋顶=绿色屋顶"_s,
-        u"建筑屋顶=屋面|绿色屋顶"_s,
-    };
-}
 
 inline QStringList exampleControlRateTable()
 {

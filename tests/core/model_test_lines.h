@@ -1,5 +1,5 @@
 #pragma once
-// Results and rows written as lines in tests: short to read. Result lines are "name=value" with
+// Results and rows written as lines in tests: short to read. Indicator lines are "name=value" with
 // the names checked against the program's table (an unknown name fails the test instead of
 // being dropped); rows are cells joined by '|' (quoted where a cell holds '|' or '"').
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ inline ResultList resultsOf(const QStringList &lines)
     ResultList results;
     for (const QString &line : lines) {
         const qsizetype eq = line.indexOf(u'=');
-        const std::optional<Result> result = resultNamed(QStringView(line).left(eq));
+        const std::optional<Indicator> result = resultNamed(QStringView(line).left(eq));
         EXPECT_TRUE(result.has_value()) << "unknown result name in " << line.toStdString();
         if (result)
             results.set(*result, line.mid(eq + 1));
@@ -35,14 +35,14 @@ inline QStringList linesOf(const ResultList &results)
 // The value of the result of that name; empty when absent.
 inline QString resultValue(const ResultList &results, QStringView name)
 {
-    const std::optional<Result> result = resultNamed(name);
+    const std::optional<Indicator> result = resultNamed(name);
     EXPECT_TRUE(result.has_value()) << "unknown result name " << name.toString().toStdString();
     return result ? results.value(*result) : QString();
 }
 
 inline bool hasResult(const ResultList &results, QStringView name)
 {
-    const std::optional<Result> result = resultNamed(name);
+    const std::optional<Indicator> result = resultNamed(name);
     EXPECT_TRUE(result.has_value()) << "unknown result name " << name.toString().toStdString();
     return result && results.has(*result);
 }
@@ -58,7 +58,7 @@ inline QList<QStringList> rowsOf(const QStringList &texts)
 // resultText by name.
 inline QString resultText(const ZoneRecord &record, QStringView name)
 {
-    const std::optional<Result> result = resultNamed(name);
+    const std::optional<Indicator> result = resultNamed(name);
     EXPECT_TRUE(result.has_value()) << "unknown result name " << name.toString().toStdString();
     return result ? drellow::resultText(record, *result) : QString();
 }

@@ -70,10 +70,10 @@ TEST(ZoneRecords, ResultTextIsTrimmedOrADash)
 {
     ZoneRecord record;
     record.results = resultsOf({u"占地面积(m2)= 12.5 "_s, u"控制容积(m3)="_s, u"径流量(m3)=  "_s});
-    EXPECT_EQ(resultText(record, Result::SiteArea), u"12.5"_s);
-    EXPECT_EQ(resultText(record, Result::ControlVolume), u"-"_s);
-    EXPECT_EQ(resultText(record, Result::RunoffVolume), u"-"_s);
-    EXPECT_EQ(resultText(record, Result::Storage), u"-"_s);
+    EXPECT_EQ(resultText(record, Indicator::SiteArea), u"12.5"_s);
+    EXPECT_EQ(resultText(record, Indicator::ControlVolume), u"-"_s);
+    EXPECT_EQ(resultText(record, Indicator::RunoffVolume), u"-"_s);
+    EXPECT_EQ(resultText(record, Indicator::Storage), u"-"_s);
 }
 
 TEST(ZoneList, SiteFirstThenGeneratedNames)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringEncoder>
 #include <QStringList>
+#include "data/program_version.h"
+#include "data/rainfall_database.h"
 #include "data/sqlite_connection.h"
 
 namespace drellow::rainfall_testing {
@@ -87,6 +89,45 @@ inline bool makeDatabase(const QString &path, const QByteArray &key, const QStri
             return false;
     }
     return true;
+}
+
+enum class Damage { DataPageFlipped, TruncatedAfterCities };
+
+// A database of one city, 湖北-武汉, with the program's key and version (the tables are created
+// T_City, T_Data, T_Options: pages 2, 3, 4), then damaged as asked.
+inline bool writeDamagedDatabase(const QString &path, Damage damage)
+{
+    if (!makeDatabase(path, rainfallDatabasePassword(), programVersion(),
+                      {{1, u"湖北", 0, 1, 1}, {2, u"武汉", 1, 1, 1}},
+                      {{2, u"80=33.6|85=43.5|90=58.2"}}))
+        return false;
+    qint64 dataPage = 0;
+    qint64 pageCount = 0;
+    {
+        SqliteConnection db;
+        SqliteOpenSettings settings;
+        settings.key = rainfallDatabasePassword();
+        settings.create = false;
+        if (!db.open(path, settings))
+            return false;
+        SqliteStatement root = db.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='T_Data'"));
+        SqliteStatement count = db.prepare(QStringLiteral("PRAGMA page_count"));
+        if (!root.next() || !count.next())
+            return false;
+        dataPage = root.integer(0);
+        pageCount = count.integer(0);
+    }
+    QByteArray bytes = readFile(path);
+    if (pageCount < 4 || dataPage != 3 || bytes.size() % pageCount != 0)
+        return false;
+    const qint64 pageSize = bytes.size() / pageCount;
+    if (damage == Damage::DataPageFlipped) {
+        for (qint64 i = (dataPage - 1) * pageSize + 100; i < (dataPage - 1) * pageSize + 300; ++i)
+            bytes[i] = char(bytes[i] ^ 0x5A);
+    } else {
+        bytes.truncate(2 * pageSize);
+    }
+    return writeFile(path, bytes);
 }
 
 } // namespace drellow::rainfall_testing

@@ -117,10 +117,10 @@ TEST(RunoffConfig, LoadingReplacesOnlyWhenTheFileExists)
 {
     QTemporaryDir dir;
     QStringList catalog = {u"汇水面种类=旧"_s};
-    QString error;
-    EXPECT_FALSE(loadRunoffConfig(runoffConfigPath(dir.path(), u"无"_s), catalog, &error));
+    const Status missing = loadRunoffConfig(runoffConfigPath(dir.path(), u"无"_s), catalog);
+    EXPECT_EQ(missing.code(), ErrorCode::FileMissing);
     EXPECT_EQ(catalog, QStringList{u"汇水面种类=旧"_s});
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(missing.detail().contains(u"无.txt"_s)) << missing.detail().toStdString();
 
     const QString path = runoffConfigPath(dir.path(), u"新"_s);
     ASSERT_TRUE(writeBytes(path, encodeLines({u"汇水面种类=甲|乙"_s}, "UTF-16LE", true)));

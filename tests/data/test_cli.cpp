@@ -1,6 +1,8 @@
 // drellow-cli run as a real process on projects in a temporary program folder.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -155,6 +157,30 @@ TEST_F(CliTest, CalcStopsAtTheFirstInvalidCell)
     EXPECT_TRUE(r.err.contains(u"工程.txt"_s));
 
     EXPECT_EQ(run({u"calc"_s, writeProject(lines)}).exitCode, 3);   // text mode too
+}
+
+// calc (text and JSON) and report open a project through one routine: a stopped run is told in
+// one wording with one exit code, and report writes nothing.
+TEST_F(CliTest, EveryProjectCommandTellsAStoppedRunTheSameWay)
+{
+    QStringList lines = projectLines();
+    lines[13] = u"2-LID设施="_s + joinLoose({lidRow(u"下沉式绿地"_s, u"500"_s, u"0.1"_s),
+                                            lidRow(u"渗井"_s, u"5"_s, u"abc"_s)});
+    const QString project = writeProject(lines);
+    const QString report = dir.filePath(u"计算表格.docx"_s);
+    const QString expected = u"工程文件“%1”：计算终止：(2)绿 地 区 的LID设施表第2行第4列：出错：数值有误，计算终止，请检查！\n"_s
+                                 .arg(QDir::toNativeSeparators(project));
+    const QList<QStringList> commands = {
+        {u"calc"_s, project},
+        {u"calc"_s, project, u"--json"_s},
+        {u"report"_s, project, u"--tables"_s, u"-o"_s, report},
+    };
+    for (const QStringList &command : commands) {
+        const CliRun r = run(command);
+        EXPECT_EQ(r.exitCode, 3) << command.join(u' ').toStdString();
+        EXPECT_EQ(r.err, expected) << command.join(u' ').toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(report));
 }
 
 TEST_F(CliTest, TargetColumnFollowsTheStoredRate)

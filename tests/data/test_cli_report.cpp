@@ -14,6 +14,7 @@
 #include "core/pipelist.h"
 #include "data/project_file.h"
 #include "cli_test_support.h"
+#include "docx_checks.h"
 
 using namespace Qt::StringLiterals;
 using namespace drellow;
@@ -28,34 +29,6 @@ struct ReportRun {
     QString out;
     QString err;
 };
-
-struct DocxText {
-    bool read = false;
-    int tables = 0;
-    QStringList lines;   // every paragraph, split at line breaks
-};
-
-DocxText readDocx(const QString &path)
-{
-    static const QString script = uR"(import docx, json, sys
-d = docx.Document(sys.argv[1])
-print(json.dumps({"tables": len(d.tables), "paragraphs": [p.text for p in d.paragraphs]}, ensure_ascii=False)))"_s;
-    const QString python = QFileInfo::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s;
-    QProcess process;
-    process.start(python, {u"-c"_s, script, path});
-    DocxText text;
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        ADD_FAILURE() << "python-docx cannot read " << path.toStdString() << ": "
-                      << process.readAllStandardError().toStdString();
-        return text;
-    }
-    const QJsonObject json = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-    text.read = true;
-    text.tables = json.value(u"tables"_s).toInt();
-    for (const QJsonValue &p : json.value(u"paragraphs"_s).toArray())
-        text.lines += p.toString().split(u'\n');
-    return text;
-}
 
 // Two zones in 湖北-武汉, 3500 m² in all.
 QStringList projectLines()
@@ -107,7 +80,7 @@ TEST_F(CliReportTest, TablesAndVariableList)
     ReportRun r = run({project, u"--tables"_s, u"-o"_s, tables});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(u"表格.docx"_s));
-    DocxText text = readDocx(tables);
+    DocxText text = readDocxText(tables);
     // The summary's 5 tables and 4 in each of the sections 0, 1, 2; every marker filled.
     EXPECT_EQ(text.tables, 5 + 3 * 4);
     EXPECT_TRUE(text.lines.contains(u"**************** 绿地区 *****************"_s));
@@ -116,7 +89,7 @@ TEST_F(CliReportTest, TablesAndVariableList)
     const QString variables = path(u"变量.docx"_s);
     r = run({project, u"--variables"_s, u"--output"_s, variables});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    text = readDocx(variables);
+    text = readDocxText(variables);
     EXPECT_TRUE(text.lines.contains(u"【*占地面积(m2)*】"_s));
     EXPECT_TRUE(text.lines.contains(u"【*n-占地面积(m2)*】"_s));
     EXPECT_EQ(text.lines.filter(u"【*n-"_s).size(), 37);
@@ -128,11 +101,11 @@ TEST_F(CliReportTest, BooksFromBuiltInTemplatesAndFromAFile)
         const QString out = path(u"计算书"_s + book + u".docx"_s);
         const ReportRun r = run({project, u"--book"_s, book, u"-o"_s, out});
         ASSERT_EQ(r.exitCode, 0) << "book " << book.toStdString() << ": " << r.err.toStdString();
-        const DocxText text = readDocx(out);
+        const DocxText text = readDocxText(out);
         EXPECT_TRUE(text.read);
         EXPECT_FALSE(text.lines.join(u'\n').contains(u"【*占地面积(m2)*】"_s)) << book.toStdString();
     }
-    EXPECT_TRUE(readDocx(path(u"计算书1.docx"_s)).lines.join(u'\n').contains(u"湖北-武汉"_s));
+    EXPECT_TRUE(readDocxText(path(u"计算书1.docx"_s)).lines.join(u'\n').contains(u"湖北-武汉"_s));
 
     // The variable list as a template: its whole-site markers receive the site's values, the
     // lettered ones stay.
@@ -141,7 +114,7 @@ TEST_F(CliReportTest, BooksFromBuiltInTemplatesAndFromAFile)
     const QString out = path(u"自制.docx"_s);
     const ReportRun r = run({project, u"--book"_s, variables, u"-o"_s, out});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const DocxText text = readDocx(out);
+    const DocxText text = readDocxText(out);
     EXPECT_FALSE(text.lines.contains(u"【*占地面积(m2)*】"_s));
     EXPECT_TRUE(text.lines.contains(u"3500"_s));
     EXPECT_TRUE(text.lines.contains(u"【*n-占地面积(m2)*】"_s));

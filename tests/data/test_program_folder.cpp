@@ -146,7 +146,7 @@ TEST_F(ProgramFolderTest, InstalledLayoutSavesCustomRatesInTheUserFolder)
 
     RegionSelection regions(nullptr, installed());
     ASSERT_TRUE(regions.loadProvinces());
-    const auto table = regions.findControlRateTable(u"测试省"_s, u"乙市"_s);
+    const auto table = regions.findControlRateTable(u"测试省"_s, u"乙市"_s).value();
     ASSERT_TRUE(table.has_value());
     EXPECT_EQ(table->table, QStringList{u"70=20"_s});
     EXPECT_TRUE(table->fromCustomFile);

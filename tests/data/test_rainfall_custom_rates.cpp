@@ -103,7 +103,7 @@ TEST(CustomControlRates, regionExists)
         {u" 黑龙江 "_s, u"哈尔滨 "_s, true},   // names are trimmed first
     };
     for (const Case &c : cases)
-        EXPECT_EQ(regionExists(dir.path(), db, c.province, c.city), c.exists)
+        EXPECT_EQ(regionExists(dir.path(), db, c.province, c.city).value(), c.exists)
             << c.province.toStdString() << "-" << c.city.toStdString();
     EXPECT_EQ(regionExistsQuestion(u"北京"_s, u"北京"_s), u"要添加的区域[北京-北京]已经存在，要覆盖吗？"_s);
 }

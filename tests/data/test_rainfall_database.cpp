@@ -50,14 +50,14 @@ private:
 TEST(RainfallDatabase, EmbeddedDatabaseOpensWithVersionAndCounts)
 {
     const RainfallOpenResult first = openRainfallDatabase();
-    ASSERT_TRUE(first.ok()) << first.message.toStdString();
+    ASSERT_TRUE(first.ok()) << first.detail().toStdString();
     const Expected expected = expectedFromSources();
     EXPECT_GT(expected.cities, 0);
-    EXPECT_EQ(first.cityCount, expected.cities);
-    EXPECT_EQ(first.provinceCount, expected.provinces);
+    EXPECT_EQ(first->cityCount, expected.cities);
+    EXPECT_EQ(first->provinceCount, expected.provinces);
 
     RainfallDatabase &db = sharedRainfallDatabase();
-    EXPECT_EQ(db.dataVersion(), programVersion());
+    EXPECT_EQ(db.dataVersion().value(), programVersion());
     EXPECT_TRUE(QFileInfo(db.copyPath()).fileName().startsWith(u"tmp"_s));
     EXPECT_TRUE(QFileInfo::exists(db.copyPath()));
 }
@@ -72,7 +72,7 @@ TEST(RainfallDatabase, SecondOpenReusesTheCopyAndRecounts)
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(sharedRainfallDatabase().copyPath(), copy);
     EXPECT_TRUE(temp.files().isEmpty());
-    EXPECT_EQ(again.cityCount, expectedFromSources().cities);
+    EXPECT_EQ(again->cityCount, expectedFromSources().cities);
 }
 
 TEST(RainfallDatabase, WrongPasswordFailsWithTheErrorMessage)
@@ -80,9 +80,9 @@ TEST(RainfallDatabase, WrongPasswordFailsWithTheErrorMessage)
     PrivateTempFolder temp;
     RainfallDatabase db;
     const RainfallOpenResult result = db.openCopyOf(embeddedRainfallData(), "not the password");
-    EXPECT_EQ(result.status, RainfallOpenStatus::OpenFailed);
-    EXPECT_TRUE(result.message.startsWith(u"错误："_s)) << result.message.toStdString();
-    EXPECT_TRUE(result.message.contains(u"not a database"_s));   // SQLite's own text follows
+    EXPECT_EQ(result.code(), ErrorCode::Database);
+    // SQLite's own text, without wording: the window and the command line add their own.
+    EXPECT_TRUE(result.detail().contains(u"not a database"_s)) << result.detail().toStdString();
     EXPECT_FALSE(db.isOpen());
     EXPECT_TRUE(temp.files().isEmpty());    // the useless copy does not stay behind
 }
@@ -111,8 +111,9 @@ TEST(RainfallDatabase, DamagedFilesFail)
     for (const QByteArray &bytes : {flipped, truncated, garbage}) {
         RainfallDatabase db;
         const RainfallOpenResult result = db.openCopyOf(bytes, rainfallDatabasePassword());
-        EXPECT_EQ(result.status, RainfallOpenStatus::OpenFailed);
-        EXPECT_TRUE(result.message.startsWith(u"错误："_s));
+        EXPECT_EQ(result.code(), ErrorCode::Database);
+        EXPECT_FALSE(result.detail().isEmpty());
+        EXPECT_FALSE(result.detail().contains(u"错误"_s));
     }
 }
 
@@ -123,7 +124,7 @@ TEST(RainfallDatabase, VersionMustMatchExactly)
     for (const QString &version : {u"2.190"_s, u"2.19 "_s, u"2.18"_s, u""_s}) {
         ASSERT_TRUE(makeDatabase(path, "k", version, {}, {}));
         RainfallDatabase db;
-        EXPECT_EQ(db.openFile(path, "k").status, RainfallOpenStatus::WrongVersion)
+        EXPECT_EQ(db.openFile(path, "k").code(), ErrorCode::BadContent)
             << version.toStdString();
     }
     ASSERT_TRUE(makeDatabase(path, "k", u"2.19"_s, {}, {}));
@@ -137,39 +138,40 @@ TEST(RainfallDatabase, QueriesOfTheShippedData)
     const RainfallDatabase &db = sharedRainfallDatabase();
 
     // Provinces in source order; only those with a shown city.
-    const QStringList provinces = db.provinceNames();
+    const QStringList provinces = db.provinceNames().value();
     EXPECT_EQ(provinces.first(), u"北京"_s);
     EXPECT_TRUE(provinces.contains(u"黑龙江"_s));
     EXPECT_FALSE(provinces.contains(u"河北"_s));
 
     // Cities of a province by Sort: the source order of the divisions list.
-    const auto heilongjiang = db.regionIdByName(u"黑龙江"_s);
+    const auto heilongjiang = db.regionIdByName(u"黑龙江"_s).value();
     ASSERT_TRUE(heilongjiang);
-    EXPECT_EQ(db.cityNames(*heilongjiang),
+    EXPECT_EQ(db.cityNames(*heilongjiang).value(),
               (QStringList{u"哈尔滨"_s, u"齐齐哈尔"_s, u"鸡西"_s, u"佳木斯"_s}));
 
     // Hidden regions are not listed but still found by name.
-    const auto hebei = db.regionIdByName(u"河北"_s);
+    const auto hebei = db.regionIdByName(u"河北"_s).value();
     ASSERT_TRUE(hebei);
-    EXPECT_TRUE(db.cityNames(*hebei).isEmpty());
-    EXPECT_TRUE(db.cityIdByName(u"石家庄"_s));
-    EXPECT_FALSE(db.controlRateData(*db.cityIdByName(u"石家庄"_s)));
+    EXPECT_TRUE(db.cityNames(*hebei).value().isEmpty());
+    const auto shijiazhuang = db.cityIdByName(u"石家庄"_s).value();
+    ASSERT_TRUE(shijiazhuang);
+    EXPECT_FALSE(db.controlRateData(*shijiazhuang).value());
 
     // A province and city of the same name: Q7 takes the city row.
-    const auto beijingCity = db.cityIdByName(u"北京"_s);
+    const auto beijingCity = db.cityIdByName(u"北京"_s).value();
     ASSERT_TRUE(beijingCity);
-    EXPECT_NE(*beijingCity, *db.regionIdByName(u"北京"_s));
-    const auto data = db.controlRateData(*beijingCity);
+    EXPECT_NE(*beijingCity, db.regionIdByName(u"北京"_s).value());
+    const auto data = db.controlRateData(*beijingCity).value();
     ASSERT_TRUE(data);
     EXPECT_TRUE(data->data1.startsWith(u"50=10.2|55=12.1|"_s));
     EXPECT_TRUE(data->source.contains(u"1983—2012"_s));
 
     // Q9 / Q10.
-    const QList<RegionRow> rows = db.shownRegionsNamed(u"哈尔滨"_s);
+    const QList<RegionRow> rows = db.shownRegionsNamed(u"哈尔滨"_s).value();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(db.regionName(rows[0].parentId), u"黑龙江"_s);
-    EXPECT_EQ(db.shownRegionsNamed(u"北京"_s).size(), 2);
-    EXPECT_TRUE(db.shownRegionsNamed(u"石家庄"_s).isEmpty());
+    EXPECT_EQ(db.regionName(rows[0].parentId).value(), u"黑龙江"_s);
+    EXPECT_EQ(db.shownRegionsNamed(u"北京"_s).value().size(), 2);
+    EXPECT_TRUE(db.shownRegionsNamed(u"石家庄"_s).value().isEmpty());
 }
 
 TEST(RainfallDatabase, NamesAreBoundNotPasted)
@@ -177,9 +179,9 @@ TEST(RainfallDatabase, NamesAreBoundNotPasted)
     ASSERT_TRUE(openRainfallDatabase().ok());
     const RainfallDatabase &db = sharedRainfallDatabase();
     for (const QString &name : {u"x' OR '1'='1"_s, u"北京' --"_s, u"\"; DROP TABLE T_City; --"_s}) {
-        EXPECT_FALSE(db.regionIdByName(name));
-        EXPECT_FALSE(db.cityIdByName(name));
-        EXPECT_TRUE(db.shownRegionsNamed(name).isEmpty());
+        EXPECT_FALSE(db.regionIdByName(name).value());
+        EXPECT_FALSE(db.cityIdByName(name).value());
+        EXPECT_TRUE(db.shownRegionsNamed(name).value().isEmpty());
     }
-    EXPECT_TRUE(db.regionIdByName(u"北京"_s));
+    EXPECT_TRUE(db.regionIdByName(u"北京"_s).value());
 }

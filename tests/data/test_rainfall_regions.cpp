@@ -100,14 +100,14 @@ TEST_F(Regions, CitiesOfDatabaseAndCustomProvinces)
 {
     writeCustom({u"上海|浦东|60=10"_s, u"北京|通州|60=1"_s, u"上海|上海|60=10"_s, u"上海|浦东|70=1"_s});
     RegionSelection s = selection();
-    s.loadProvinces();
-    s.loadCities(u"北京"_s);
+    ASSERT_TRUE(s.loadProvinces());
+    ASSERT_TRUE(s.loadCities(u"北京"_s));
     EXPECT_EQ(s.cities().names(), (QStringList{u"北京"_s, u"通州"_s}));
-    s.loadCities(u"上海"_s);
+    ASSERT_TRUE(s.loadCities(u"上海"_s));
     EXPECT_EQ(s.cities().names(), (QStringList{u"浦东"_s, u"上海"_s}));   // PD, SH
-    s.loadCities(u"河北"_s);                      // found by Q5, but no shown city
+    ASSERT_TRUE(s.loadCities(u"河北"_s));                      // found by Q5, but no shown city
     EXPECT_TRUE(s.cities().isEmpty());
-    s.loadCities(u"黑龙江"_s);
+    ASSERT_TRUE(s.loadCities(u"黑龙江"_s));
     // HEB, JMS, JX, QQHE
     EXPECT_EQ(s.cities().names(), (QStringList{u"哈尔滨"_s, u"佳木斯"_s, u"鸡西"_s, u"齐齐哈尔"_s}));
 }
@@ -116,16 +116,16 @@ TEST_F(Regions, CustomTableWinsAndTheLaterLineWins)
 {
     writeCustom({u"北京|北京|60=1|70=2"_s, u"北京|北京|60=3|70=4"_s, u"吉林|白城"_s});
     RegionSelection s = selection();
-    s.loadProvinces();
+    ASSERT_TRUE(s.loadProvinces());
 
-    const auto beijing = s.findControlRateTable(u"北京"_s, u"北京"_s);
+    const auto beijing = s.findControlRateTable(u"北京"_s, u"北京"_s).value();
     ASSERT_TRUE(beijing);
     EXPECT_TRUE(beijing->fromCustomFile);
     EXPECT_EQ(beijing->table, (QStringList{u"60=3"_s, u"70=4"_s}));
     EXPECT_EQ(beijing->source, u"自定义年径流总量控制率"_s);
 
     // A custom line without pairs falls back to the database.
-    const auto baicheng = s.findControlRateTable(u"吉林"_s, u"白城"_s);
+    const auto baicheng = s.findControlRateTable(u"吉林"_s, u"白城"_s).value();
     ASSERT_TRUE(baicheng);
     EXPECT_FALSE(baicheng->fromCustomFile);
     EXPECT_EQ(baicheng->table.size(), 9);
@@ -133,18 +133,20 @@ TEST_F(Regions, CustomTableWinsAndTheLaterLineWins)
     EXPECT_FALSE(baicheng->source.isEmpty());
 
     // The database lookup is by city name alone, whatever the province.
-    EXPECT_TRUE(s.findControlRateTable(u"广东"_s, u"哈尔滨"_s));
-    // Hidden city without a table, unknown city, no city.
-    EXPECT_FALSE(s.findControlRateTable(u"河北"_s, u"石家庄"_s));
-    EXPECT_FALSE(s.findControlRateTable(u"河北"_s, u"无此城"_s));
-    EXPECT_FALSE(s.findControlRateTable(u"河北"_s, u""_s));
+    EXPECT_TRUE(s.findControlRateTable(u"广东"_s, u"哈尔滨"_s).value());
+    // Hidden city without a table, unknown city, no city: found nothing, and no error.
+    for (const QString &city : {u"石家庄"_s, u"无此城"_s, u""_s}) {
+        const auto none = s.findControlRateTable(u"河北"_s, city);
+        ASSERT_TRUE(none.ok()) << none.detail().toStdString();
+        EXPECT_FALSE(none.value()) << city.toStdString();
+    }
 }
 
 TEST_F(Regions, ChoosingProvinceAndCity)
 {
     writeCustom({u"上海|浦东"_s});
     RegionSelection s = selection();
-    s.loadProvinces();
+    ASSERT_TRUE(s.loadProvinces());
 
     EXPECT_EQ(s.chooseProvince(u" 黑龙江 "_s), u"哈尔滨"_s);
     EXPECT_EQ(s.selectedProvince(), u"黑龙江"_s);
@@ -195,10 +197,10 @@ TEST(RegionsFixture, CityNameUnderTwoProvincesTakesTheFirstRow)
     ASSERT_TRUE(db.openFile(path, "k").ok());
     EXPECT_EQ(db.cityCount(), 3);
     EXPECT_EQ(db.provinceCount(), 2);
-    EXPECT_EQ(db.provinceNames(), (QStringList{u"乙省"_s, u"甲省"_s}));   // by Sort
+    EXPECT_EQ(db.provinceNames().value(), (QStringList{u"乙省"_s, u"甲省"_s}));   // by Sort
 
     RegionSelection s(&db, dir.path());
-    s.loadProvinces();
+    ASSERT_TRUE(s.loadProvinces());
     s.chooseProvince(u"乙省"_s);
     EXPECT_EQ(s.cities().names(), (QStringList{u"宽"_s, u"同名"_s}));   // trimmed, hidden left out
     EXPECT_TRUE(s.chooseCity(u"乙省"_s, u"同名"_s));

@@ -1,6 +1,6 @@
 #pragma once
-// Small .docx fixtures made in the test, and the independent reader: python-docx run through
-// tests/report/read_docx.py, whose JSON dump the tests compare with what they expect.
+// Small .docx fixtures made in the test, and the independent reader's dump (python-docx through
+// tests/report/read_docx.py) taken apart into what the tests compare.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -9,11 +9,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "docx_checks.h"
 #include "report/blank_docx.h"
 #include "report/docx_document.h"
 #include "report/docx_package.h"
@@ -55,28 +55,11 @@ inline DocxDocument documentWithBody(const QByteArray &bodyXml)
     return document ? std::move(*document) : DocxDocument::createEmpty();
 }
 
-inline QString pythonProgram()
-{
-    // Debian's python3 carries python3-docx; a python first on PATH may not.
-    return QFileInfo::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s;
-}
-
 // The document as python-docx reads it (see read_docx.py); an empty object when the reader
 // fails, which also fails the test.
 inline QJsonObject readBack(const QString &path)
 {
-    QProcess process;
-    process.start(pythonProgram(), {QStringLiteral(DRELLOW_SOURCE_DIR) + u"/tests/report/read_docx.py"_s, path});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        ADD_FAILURE() << "python-docx cannot read " << path.toStdString() << ": "
-                      << process.readAllStandardError().toStdString();
-        return {};
-    }
-    QJsonParseError parseError;
-    const QJsonDocument json = QJsonDocument::fromJson(process.readAllStandardOutput(), &parseError);
-    if (!json.isObject())
-        ADD_FAILURE() << "reader output is not JSON: " << parseError.errorString().toStdString();
-    return json.object();
+    return drellow::testing::readDocxChecked(path).json;
 }
 
 inline QJsonObject saveAndRead(const DocxDocument &document, const QTemporaryDir &dir, const QString &name = u"out.docx"_s)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "runoff_catalog.h"
 #include "core/calculation.h"
 #include "core/pipelist.h"
 #include "core/project.h"
@@ -20,15 +21,7 @@ using namespace Qt::StringLiterals;
 inline ProjectModel reportProject(int zoneCount)
 {
     ProjectModel p;
-    p.runoffCatalog = {
-        u"汇水面种类=绿地|下沉式绿地|透水铺装|硬化路面|屋面|绿色屋顶"_s,
-        u"绿地=绿地|下沉式绿地"_s,
-        u"广义下沉式绿地=下沉式绿地"_s,
-        u"透水铺装=透水铺装"_s,
-        u"硬化地面=硬化路面|透水铺装"_s,
-        u"绿色屋顶=绿色屋顶"_s,
-        u"建筑屋顶=屋面|绿色屋顶"_s,
-    };
+    p.runoffCatalog = drellow::testing::testRunoffCatalog();
     p.controlRateTable = {u"75=19.9"_s, u"80=25.2"_s, u"85=33.5"_s, u"90=45.0"_s};
     p.targetRateText = u"80%"_s;
     p.targetRainText = u"25.2"_s;

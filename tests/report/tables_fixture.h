@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "runoff_catalog.h"
 #include "core/calculation.h"
 #include "core/keyfile.h"
 #include "core/pipelist.h"
@@ -55,15 +56,7 @@ inline QStringList lid(const QString &name, const QString &catchment, const QStr
 inline ProjectModel calculatedProject(int zoneCount)
 {
     ProjectModel p;
-    p.runoffCatalog = {
-        u"汇水面种类=绿地|下沉式绿地|透水铺装|硬化路面|屋面|绿色屋顶"_s,
-        u"绿地=绿地|下沉式绿地"_s,
-        u"广义下沉式绿地=下沉式绿地"_s,
-        u"透水铺装=透水铺装"_s,
-        u"硬化地面=硬化路面|透水铺装"_s,
-        u"绿色屋顶=绿色屋顶"_s,
-        u"建筑屋顶=屋面|绿色屋顶"_s,
-    };
+    p.runoffCatalog = drellow::testing::testRunoffCatalog();
     p.controlRateTable = {u"80=25.2"_s, u"85=33.5"_s, u"90=45.0"_s};
     p.targetRateText = u"85%"_s;
     p.targetRainText = u"33.5"_s;

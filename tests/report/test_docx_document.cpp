@@ -331,3 +331,72 @@ TEST(DocxDocument, AFailedSaveKeepsTheOldFileAndSaysWhy)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray mainPartOf(const DocxDocument &doc)
+{
+    QString error;
+    const auto bytes = doc.toBytes(&error);
+    EXPECT_TRUE(bytes) << error.toStdString();
+    auto package = DocxPackage::fromBytes(bytes.value_or(QByteArray()), &error);
+    return package ? package->parts[u"word/document.xml"_s] : QByteArray();
+}
+
+// A table with what its XML text must get right: markup characters, a whitespace-only and a
+// forbidden-only cell (an empty text element), several lines, merges, shading, centring,
+// a project value inserted as literal text.
+DocTable awkwardTable()
+{
+    DocTable t(3, 3);
+    t.setText(1, 1, u"<a href=\"x\">&amp;</a> '"_s);
+    t.setText(1, 2, u" "_s);
+    t.setText(1, 3, u"\x01\x02"_s);
+    t.setText(2, 1, u"一\r二\n\n三"_s);
+    t.setText(2, 2, DocxDocument::literal(u"名【*称*】"_s));
+    t.setText(3, 3, u"\t末"_s);
+    t.shadeRow(1);
+    t.merge(2, 2, 3, 3);
+    t.setCellWidth(3, 1, 55.5);
+    t.centred = false;
+    t.setCentred(2, 1, true, false);
+    return t;
+}
+
+} // namespace
+
+// Tables without markers are kept as XML text until saving. The text must save byte for byte
+// as the same table built as elements, wherever the table goes and whatever edits follow.
+TEST(DocxDocument, TablesKeptAsTextSaveAsTheirElementsWould)
+{
+    const QByteArray body = para(u"前【*T*】后"_s)
+        + "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>"
+          "<w:p><w:r><w:t>格【*T*】</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+        + para(u"【*开始*】【*T*】"_s) + para(u"【*U*】【*结束*】"_s);
+    const std::function<void(DocxDocument &)> edits[] = {
+        [](DocxDocument &d) { d.replaceWithTable(u"【*T*】", awkwardTable()); },
+        [](DocxDocument &d) { d.expandBlock(u"【*开始*】", u"【*结束*】", {u"【*1-"_s}); },
+        [](DocxDocument &d) { d.replaceWithTable(u"【*1-U*】", smallTable()); },
+        [](DocxDocument &d) { d.replaceAll(u"【*U*】", u"值"); },
+    };
+    DocxDocument asText = documentWithBody(body);
+    DocxDocument asElements = documentWithBody(body);
+    for (const auto &edit : edits) {
+        edit(asText);
+        edit(asElements);
+        (void)asElements.paragraphCount();   // a full walk turns the written tables into elements
+    }
+    const QByteArray kept = mainPartOf(asText);
+    EXPECT_EQ(kept, mainPartOf(asElements));
+    EXPECT_EQ(kept.count("<?"), 1) << "a stand-in reached the file beside the XML declaration";
+    EXPECT_EQ(kept.count("<w:tbl>"), 6);
+
+    // Plain-text edits reach into the written tables.
+    EXPECT_EQ(asText.replaceAll(u"二", u"贰"), 4);
+    EXPECT_EQ(asText.count(u"贰"), 4);
+    QTemporaryDir dir;
+    const QJsonObject dump = saveAndRead(asText, dir);
+    EXPECT_EQ(table(dump, 0)[u"rows"_s].toArray()[0].toArray()[0].toObject()[u"text"_s].toString(),
+              u"<a href=\"x\">&amp;</a> '"_s);
+    EXPECT_TRUE(table(dump, 0)[u"rows"_s].toArray()[1].toArray()[0].toObject()[u"text"_s].toString().contains(u"贰"_s));
+}

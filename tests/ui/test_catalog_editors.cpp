@@ -28,6 +28,7 @@
 #include "ui/MessageBox.h"
 #include "ui/NameInputDialog.h"
 #include "ui/RunoffCatalogEditor.h"
+#include "ui_test_switches.h"
 
 using namespace Qt::StringLiterals;
 
@@ -84,20 +85,10 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(runoffConfigFolderName());
-        MessageBox::setTestMode(true);
-        MessageBox::clearShown();
-        NameInputDialog::setTestMode(true);
-        NameInputDialog::clearAsked();
         writeConfig(u"默认"_s, {u"汇水面种类=硬屋面|下沉式绿地"_s, u"雨量径流系数默认值=0.9|0.15"_s,
                                 u"流量径流系数默认值=1|0.25"_s, u"绿地=下沉式绿地|"_s,
                                 u"广义下沉式绿地=下沉式绿地|"_s, u"默认汇水面种类=硬屋面"_s});
     }
-    void TearDown() override
-    {
-        MessageBox::setTestMode(false);
-        NameInputDialog::setTestMode(false);
-    }
-
     QString configPath(const QString &name) const { return runoffConfigPath(dir.path(), name); }
     void writeConfig(const QString &name, const QStringList &lines) const
     {
@@ -120,6 +111,8 @@ protected:
         return texts;
     }
 
+    MessageBoxTestMode messageBoxes;
+    NameInputTestMode namePrompts;
     QTemporaryDir dir;
     QStringList runoffCatalog = {u"汇水面种类=别的配置"_s};
     QStringList lidCatalog = {u"旧设施|1|2|3"_s};

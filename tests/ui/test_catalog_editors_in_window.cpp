@@ -25,17 +25,7 @@ namespace {
 
 class CatalogEditorInWindowTest : public MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        NameInputDialog::setTestMode(true);
-        NameInputDialog::clearAsked();
-    }
-    void TearDown() override
-    {
-        NameInputDialog::setTestMode(false);
-        MainWindowTest::TearDown();
-    }
+    NameInputTestMode namePrompts;
 
     // Clicks the button and runs steps on the modal editor it opens; an editor the steps left
     // open is then closed without its question, as if the user had answered 否.

@@ -47,13 +47,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        MessageBox::setTestMode(true);
-        MessageBox::clearShown();
-        FileDialog::setTestMode(true);
-        ControlRateChartWindow::setOpener([this](const QUrl &url) {
-            opened << url.toLocalFile();
-            return true;
-        });
         window = std::make_unique<ControlRateChartWindow>();
         const auto grid = controlRateGrid({u"85%"_s, u"75%"_s}, {u"33.9"_s, u"22.1"_s});
         window->setCurveFromGrid(*grid, u"湖北"_s, u"武汉"_s);
@@ -63,9 +56,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        ControlRateChartWindow::setOpener({});
-        MessageBox::setTestMode(false);
-        FileDialog::setTestMode(false);
     }
 
     QAction *action(const QString &name) const
@@ -79,6 +69,12 @@ protected:
         return found;
     }
 
+    test::MessageBoxTestMode messageBoxes;
+    test::FileDialogTestMode fileDialogs;
+    test::OpenerOverride<ControlRateChartWindow> opener{[this](const QUrl &url) {
+        opened << url.toLocalFile();
+        return true;
+    }};
     QTemporaryDir dir;
     QStringList opened;
     std::unique_ptr<ControlRateChartWindow> window;

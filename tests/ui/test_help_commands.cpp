@@ -20,11 +20,14 @@
 #include "ui/AboutDialog.h"
 #include "ui/HelpCommands.h"
 #include "ui/MessageBox.h"
+#include "ui_test_switches.h"
 
 using namespace drellow;
 using namespace drellow::ui;
 using namespace drellow::test;
 using namespace Qt::StringLiterals;
+using drellow::ui::test::MessageBoxTestMode;
+using drellow::ui::test::OpenerOverride;
 
 namespace {
 
@@ -40,12 +43,6 @@ protected:
     {
         ASSERT_TRUE(programDir.isValid());
         ASSERT_TRUE(server.isListening());
-        MessageBox::setTestMode(true);
-        MessageBox::clearShown();
-        HelpCommands::setOpener([this](const QUrl &url) {
-            opened << url;
-            return true;
-        });
         settings.productTitle = u"Drellow 海绵城市设计计算"_s;
         settings.updateEndpoint = server.url().toString();
         settings.codesShareLink = u"https://pan.example.org/s/codes"_s;
@@ -56,9 +53,7 @@ protected:
     }
     void TearDown() override
     {
-        HelpCommands::setOpener({});
         HelpCommands::setModelessAboutForTests(false);
-        MessageBox::setTestMode(false);
     }
 
     std::unique_ptr<HelpCommands> make(const RainfallDatabase *db = nullptr)
@@ -82,6 +77,11 @@ protected:
         EXPECT_TRUE(commands.updateAction()->isEnabled());
     }
 
+    MessageBoxTestMode messageBoxes;
+    OpenerOverride<HelpCommands> opener{[this](const QUrl &url) {
+        opened << url;
+        return true;
+    }};
     QWidget window;
     QTemporaryDir programDir;
     LoopbackHttpServer server;
@@ -280,7 +280,7 @@ TEST_F(HelpCommandsTest, CodesCollectionOpensOnOkOnly)
 TEST_F(HelpCommandsTest, AboutShowsVersionAndDatabaseCounts)
 {
     const RainfallOpenResult db = openRainfallDatabase();
-    ASSERT_TRUE(db.ok()) << db.message.toStdString();
+    ASSERT_TRUE(db.ok()) << db.detail().toStdString();
     // Recounted from the build's sources: one line per city, provinces distinct.
     QFile csv(QStringLiteral(DRELLOW_SOURCE_DIR "/resources/rainfall/control_rates.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));

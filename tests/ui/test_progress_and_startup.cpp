@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "ui/ProgressDialog.h"
+#include "../data/rainfall_test_support.h"
 
 using namespace Qt::StringLiterals;
 
@@ -55,15 +56,74 @@ TEST(StartupTest, MissingLidCatalogEndsTheProgramWithItsMessage)
     QTemporaryDir program, user;
     ASSERT_TRUE(copyProgramFiles(program.path()));
     ASSERT_TRUE(QFile::remove(QDir(program.path()).filePath(u"LID设施定义.txt"_s)));
-    MessageBox::setTestMode(true);
-    MessageBox::clearShown();
+    const MessageBoxTestMode messageBoxes;
     MainWindow window(StartupFolders{program.path(), user.path()});
     EXPECT_TRUE(window.startupFailed());
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown().constFirst().caption, u"错误"_s);
     EXPECT_EQ(MessageBox::shown().constFirst().text,
               u"没有发现配置文件，请把程序压缩包完整解压到一个文件夹。"_s);
+}
+
+TEST(StartupTest, CatalogsThatCannotBeReadAreShownOnceWithOnePrefix)
+{
+    // Each file exists but is a folder: it cannot be read, and the start says so.
+    const QString files[] = {u"汇水面种类和径流系数/默认.txt"_s, u"LID设施定义.txt"_s};
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        QTemporaryDir program, user;
+        ASSERT_TRUE(copyProgramFiles(program.path()));
+        const QString path = QDir(program.path()).filePath(file);
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QDir().mkpath(path));
+        MessageBox::setTestMode(true);
+        MessageBox::clearShown();
+        {
+            MainWindow window(StartupFolders{program.path(), user.path()});
+            EXPECT_FALSE(window.startupFailed());
+        }
+        QStringList texts;
+        for (const MessageBox::Shown &box : MessageBox::shown()) {
+            EXPECT_EQ(box.caption, u"错误"_s);
+            texts << box.text;
+        }
+        MessageBox::setTestMode(false);
+        ASSERT_EQ(texts.size(), 1) << texts.join(u'\n').toStdString();
+        EXPECT_TRUE(texts.first().startsWith(u"错误：无法读取“"_s)) << texts.first().toStdString();
+        EXPECT_EQ(texts.first().count(u"错误"_s), 1);
+        EXPECT_TRUE(texts.first().contains(QFileInfo(file).fileName())) << texts.first().toStdString();
+    }
+}
+
+TEST(StartupTest, ADatabaseThatFailsAQueryIsShownOnce)
+{
+    QTemporaryDir program, user, data;
+    ASSERT_TRUE(copyProgramFiles(program.path()));
+    const QString damaged = data.filePath(u"damaged.db"_s);
+    ASSERT_TRUE(rainfall_testing::writeDamagedDatabase(damaged, rainfall_testing::Damage::DataPageFlipped));
+    // The window's start finds the shared database open and only checks it: the damaged file is
+    // the one it uses. The program's own database comes back for the tests after this one.
+    RainfallDatabase &shared = sharedRainfallDatabase();
+    shared.close();
+    ASSERT_TRUE(shared.openFile(damaged, rainfallDatabasePassword()).ok());
+    MessageBox::setTestMode(true);
+    MessageBox::clearShown();
+    {
+        MainWindow window(StartupFolders{program.path(), user.path()});
+        EXPECT_FALSE(window.startupFailed());
+        // 湖北 is listed, but 武汉's table could not be read: no table, and the user is told.
+        EXPECT_EQ(window.regions().provinces().names(), QStringList{u"湖北"_s});
+        EXPECT_TRUE(window.project().controlRateTable.isEmpty());
+    }
+    const QList<MessageBox::Shown> shown = MessageBox::shown();
     MessageBox::setTestMode(false);
+    shared.close();
+    ASSERT_TRUE(openRainfallDatabase().ok());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().caption, u"错误"_s);
+    EXPECT_TRUE(shown.first().text.startsWith(u"错误："_s)) << shown.first().text.toStdString();
+    EXPECT_EQ(shown.first().text.count(u"错误"_s), 1);
+    EXPECT_GT(shown.first().text.size(), 4);
 }
 
 TEST(StartupTest, ConfigurationBoxListsDefaultFirstAndOnce)
@@ -79,8 +139,7 @@ TEST(StartupTest, ConfigurationBoxListsDefaultFirstAndOnce)
     setKeyValue(lines.lines, u"流量径流系数默认值"_s, u"0.25|1"_s);
     setKeyValue(lines.lines, u"默认汇水面种类"_s, u"绿地"_s);
     ASSERT_TRUE(writeTextFile(folder.filePath(u"A.txt"_s), lines.lines));
-    MessageBox::setTestMode(true);
-    MessageBox::clearShown();
+    const MessageBoxTestMode messageBoxes;
     {
         MainWindow window(StartupFolders{program.path(), user.path()});
         QComboBox *box = named<QComboBox>(&window, "ComboBox_RunoffRateDefine");
@@ -111,7 +170,6 @@ TEST(StartupTest, ConfigurationBoxListsDefaultFirstAndOnce)
             EXPECT_EQ(named<QMenu>(window.zonePanel(z), "PopupMenu_Runoff")->actions().size(), 14);
     }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MessageBox::setTestMode(false);
 }
 
 } // namespace

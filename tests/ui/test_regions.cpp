@@ -2,6 +2,8 @@
 // control-rate table as the design target.
 #include "ui_fixture.h"
 
+#include <QSignalSpy>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,8 +76,8 @@ TEST_F(MainWindowTest, ChoosingAProvinceAndFilteringItsCities)
     QString province;
     for (qsizetype i = 0; i < provinces.count() && province.isEmpty(); ++i) {
         RegionSelection probe(window->regions().database(), window->programFolder());
-        probe.loadProvinces();
-        probe.loadCities(provinces.name(i));
+        ASSERT_TRUE(probe.loadProvinces());
+        ASSERT_TRUE(probe.loadCities(provinces.name(i)));
         if (probe.cities().count() >= 2)
             province = provinces.name(i);
     }
@@ -127,11 +129,14 @@ TEST_F(MainWindowTest, ControlRateTableIsTheDesignTarget)
     EXPECT_TRUE(window->isModified());
     EXPECT_EQ(result(u"目标年径流总量控制率(%)"_s), cellText(grid, 0, 2));
     EXPECT_EQ(result(u"目标设计降雨量(mm)"_s), cellText(grid, 1, 2));
-    // Even a click on the column already chosen runs a calculation.
+    // Even a click on the column already chosen runs a calculation; the project stays as it
+    // was, so it is not modified by it.
     window->setModified(false);
+    QSignalSpy runs(window.get(), &MainWindow::recalculated);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third.center());
     QApplication::processEvents();
-    EXPECT_TRUE(window->isModified());
+    EXPECT_EQ(runs.count(), 1);
+    EXPECT_FALSE(window->isModified());
 
     // The settings area is as tall as the two rows and the bar, plus room for a scroll bar
     // when the columns do not fit.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -14,9 +15,14 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTableWidget>
 #include <QTest>
+#include <QThread>
+#include <QToolButton>
+#include <QWindow>
 #include <QTimer>
 #include <QUrl>
 
@@ -31,12 +37,19 @@
 #include "ui/MessageBox.h"
 #include "ui/ProjectCommands.h"
 #include "ui/ReportCommands.h"
+#include "ui/GridCells.h"
+#include "ui/ZonePanel.h"
+#include "docx_checks.h"
 #include "named_control.h"
+#include "ui_test_switches.h"
 
 using namespace Qt::StringLiterals;
 
 namespace drellow::ui::test {
 namespace {
+
+using drellow::testing::DocxText;
+using drellow::testing::readDocxText;
 
 bool copyFile(const QString &from, const QString &to)
 {
@@ -69,35 +82,6 @@ QStringList twoZoneProject()
             u"2-LID设施="_s + joinLoose({lidRow(u"下沉式绿地"_s, u"500"_s, u"0.1"_s)})};
 }
 
-struct DocxText {
-    bool read = false;
-    int tables = 0;
-    QStringList lines;   // every paragraph, split at line breaks
-};
-
-// The document as python-docx sees it.
-DocxText readDocx(const QString &path)
-{
-    static const QString script = uR"(import docx, json, sys
-d = docx.Document(sys.argv[1])
-print(json.dumps({"tables": len(d.tables), "paragraphs": [p.text for p in d.paragraphs]}, ensure_ascii=False)))"_s;
-    const QString python = QFileInfo::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s;
-    QProcess process;
-    process.start(python, {u"-c"_s, script, path});
-    DocxText text;
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        ADD_FAILURE() << "python-docx cannot read " << path.toStdString() << ": "
-                      << process.readAllStandardError().toStdString();
-        return text;
-    }
-    const QJsonObject json = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-    text.read = true;
-    text.tables = json.value(u"tables"_s).toInt();
-    for (const QJsonValue &p : json.value(u"paragraphs"_s).toArray())
-        text.lines += p.toString().split(u'\n');
-    return text;
-}
-
 class ReportCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -106,14 +90,6 @@ protected:
         const QDir built(QStringLiteral(DRELLOW_PROGRAM_FOLDER));
         for (const QString &file : {u"LID设施定义.txt"_s, u"汇水面种类和径流系数/默认.txt"_s})
             ASSERT_TRUE(copyFile(built.filePath(file), QDir(programDir.path()).filePath(file)));
-        MessageBox::setTestMode(true);
-        MessageBox::clearShown();
-        FileDialog::setTestMode(true);
-        ReportCommands::setDocumentsFolder(documentsDir.path());
-        ReportCommands::setOpener([this](const QUrl &url) {
-            opened.append(url.toLocalFile());
-            return true;
-        });
         window = std::make_unique<MainWindow>(StartupFolders{programDir.path(), userDir.path()});
         ASSERT_FALSE(window->startupFailed());
         commands = installReportCommands(window.get());
@@ -132,10 +108,6 @@ protected:
     {
         window.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ReportCommands::setOpener({});
-        ReportCommands::setDocumentsFolder(QString());
-        MessageBox::setTestMode(false);
-        FileDialog::setTestMode(false);
     }
 
     // Every file under "Drellow报告" of the documents folder.
@@ -176,9 +148,16 @@ protected:
         return captions;
     }
 
+    MessageBoxTestMode messageBoxes;
+    FileDialogTestMode fileDialogs;
     QTemporaryDir programDir;
     QTemporaryDir userDir;
     QTemporaryDir documentsDir;
+    ReportDocumentsFolder documents{documentsDir.path()};
+    OpenerOverride<ReportCommands> opener{[this](const QUrl &url) {
+        opened.append(url.toLocalFile());
+        return true;
+    }};
     QStringList opened;
     std::unique_ptr<MainWindow> window;
     ReportCommands *commands = nullptr;
@@ -204,7 +183,7 @@ TEST_F(ReportCommandsTest, TablesOfATwoZoneProjectAreWrittenOpenedAndAnnounced)
     EXPECT_FALSE(window->reportInProgress());
 
     // Summary (5 tables) and sections 0, 1, 2 of 4 tables each; every marker filled.
-    const DocxText text = readDocx(path);
+    const DocxText text = readDocxText(path);
     ASSERT_TRUE(text.read);
     EXPECT_EQ(text.tables, 5 + 3 * 4);
     for (const QString &heading : {u"**************** 整个地块 *****************"_s,
@@ -306,7 +285,7 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
     templateItem(u"甲.docx"_s)->trigger();
     ASSERT_EQ(reports().size(), 1);
     EXPECT_TRUE(QFileInfo(reports().constFirst()).fileName().startsWith(u"工程-计算书-"_s));
-    const DocxText book = readDocx(reports().constFirst());
+    const DocxText book = readDocxText(reports().constFirst());
     EXPECT_TRUE(book.lines.join(u'\n').contains(u"湖北-武汉"_s));
     EXPECT_TRUE(book.lines.join(u'\n').contains(u"绿地区"_s));
 
@@ -332,7 +311,7 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
     } else {
         EXPECT_EQ(MessageBox::shown().constFirst().caption, u"信息"_s);
         ASSERT_EQ(reports().size(), 2);
-        EXPECT_TRUE(readDocx(commands->lastReportPath()).lines.contains(u"not a document"_s));
+        EXPECT_TRUE(readDocxText(commands->lastReportPath()).lines.contains(u"not a document"_s));
     }
     const qsizetype before = reports().size();
 
@@ -340,7 +319,7 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
     for (int book = 1; book <= 3; ++book) {
         templateItem(builtinTemplateCaption(book))->trigger();
         ASSERT_EQ(reports().size(), before + book);
-        EXPECT_TRUE(readDocx(commands->lastReportPath()).read);
+        EXPECT_TRUE(readDocxText(commands->lastReportPath()).read);
     }
 
     // "浏览计算书模版...": cancelled does nothing; a chosen file is used.
@@ -363,7 +342,7 @@ TEST_F(ReportCommandsTest, VariableListHoldsEveryMarker)
     commands->variableListAction()->trigger();
     ASSERT_EQ(reports().size(), 1);
     EXPECT_TRUE(QFileInfo(reports().constFirst()).fileName().startsWith(u"工程-变量列表-"_s));
-    const DocxText text = readDocx(reports().constFirst());
+    const DocxText text = readDocxText(reports().constFirst());
     ASSERT_TRUE(text.read);
     ASSERT_EQ(variableNames().size(), 37);
     int site = 0, numbered = 0;
@@ -470,6 +449,181 @@ TEST_F(ReportCommandsTest, AlsoWritePdfPutsThePdfBesideTheDocument)
     EXPECT_TRUE(file.read(5).startsWith("%PDF"));
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_TRUE(MessageBox::shown().constFirst().text.contains(QDir::toNativeSeparators(pdf)));
+}
+
+// What the document of a report run holds when the user types and clicks in the main window
+// during the run, and when something else changes the project meanwhile.
+TEST_F(ReportCommandsTest, ReportIsWrittenFromTheProjectAsTheCommandStarted)
+{
+    QWindow *mainWindow = window->windowHandle();
+    ASSERT_NE(mainWindow, nullptr);
+    ZonePanel *first = window->zonePanel(1);
+    QTableWidget *grid = first->grid(GridTable::Runoff);
+    grid->setFocus();
+    grid->setCurrentCell(0, RunoffArea);
+    QApplication::processEvents();
+    // As the window system delivers a key: to the window, then to its focused widget.
+    auto typeThroughTheWindow = [&](Qt::Key key) { QTest::keyClick(mainWindow, key, Qt::NoModifier); };
+
+    // Without a report running, keys given to the window reach the cell: the way this test
+    // types is a way that works.
+    const QString areaBefore = cellText(grid, 0, RunoffArea);
+    typeThroughTheWindow(Qt::Key_7);
+    const QString typedArea = cellText(grid, 0, RunoffArea);
+    ASSERT_NE(typedArea, areaBefore);
+    MessageBox::clearShown();
+
+    // The document of the project as it stands, written with nobody interfering.
+    QTest::mouseClick(named<QPushButton>(window.get(), "Button_GenTables"), Qt::LeftButton);
+    ASSERT_EQ(reports().size(), 1);
+    const QString undisturbedPath = reports().constFirst();
+
+    // The same command, while the user types into the cell at the first progress step and a
+    // zone is deleted from inside the program (as a timer or a queued call could).
+    bool interfered = false;
+    bool progressShown = false;
+    QProgressBar *bar = window->progress()->dialog()->bar();
+    const auto connection = QObject::connect(bar, &QProgressBar::valueChanged, window.get(), [&](int value) {
+        if (value != 1 || interfered)
+            return;
+        interfered = true;
+        progressShown = window->progress()->dialog()->isVisible();
+        typeThroughTheWindow(Qt::Key_9);
+        window->deleteZone(window->zonePanel(2));
+    });
+    // Started from the menu item, so the keyboard stays in the cell as the run starts.
+    grid->setFocus();
+    grid->setCurrentCell(0, RunoffArea);
+    QApplication::processEvents();
+    commands->tablesAction()->trigger();
+    QObject::disconnect(connection);
+    ASSERT_TRUE(interfered);
+    EXPECT_TRUE(progressShown);
+
+    // Nothing the user did reached the window; the program's own deletion did, but not the report.
+    EXPECT_EQ(cellText(grid, 0, RunoffArea), typedArea);
+    ASSERT_EQ(MessageBox::shown().size(), 2);   // "报告已保存到" twice, nothing asked
+    EXPECT_EQ(MessageBox::shown().constLast().caption, u"信息"_s);
+    EXPECT_EQ(window->zoneCount(), 1);
+    EXPECT_EQ(window->zonePanel(1), first);
+    const QStringList files = reports();
+    ASSERT_EQ(files.size(), 2);
+    const QString disturbedPath = files.at(files.at(0) == undisturbedPath ? 1 : 0);
+    QFile undisturbed(undisturbedPath);
+    QFile disturbed(disturbedPath);
+    ASSERT_TRUE(undisturbed.open(QIODevice::ReadOnly) && disturbed.open(QIODevice::ReadOnly));
+    const QByteArray expected = undisturbed.readAll();
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_TRUE(disturbed.readAll() == expected) << "the report mixes two states of the project";
+    const DocxText text = readDocxText(disturbedPath);
+    EXPECT_TRUE(text.lines.contains(u"**************** 绿地区 *****************"_s));
+}
+
+// The processes of the process group gid that are still alive (zombies are dead already).
+QList<qint64> livingProcessesOfGroup(qint64 gid)
+{
+    QList<qint64> living;
+    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+        if (!isPid || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // "pid (comm) state ppid pgrp ...": comm may hold anything, so read after its last ')'.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields.at(0) != "Z" && fields.at(2).toLongLong() == gid)
+            living.append(pid);
+    }
+    return living;
+}
+
+QString processName(qint64 pid)
+{
+    QFile comm(u"/proc/"_s + QString::number(pid) + u"/comm"_s);
+    return comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
+}
+
+// The process group of the office program whose command line names path, or 0.
+qint64 officeGroupFor(const QString &path)
+{
+    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile cmdline(u"/proc/"_s + entry + u"/cmdline"_s);
+        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(path.toUtf8()))
+            continue;
+        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2)
+            return fields.at(2).toLongLong();
+    }
+    return 0;
+}
+
+TEST_F(ReportCommandsTest, StopDuringTemplateConversionEndsEveryOfficeProcess)
+{
+    if (officeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    // A real document under a .doc name goes to LibreOffice, which is stopped long before it
+    // could finish: one office start.
+    QTemporaryDir templates;
+    ASSERT_TRUE(templates.isValid());
+    const QString slow = QDir(templates.path()).filePath(u"转换中停止.doc"_s);
+    QString error;
+    const auto builtin = extractBuiltinTemplate(1, &error);
+    ASSERT_TRUE(builtin) << error.toStdString();
+    ASSERT_TRUE(copyFile(*builtin, slow));
+    QFile::remove(*builtin);
+
+    // Watched from a timer: it fires only if the window's thread is free during the conversion.
+    qint64 group = 0;
+    QStringList groupNames;
+    int ticks = 0;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, window.get(), [&] {
+        ++ticks;
+        ProgressDialog *progress = window->progress()->dialog();
+        if (!progress->isVisible())
+            return;
+        if (group == 0)
+            group = officeGroupFor(slow);
+        groupNames.clear();
+        for (const qint64 pid : livingProcessesOfGroup(group))
+            groupNames.append(processName(pid));
+        // Stopped once the office program proper runs beside its starter, or after 30 s.
+        if ((group != 0 && groupNames.contains(u"soffice.bin"_s)) || ticks > 1500) {
+            watch.stop();
+            QTest::mouseClick(progress->stopButton(), Qt::LeftButton);
+        }
+    });
+    watch.start();
+    FileDialog::setNextFileName(slow);
+    templateItem(u"浏览计算书模版..."_s)->trigger();
+    watch.stop();
+
+    ASSERT_NE(group, 0) << "the office program was never seen";
+    EXPECT_TRUE(groupNames.contains(u"soffice.bin"_s)) << groupNames.join(u' ').toStdString();
+    EXPECT_NE(group, qint64(::getpgrp())) << "the office program runs in the test's own process group";
+    // A killed process takes a moment to go; an office program that was merely left behind
+    // lingers for seconds (it notices its starter is gone, or finishes the conversion).
+    QList<qint64> left = livingProcessesOfGroup(group);
+    for (int wait = 0; wait < 30 && !left.isEmpty(); ++wait) {
+        QThread::msleep(50);
+        left = livingProcessesOfGroup(group);
+    }
+    EXPECT_TRUE(left.isEmpty()) << left.size() << " office processes are left";
+
+    // Stopped: no message, no document, nothing converted beside the template.
+    EXPECT_TRUE(window->progress()->cancelled());
+    EXPECT_FALSE(window->progress()->dialog()->isVisible());
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
+    EXPECT_TRUE(reports().isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(QDir(templates.path()).entryList(QDir::Files), QStringList{u"转换中停止.doc"_s});
+    EXPECT_FALSE(window->reportInProgress());
 }
 
 } // namespace

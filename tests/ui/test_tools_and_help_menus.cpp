@@ -101,7 +101,7 @@ TEST_F(ToolsAndHelpMenus, InfiltrationCalculatorStartsAtDefaultsEveryTime)
 TEST_F(ToolsAndHelpMenus, HelpOpensTheManualOfTheProgramFolder)
 {
     QList<QUrl> opened;
-    HelpCommands::setOpener([&](const QUrl &url) {
+    const OpenerOverride<HelpCommands> opener([&](const QUrl &url) {
         opened << url;
         return true;
     });
@@ -113,7 +113,6 @@ TEST_F(ToolsAndHelpMenus, HelpOpensTheManualOfTheProgramFolder)
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
-    HelpCommands::setOpener({});
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(manual.fileName())});
 }
 

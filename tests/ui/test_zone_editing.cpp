@@ -133,6 +133,10 @@ TEST_F(MainWindowTest, InvalidCellShowsTheBalloonMarksTheCellAndClearsEveryResul
     ASSERT_EQ(number(u"占地面积(m2)"_s), 100.0);
 
     typeIntoCell(named<QTableWidget>(z, "StringGrid_RunoffRate"), roof, RunoffArea, u"100a"_s);
+    // The run itself lets no event through: the cell is pointed at once it is over.
+    EXPECT_FALSE(window->balloon()->isVisible());
+    ASSERT_TRUE(window->lastInvalidCell().has_value());
+    QApplication::processEvents();
     EXPECT_TRUE(window->balloon()->isVisible());
     EXPECT_EQ(window->balloon()->text(), u"出错：数值有误，计算终止，请检查！"_s);
     QTableWidgetItem *cell = named<QTableWidget>(z, "StringGrid_RunoffRate")->item(roof, RunoffArea);
@@ -154,6 +158,7 @@ TEST_F(MainWindowTest, InvalidCellShowsTheBalloonMarksTheCellAndClearsEveryResul
                  && cell->background().color() == QColor(255, 0, 0));
     EXPECT_EQ(number(u"占地面积(m2)"_s), 100.0);
     typeIntoCell(named<QTableWidget>(z, "StringGrid_LID"), 0, LidName, u" "_s);
+    QApplication::processEvents();
     EXPECT_EQ(window->balloon()->text(), u"出错：名称不能为空，计算终止，请检查！"_s);
     ASSERT_TRUE(window->lastInvalidCell().has_value());
     EXPECT_EQ(window->lastInvalidCell()->table, GridTable::Lid);
@@ -325,7 +330,7 @@ TEST_F(MainWindowTest, SafetyFactorRecalculatesOrComplains)
     const QString before = result(u"实际控制容积(m3)"_s);
     named<QLineEdit>(window.get(), "Edit_SafeRate")->setText(u"50"_s);
     // The field is the site's factor; rows keep the factor they were added with.
-    EXPECT_EQ(parseNumber(window->siteRecord().results.value(Result::SafetyFactor)), 0.5);
+    EXPECT_EQ(parseNumber(window->siteRecord().results.value(Indicator::SafetyFactor)), 0.5);
     EXPECT_EQ(cellText(named<QTableWidget>(z, "StringGrid_LID"), lid, LidSafety), u"100"_s);
     EXPECT_EQ(result(u"实际控制容积(m3)"_s), before);
     EXPECT_TRUE(MessageBox::shown().isEmpty());

@@ -29,6 +29,7 @@
 #include "ui/ZonePanel.h"
 #include "ui/MainWindow.h"
 #include "named_control.h"
+#include "ui_test_switches.h"
 
 namespace drellow::ui::test {
 
@@ -61,9 +62,6 @@ protected:
     {
         ASSERT_TRUE(programDir.isValid() && userDir.isValid());
         ASSERT_TRUE(copyProgramFiles(programDir.path()));
-        MessageBox::setTestMode(true);
-        MessageBox::clearShown();
-        FileDialog::setTestMode(true);
         window = std::make_unique<MainWindow>(StartupFolders{programDir.path(), userDir.path()});
         ASSERT_FALSE(window->startupFailed());
         window->show();
@@ -73,8 +71,6 @@ protected:
     {
         window.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MessageBox::setTestMode(false);
-        FileDialog::setTestMode(false);
     }
 
     ZonePanel *zone(qsizetype i) const { return window->zonePanel(i); }
@@ -117,6 +113,8 @@ protected:
 
     static int rowOf(QTableWidget *grid, const QString &name) { return findRowByName(grid, name); }
 
+    MessageBoxTestMode messageBoxes;
+    FileDialogTestMode fileDialogs;
     QTemporaryDir programDir;
     QTemporaryDir userDir;
     std::unique_ptr<MainWindow> window;

@@ -1,0 +1,197 @@
+#include "report/docx_block.h"
+
+#include <cstring>
+#include <vector>
+#include "report/docx_xml.h"
+
+using namespace Qt::StringLiterals;
+
+namespace drellow::docx {
+
+namespace {
+
+bool is(pugi::xml_node node, const char *name)
+{
+    return std::strcmp(node.name(), name) == 0;
+}
+
+// The steps of one expansion, in the order they must run: the end marker is cut first, so
+// the start marker's position stays valid when both share a paragraph; copies are taken
+// before joining, which moves the block's first paragraph's runs away.
+class BlockExpander {
+public:
+    explicit BlockExpander(pugi::xml_node body) : body_(body) {}
+
+    // A marker in a body paragraph cuts it in two; a marker inside a table leaves the
+    // table whole, as the block's first or last element.
+    void cutAtEnd(const MarkerPlace &end);
+    void cutAtStart(const MarkerPlace &start);
+    void removeTail();
+    std::vector<pugi::xml_node> blockElements() const;
+    std::vector<pugi::xml_node> numberedCopy(const std::vector<pugi::xml_node> &block, const QString &prefix);
+    void join(const std::vector<pugi::xml_node> &piece);
+    void finish();
+
+private:
+    pugi::xml_node topLevel(pugi::xml_node node) const
+    {
+        while (node && node.parent() != body_)
+            node = node.parent();
+        return node;
+    }
+
+    pugi::xml_node body_;
+    pugi::xml_node sectPr_;       // the final section properties, which stay
+    pugi::xml_node blockFirst_;
+    pugi::xml_node blockLast_;    // last body element of the block
+    bool lastIsOpen_ = false;     // it is a paragraph cut at the end marker
+    bool startInBody_ = false;    // the block starts with the rest of a cut paragraph
+    pugi::xml_node open_;         // the paragraph the next piece's first paragraph joins
+};
+
+void BlockExpander::cutAtEnd(const MarkerPlace &end)
+{
+    const Cursor cursor = replaceRange(paragraphText(end.paragraph), end.pos, end.length, QString());
+    if (end.paragraph.parent() == body_) {
+        splitParagraph(cursor);
+        blockLast_ = end.paragraph;
+        lastIsOpen_ = true;
+    } else {
+        blockLast_ = topLevel(end.paragraph);
+    }
+}
+
+void BlockExpander::cutAtStart(const MarkerPlace &start)
+{
+    const Cursor cursor = replaceRange(paragraphText(start.paragraph), start.pos, start.length, QString());
+    startInBody_ = start.paragraph.parent() == body_;
+    if (startInBody_) {
+        open_ = start.paragraph;
+        blockFirst_ = owningParagraph(splitParagraph(cursor));
+        if (start.paragraph == blockLast_)
+            blockLast_ = blockFirst_;   // start and end shared a paragraph
+    } else {
+        blockFirst_ = topLevel(start.paragraph).next_sibling();
+    }
+    sectPr_ = finalSectionProperties(body_);
+}
+
+void BlockExpander::removeTail()
+{
+    for (pugi::xml_node node = blockLast_.next_sibling(); node;) {
+        pugi::xml_node next = node.next_sibling();
+        if (node != sectPr_)
+            body_.remove_child(node);
+        node = next;
+    }
+}
+
+std::vector<pugi::xml_node> BlockExpander::blockElements() const
+{
+    std::vector<pugi::xml_node> block;
+    if (!blockFirst_)
+        return block;
+    for (pugi::xml_node node = blockFirst_; node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_element && node != sectPr_)
+            block.push_back(node);
+        if (node == blockLast_)
+            break;
+    }
+    return block;
+}
+
+// Every marker of the copy is numbered; bookmarks and identifiers must stay unique.
+std::vector<pugi::xml_node> BlockExpander::numberedCopy(const std::vector<pugi::xml_node> &block,
+                                                        const QString &prefix)
+{
+    static const QString open = u"【*"_s;
+    std::vector<pugi::xml_node> copy;
+    copy.reserve(block.size());
+    for (pugi::xml_node node : block)
+        copy.push_back(sectPr_ ? body_.insert_copy_before(node, sectPr_) : body_.append_copy(node));
+    for (pugi::xml_node c : copy) {
+        std::vector<pugi::xml_node> paragraphs;
+        if (is(c, "w:p"))
+            paragraphs.push_back(c);
+        collectParagraphs(c, paragraphs);
+        for (pugi::xml_node p : paragraphs)
+            replaceInParagraph(p, open, prefix, nullptr);
+        for (const char *name : {".//w:bookmarkStart", ".//w:bookmarkEnd"})
+            for (const pugi::xpath_node &x : c.select_nodes(name))
+                x.node().parent().remove_child(x.node());
+        for (const pugi::xpath_node &x : c.select_nodes("descendant-or-self::*[@w14:paraId or @w14:textId]")) {
+            x.node().remove_attribute("w14:paraId");
+            x.node().remove_attribute("w14:textId");
+        }
+    }
+    return copy;
+}
+
+// Appends one piece (already in the body, in order) behind the open paragraph, joining the
+// open paragraph with the piece's first paragraph as their texts would join.
+void BlockExpander::join(const std::vector<pugi::xml_node> &piece)
+{
+    if (piece.empty())
+        return;
+    pugi::xml_node first = piece.front();
+    if (startInBody_ && open_) {
+        if (isBlank(open_)) {
+            body_.remove_child(open_);
+        } else {
+            for (pugi::xml_node node = first.first_child(); node;) {
+                pugi::xml_node next = node.next_sibling();
+                if (!is(node, "w:pPr"))
+                    open_.append_move(node);
+                node = next;
+            }
+            body_.remove_child(first);
+            if (piece.size() == 1)
+                return;   // open stays open: it is also the piece's last paragraph
+        }
+    }
+    open_ = lastIsOpen_ ? piece.back() : pugi::xml_node();
+}
+
+void BlockExpander::finish()
+{
+    // Drawings need unique ids across the document.
+    unsigned id = 1;
+    for (const pugi::xpath_node &x : body_.select_nodes(".//wp:docPr"))
+        x.node().attribute("id").set_value(id++);
+
+    if (open_ && isBlank(open_) && !open_.child("w:pPr").child("w:sectPr")) {
+        pugi::xml_node previous = open_.previous_sibling();
+        while (previous && previous.type() != pugi::node_element)
+            previous = previous.previous_sibling();
+        if (previous && !is(previous, "w:tbl"))
+            body_.remove_child(open_);
+    }
+    // A body keeps at least one paragraph.
+    if (!body_.child("w:p") && !body_.child("w:tbl")) {
+        if (sectPr_)
+            body_.insert_child_before("w:p", sectPr_);
+        else
+            body_.append_child("w:p");
+    }
+}
+
+} // namespace
+
+void expandBlock(pugi::xml_node body, const MarkerPlace &start, const MarkerPlace &end, const QStringList &copyPrefixes)
+{
+    BlockExpander expander(body);
+    expander.cutAtEnd(end);
+    expander.cutAtStart(start);
+    expander.removeTail();
+    const std::vector<pugi::xml_node> block = expander.blockElements();
+    std::vector<std::vector<pugi::xml_node>> copies;
+    copies.reserve(size_t(copyPrefixes.size()));
+    for (const QString &prefix : copyPrefixes)
+        copies.push_back(expander.numberedCopy(block, prefix));
+    expander.join(block);
+    for (const auto &copy : copies)
+        expander.join(copy);
+    expander.finish();
+}
+
+} // namespace drellow::docx

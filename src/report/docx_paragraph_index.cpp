@@ -1,0 +1,176 @@
+#include "report/docx_paragraph_index.h"
+
+#include <algorithm>
+#include <cstring>
+#include "report/docx_xml.h"
+
+namespace drellow::docx {
+
+bool isWholeToken(QStringView needle)
+{
+    bool whole = false;
+    bool first = true;
+    forEachMarkerToken(needle, [&](int start, int length) {
+        whole = first && start == 0 && length == int(needle.size());
+        first = false;
+    });
+    return whole;
+}
+
+void ParagraphIndex::ensure()
+{
+    if (valid_)
+        return;
+    entries_.clear();
+    byToken_.clear();
+    std::vector<pugi::xml_node> all;
+    collectParagraphs(body_, all);
+    for (pugi::xml_node p : all) {
+        QString text = paragraphText(p).text;
+        if (text.contains(QChar(MarkerOpenChar)))
+            add(p, std::move(text));
+    }
+    valid_ = true;
+}
+
+void ParagraphIndex::add(pugi::xml_node paragraph, QString text)
+{
+    Entry entry{paragraph, std::move(text), {}};
+    const Key key = keyOf(paragraph);
+    forEachMarkerToken(entry.text, [&](int start, int length) {
+        QString token = entry.text.mid(start, length);
+        if (std::find(entry.tokens.begin(), entry.tokens.end(), token) != entry.tokens.end())
+            return;
+        byToken_[token].push_back(key);
+        entry.tokens.push_back(std::move(token));
+    });
+    entries_.insert(key, std::move(entry));
+}
+
+void ParagraphIndex::drop(Key key)
+{
+    const auto it = entries_.find(key);
+    if (it == entries_.end())
+        return;
+    for (const QString &token : it->tokens) {
+        const auto holders = byToken_.find(token);
+        if (holders == byToken_.end())
+            continue;
+        std::vector<Key> &keys = holders.value();
+        keys.erase(std::remove(keys.begin(), keys.end(), key), keys.end());
+        if (keys.empty())
+            byToken_.erase(holders);
+    }
+    entries_.erase(it);
+}
+
+void ParagraphIndex::refresh(pugi::xml_node paragraph)
+{
+    if (!valid_ || !paragraph)
+        return;   // rebuilt when next asked
+    drop(keyOf(paragraph));
+    QString text = paragraphText(paragraph).text;
+    if (text.contains(QChar(MarkerOpenChar)))
+        add(paragraph, std::move(text));
+}
+
+void ParagraphIndex::refreshAll(pugi::xml_node root)
+{
+    if (!valid_)
+        return;
+    std::vector<pugi::xml_node> paragraphs;
+    if (std::strcmp(root.name(), "w:p") == 0)
+        paragraphs.push_back(root);
+    collectParagraphs(root, paragraphs);
+    for (pugi::xml_node p : paragraphs)
+        refresh(p);
+}
+
+void ParagraphIndex::forget(pugi::xml_node paragraph)
+{
+    if (valid_)
+        drop(keyOf(paragraph));
+}
+
+std::vector<pugi::xml_node> ParagraphIndex::candidates(QStringView needle)
+{
+    ensure();
+    std::vector<pugi::xml_node> out;
+    if (isWholeToken(needle)) {
+        const auto holders = byToken_.constFind(needle.toString());
+        if (holders != byToken_.cend())
+            for (Key key : *holders)
+                out.push_back(entries_.constFind(key)->paragraph);
+        return out;
+    }
+    out.reserve(size_t(entries_.size()));
+    for (const Entry &entry : std::as_const(entries_))
+        if (entry.text.contains(needle))
+            out.push_back(entry.paragraph);
+    return out;
+}
+
+std::vector<pugi::xml_node> ParagraphIndex::holdingAnyOf(const QList<QString> &tokens)
+{
+    ensure();
+    std::vector<Key> keys;
+    for (const QString &token : tokens) {
+        const auto holders = byToken_.constFind(token);
+        if (holders != byToken_.cend())
+            keys.insert(keys.end(), holders->begin(), holders->end());
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    std::vector<pugi::xml_node> out;
+    out.reserve(keys.size());
+    for (Key key : keys)
+        out.push_back(entries_.constFind(key)->paragraph);
+    return out;
+}
+
+QString ParagraphIndex::text(pugi::xml_node paragraph)
+{
+    ensure();
+    const auto it = entries_.constFind(keyOf(paragraph));
+    return it == entries_.cend() ? QString() : it->text;
+}
+
+bool ParagraphIndex::contains(QStringView needle)
+{
+    ensure();
+    if (isWholeToken(needle))
+        return byToken_.contains(needle.toString());
+    for (const Entry &entry : std::as_const(entries_))
+        if (entry.text.contains(needle))
+            return true;
+    return false;
+}
+
+int ParagraphIndex::count(QStringView needle)
+{
+    int n = 0;
+    for (pugi::xml_node p : candidates(needle))
+        n += int(text(p).count(needle));
+    return n;
+}
+
+QSet<QString> ParagraphIndex::tokens()
+{
+    ensure();
+    QSet<QString> out;
+    out.reserve(byToken_.size());
+    for (auto it = byToken_.cbegin(); it != byToken_.cend(); ++it)
+        out.insert(it.key());
+    return out;
+}
+
+qint64 ParagraphIndex::markerOpenings()
+{
+    ensure();
+    qint64 n = 0;
+    for (const Entry &entry : std::as_const(entries_))
+        n += entry.text.count(u"【*");
+    return n;
+}
+
+} // namespace drellow::docx

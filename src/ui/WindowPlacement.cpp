@@ -1,0 +1,63 @@
+#include "ui/WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QSplitter>
+
+#include "ui/ZonePanel.h"
+#include "ui/ZoneStack.h"
+
+using namespace Qt::StringLiterals;
+
+namespace drellow::ui {
+
+namespace {
+QSplitter *zoneSplitter(const ZonePanel *panel)
+{
+    return panel->findChild<QSplitter *>(u"Splitter1"_s);
+}
+} // namespace
+
+WindowGeometry currentWindowGeometry(const QMainWindow *window, const QSplitter *splitter,
+                                     const ZoneStack &zones)
+{
+    WindowGeometry geometry;
+    geometry.normal = window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
+    geometry.maximized = window->isMaximized();
+    geometry.splitter = splitter->sizes();
+    for (const ZonePanel *panel : zones.panels()) {
+        if (panel->isFolded())
+            continue;
+        geometry.zonePanelHeight = panel->height();
+        if (const QSplitter *split = zoneSplitter(panel))
+            geometry.zoneSplitter = split->sizes();
+        break;
+    }
+    return geometry;
+}
+
+void applyWindowGeometry(QMainWindow *window, QSplitter *splitter, const WindowGeometry &geometry)
+{
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    window->resize(geometry.normal.size());
+    if (isReachable(geometry.normal, screens))
+        window->move(geometry.normal.topLeft());
+    if (geometry.splitter.size() == splitter->count())
+        splitter->setSizes(geometry.splitter);
+    if (geometry.maximized)
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+}
+
+void applyZonePanelGeometry(ZonePanel *panel, const WindowGeometry &geometry)
+{
+    if (geometry.zonePanelHeight > ZonePanel::FoldedHeight)
+        panel->setFixedHeight(geometry.zonePanelHeight);
+    QSplitter *split = zoneSplitter(panel);
+    if (split && geometry.zoneSplitter.size() == split->count())
+        split->setSizes(geometry.zoneSplitter);
+}
+
+} // namespace drellow::ui
