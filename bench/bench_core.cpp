@@ -44,12 +44,12 @@ ProjectModel syntheticProject(int zones, int runoffRows, int lidRows)
             // Kinds repeat with coefficients that sometimes match other zones' rows (merged)
             // and sometimes do not (inserted into the kind's block).
             const QString &phi = phis[size_t((r + z / 7) % 6)];
-            record.runoffRows.append(joinLoose(
+            record.runoffRows.append(QStringList(
                 {kinds[size_t(r % 8)], phi, u"0.85"_s, QString::number(100 + 13 * r + z % 50), QString()}));
         }
         for (int l = 0; l < lidRows; ++l) {
             const QString name = l < 7 ? facilities[size_t(l)] : facilities[size_t(l % 7)] + QString::number(l / 7);
-            record.lidRows.append(joinStrict({name, QString::number(200 + 10 * l), QString::number(20 + l),
+            record.lidRows.append(QStringList({name, QString::number(200 + 10 * l), QString::number(20 + l),
                                                    z % 3 == 0 ? u"0.3"_s : u"0.2"_s, u"40"_s, u"70"_s,
                                                    z % 5 == 0 ? u"90"_s : u"100"_s, u"0"_s, QString()}));
         }
@@ -67,7 +67,7 @@ void benchmarkCalculation(benchmark::State &state, int zones, int runoffRows, in
     for (auto _ : state) {
         RunOutcome outcome = runCalculation(p);
         benchmark::DoNotOptimize(outcome);
-        benchmark::DoNotOptimize(p.zones.site().results.constData());
+        benchmark::DoNotOptimize(p.zones.site().results.size());
     }
     state.counters["rows"] = double(zones) * (runoffRows + lidRows);
     state.counters["siteRunoffRows"] = double(p.zones.site().runoffRows.size());

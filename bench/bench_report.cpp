@@ -33,18 +33,18 @@ ProjectModel project(int zoneCount)
     for (int k = 1; k <= zoneCount; ++k) {
         ZoneRecord &z = p.zones.record(p.zones.addZone());
         z.runoffRows = {
-            joinStrict({u"屋面"_s, u"0.9"_s, u"0.85"_s, QString::number(500 + 10 * k), QString()}),
-            joinStrict({u"绿色屋顶"_s, u"0.4"_s, u"0.4"_s, u"80"_s, QString()}),
-            joinStrict({u"绿地"_s, u"0.15"_s, u"0.15"_s, QString::number(300 + k), QString()}),
-            joinStrict({u"下沉式绿地"_s, u"0.15"_s, u"0.15"_s, u"60"_s, QString()}),
-            joinStrict({u"透水铺装"_s, u"0.3"_s, u"0.3"_s, u"120"_s, QString()}),
-            joinStrict({u"硬化路面"_s, u"0.8"_s, u"0.75"_s, u"200"_s, QString()}),
+            QStringList{u"屋面"_s, u"0.9"_s, u"0.85"_s, QString::number(500 + 10 * k), QString()},
+            QStringList{u"绿色屋顶"_s, u"0.4"_s, u"0.4"_s, u"80"_s, QString()},
+            QStringList{u"绿地"_s, u"0.15"_s, u"0.15"_s, QString::number(300 + k), QString()},
+            QStringList{u"下沉式绿地"_s, u"0.15"_s, u"0.15"_s, u"60"_s, QString()},
+            QStringList{u"透水铺装"_s, u"0.3"_s, u"0.3"_s, u"120"_s, QString()},
+            QStringList{u"硬化路面"_s, u"0.8"_s, u"0.75"_s, u"200"_s, QString()},
         };
         z.lidRows = {
-            joinStrict({u"下沉式绿地"_s, u"400"_s, u"60"_s, u"0.2"_s, u"100"_s, u"60"_s, u"100"_s, u"0"_s, QString()}),
-            joinStrict({u"雨水花园"_s, u"200"_s, u"20"_s, u"0.3"_s, u"100"_s, u"70"_s, u"100"_s, u"0"_s, QString()}),
-            joinStrict({u"透水铺装"_s, u"120"_s, u"120"_s, u"0.1"_s, u"30"_s, u"50"_s, u"100"_s, u"0"_s, QString()}),
-            joinStrict({u"蓄水池"_s, u"300"_s, u"10"_s, u"1.5"_s, u"100"_s, u"80"_s, u"90"_s, u"0"_s, QString()}),
+            QStringList{u"下沉式绿地"_s, u"400"_s, u"60"_s, u"0.2"_s, u"100"_s, u"60"_s, u"100"_s, u"0"_s, QString()},
+            QStringList{u"雨水花园"_s, u"200"_s, u"20"_s, u"0.3"_s, u"100"_s, u"70"_s, u"100"_s, u"0"_s, QString()},
+            QStringList{u"透水铺装"_s, u"120"_s, u"120"_s, u"0.1"_s, u"30"_s, u"50"_s, u"100"_s, u"0"_s, QString()},
+            QStringList{u"蓄水池"_s, u"300"_s, u"10"_s, u"1.5"_s, u"100"_s, u"80"_s, u"90"_s, u"0"_s, QString()},
         };
     }
     runCalculation(p);

@@ -7,7 +7,6 @@
 #include "core/calculation.h"
 #include "core/pipelist.h"
 #include "core/result_captions.h"
-#include "core/keyfile.h"
 #include "daily_rates_command.h"
 #include "data/lid_catalog.h"
 #include "data/program_folder.h"
@@ -106,19 +105,19 @@ QString stoppedText(const InvalidCell &cell, const ZoneList &zones)
         .arg(cell.message);
 }
 
-QString rowsJson(const QStringList &rows, int cellCount)
+QString rowsJson(const QList<QStringList> &rows, int cellCount)
 {
     JsonArray array;
-    for (const QString &row : rows)
+    for (const QStringList &row : rows)
         array.add(jsonStringArray(rowCells(row, cellCount)));
     return array.text();
 }
 
-QString resultsJson(const QStringList &results)
+QString resultsJson(const ResultList &results)
 {
     JsonArray array;
-    for (const QString &entry : results)
-        array.add(jsonStringArray({lineKey(entry), lineValue(entry)}));
+    for (const ResultList::Entry &entry : results)
+        array.add(jsonStringArray({resultName(entry.result), entry.value}));
     return array.text();
 }
 
@@ -166,8 +165,8 @@ void printText(const ProjectModel &model, QTextStream &out)
     for (qsizetype i = 0; i < model.zones.count(); ++i) {
         const ZoneRecord &record = model.zones.record(i);
         out << Qt::endl << u"(%1)%2"_s.arg(i).arg(record.name) << Qt::endl;
-        for (const QString &caption : resultGridCaptions())
-            out << caption << u'\t' << resultText(record, caption) << Qt::endl;
+        for (const Indicator entry : resultGridEntries())
+            out << resultName(entry) << u'\t' << resultText(record, entry) << Qt::endl;
     }
 }
 

@@ -23,12 +23,15 @@ struct InvalidCell {
 QString emptyNameMessage();   // "出错：名称不能为空，计算终止，请检查！"
 QString badNumberMessage();   // "出错：数值有误，计算终止，请检查！"
 
+// A name cell that holds nothing but blanks and control characters.
+bool isBlankName(QStringView text);
+
 // The validation of one cell: the message when it is invalid, nothing when it is fine.
 // Column 0 must not be blank; every other column must be a number.
 std::optional<QString> validateCell(const QString &text, int column);
 
 // Called per zone at the start of its turn in a run, so a window can copy its grids into the
-// record's row lists first (the command-line program's rows are already there).
+// record's rows first (the command-line program's rows are already there).
 using RowSource = std::function<void(qsizetype zone, ZoneRecord &record)>;
 
 struct RunOutcome {

@@ -8,12 +8,16 @@
 #include <QStringList>
 #include "core/calculation.h"
 #include "core/project.h"
+#include "core/runoff_attributes.h"
 
 namespace drellow::detail {
 
-// The six land-cover categories of the runoff catalog, in the order their areas are summed.
-inline constexpr int CategoryCount = 6;
-enum Category { Green = 0, SunkenGreen, PermeablePaving, HardGround, GreenRoof, BuildingRoof };
+// The six land-cover categories of the runoff catalog (its attributes).
+inline constexpr int CategoryCount = RunoffAttributeCount;
+enum Category {
+    SunkenGreen = SunkenGreenAttribute, Green = GreenAttribute, PermeablePaving = PermeablePavingAttribute,
+    HardGround = HardGroundAttribute, GreenRoof = GreenRoofAttribute, BuildingRoof = BuildingRoofAttribute
+};
 
 // The control-rate table read once per run: each pair's rainfall in ten-thousandths of a mm,
 // its rate at full precision and at four decimals; nothing where a text is not a number.
@@ -49,6 +53,21 @@ struct LidValues {
     double catchment = 0, area = 0, depth = 0, porosity = 0, ss = 0, safety = 0;
 };
 
+// The first cell of a row that validateCell refuses: its column (-1: none) and the message.
+struct CellCheck {
+    int column = -1;
+    QString message;
+};
+
+// validateCell, giving the number of a number column in *value (when value is given).
+std::optional<QString> checkCell(QStringView text, int column, double *value);
+
+// The numbers of a row, read by the run and by computeZoneIndicators alike. With check, the
+// first refused cell (in column order, the LID name first) is recorded and the reading stops
+// there; without it a text that is not a number reads 0.
+RunoffValues readRunoffRow(const QStringList &cells, CellCheck *check = nullptr);
+LidValues readLidRow(const QStringList &cells, CellCheck *check = nullptr);
+
 // Storage without and with the row's safety factor, m³ (the same operations in the same
 // order wherever they are computed, so the texts agree to the last digit).
 inline double storageWithoutSafety(const LidValues &v) { return v.area * v.depth * v.porosity / 100; }
@@ -59,28 +78,14 @@ QString storageText(double volume);
 
 // The indicators of one record from its row numbers into result (emptied first); returns P.
 // The caller has already written each LID row's storage into its cell 7.
-double calcZoneValues(QStringList &result, const std::vector<RunoffValues> &runoff,
+double calcZoneValues(ResultList &result, const std::vector<RunoffValues> &runoff,
                       const std::vector<LidValues> &lid, const IndicatorInputs &inputs);
 
 // Entries 26 to 28 of a record from its LID rows and its control rate P (percent).
-void appendPollutionEntries(QStringList &result, const std::vector<LidValues> &lid, double P);
+void appendPollutionEntries(ResultList &result, const std::vector<LidValues> &lid, double P);
 
 // combineSitePollutionRemoval; without explain only the site's rate is set (the run discards the
 // text, so it does not pay for building it).
 QString sitePollutionRemoval(ZoneList &zones, bool explain);
-
-// The cell, or an empty text when the row is shorter.
-inline QString cellAt(const QStringList &cells, qsizetype i)
-{
-    return i < cells.size() ? cells[i] : QString();
-}
-
-inline void appendEntry(QStringList &result, const QString &name, const QString &value)
-{
-    QString line;
-    line.reserve(name.size() + 1 + value.size());
-    line.append(name).append(u'=').append(value);
-    result.append(std::move(line));
-}
 
 } // namespace drellow::detail

@@ -11,7 +11,6 @@
 #include <vector>
 #include <QHash>
 #include <QHashFunctions>
-#include <QVarLengthArray>
 
 #include "core/numbers.h"
 #include "core/pipelist.h"
@@ -31,12 +30,78 @@ QString badNumberMessage()
     return u"出错：数值有误，计算终止，请检查！"_s;
 }
 
+bool isBlankName(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 32; });
+}
+
 std::optional<QString> validateCell(const QString &text, int column)
 {
-    if (column == 0)
-        return trimText(text).isEmpty() ? std::optional<QString>(emptyNameMessage()) : std::nullopt;
-    return isNumber(text) ? std::nullopt : std::optional<QString>(badNumberMessage());
+    return detail::checkCell(text, column, nullptr);
 }
+
+namespace detail {
+
+std::optional<QString> checkCell(QStringView text, int column, double *value)
+{
+    if (column == 0)
+        return isBlankName(text) ? std::optional<QString>(emptyNameMessage()) : std::nullopt;
+    const std::optional<double> number = parseNumber(text);
+    if (!number)
+        return badNumberMessage();
+    if (value)
+        *value = *number;
+    return std::nullopt;
+}
+
+namespace {
+
+// Reads the listed cells into their numbers in order; the first refused cell ends the
+// reading and is recorded in check (when given); without check a refused number reads 0.
+template <typename Values>
+bool readNumbers(const QStringList &cells, std::initializer_list<std::pair<int, double Values::*>> columns,
+                 Values &values, CellCheck *check)
+{
+    for (const auto &[column, member] : columns) {
+        std::optional<QString> problem = checkCell(cellAt(cells, column), column, &(values.*member));
+        if (problem && check) {
+            check->column = column;
+            check->message = std::move(*problem);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+RunoffValues readRunoffRow(const QStringList &cells, CellCheck *check)
+{
+    RunoffValues v;
+    // The kind name (cell 0) and the delete column are never checked.
+    if (readNumbers(cells, {{RunoffPhi, &RunoffValues::phi}, {RunoffPsi, &RunoffValues::psi},
+                            {RunoffArea, &RunoffValues::area}}, v, check))
+        v.kind = cellAt(cells, RunoffKind);
+    return v;
+}
+
+LidValues readLidRow(const QStringList &cells, CellCheck *check)
+{
+    LidValues v;
+    if (check) {
+        if (std::optional<QString> problem = checkCell(cellAt(cells, LidName), LidName, nullptr)) {
+            check->column = LidName;
+            check->message = std::move(*problem);
+            return v;
+        }
+    }
+    readNumbers(cells, {{LidCatchment, &LidValues::catchment}, {LidArea, &LidValues::area},
+                        {LidDepth, &LidValues::depth}, {LidPorosity, &LidValues::porosity},
+                        {LidSsRemoval, &LidValues::ss}, {LidSafety, &LidValues::safety}}, v, check);
+    return v;
+}
+
+} // namespace detail
 
 namespace {
 
@@ -60,65 +125,6 @@ double generalSum(double a, double b)
         std::from_chars(buf, written.ptr, rounded);
     return rounded;
 }
-
-// The cells of one row. A row without a double quote (or NUL) is what the strict reader cuts
-// at every '|' and nothing else, so its cells are taken as views without copying; other rows
-// go through splitStrict. The views point into the row (or the split copy): keep the row alive
-// while they are used.
-class RowCells {
-public:
-    void read(const QString &row)
-    {
-        views_.clear();
-        plain_ = true;
-        if (row.isEmpty())
-            return;   // an empty text is an empty list
-        // One pass cuts the cells at every '|' and notices a quote or NUL on the way.
-        const QStringView text(row);
-        const char16_t *data = text.utf16();
-        const qsizetype n = text.size();
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = data[i];
-            if (c == u'|') {
-                views_.append(text.mid(start, i - start));
-                start = i + 1;   // a '|' at the very end yields a final empty cell
-            } else if (c == u'"' || c == u'\0') {
-                plain_ = false;
-                break;
-            }
-        }
-        if (plain_) {
-            views_.append(text.mid(start));
-            return;
-        }
-        views_.clear();
-        owned_ = splitStrict(row);
-        for (const QString &cell : std::as_const(owned_))
-            views_.append(QStringView(cell));
-    }
-
-    qsizetype size() const { return views_.size(); }
-    QStringView operator[](qsizetype i) const { return i < views_.size() ? views_[i] : QStringView(); }
-    bool plain() const { return plain_; }
-
-    // The cells as texts, padded with empty cells to at least minSize.
-    QStringList toList(qsizetype minSize = 0) const
-    {
-        QStringList cells;
-        cells.reserve(std::max(minSize, views_.size()));
-        for (const QStringView cell : views_)
-            cells.append(cell.toString());
-        while (cells.size() < minSize)
-            cells.append(QString());
-        return cells;
-    }
-
-private:
-    QVarLengthArray<QStringView, 12> views_;
-    QStringList owned_;
-    bool plain_ = true;
-};
 
 // Hash keys made of several cells, looked up by views and stored as texts.
 template <size_t N>
@@ -179,7 +185,7 @@ KeyTexts<N> keyTexts(const KeyViews<N> &key)
 // instead of scanning the site list for every zone row.
 class RunoffMerge {
 public:
-    void add(const RowCells &cells, const RunoffValues &values)
+    void add(const QStringList &cells, const RunoffValues &values)
     {
         const KeyViews<3> key{cells[RunoffKind], cells[RunoffPhi], cells[RunoffPsi]};
         const auto found = rowOfKey_.find(key);
@@ -190,7 +196,7 @@ public:
             return;
         }
         const int index = int(rows_.size());
-        rows_.push_back({cells.toList(), values, false});
+        rows_.push_back({cells, values, false});
         rowOfKey_.emplace(keyTexts(key), index);
         const auto block = blockOfKind_.constFind(values.kind);
         if (block != blockOfKind_.cend()) {
@@ -201,17 +207,17 @@ public:
         }
     }
 
-    // The site rows in list order, strictly joined, and their numbers.
-    void finish(QStringList &joined, std::vector<RunoffValues> &values)
+    // The site rows in list order, and their numbers.
+    void finish(QList<QStringList> &siteRows, std::vector<RunoffValues> &values)
     {
-        joined.reserve(qsizetype(rows_.size()));
+        siteRows.reserve(qsizetype(rows_.size()));
         values.reserve(rows_.size());
         for (const std::vector<int> &block : blocks_) {
             for (auto it = block.rbegin(); it != block.rend(); ++it) {
                 Row &row = rows_[size_t(*it)];
                 if (row.merged)
                     row.cells[RunoffArea] = formatGeneral(row.values.area);
-                joined.append(joinStrict(row.cells));
+                siteRows.append(std::move(row.cells));
                 values.push_back(row.values);
             }
         }
@@ -236,7 +242,7 @@ private:
 class LidMerge {
 public:
     // cells: the zone row with its storage already in cell 7 (storage).
-    void add(const RowCells &cells, const QString &storage, const LidValues &values)
+    void add(const QStringList &cells, const LidValues &values)
     {
         const KeyViews<5> key{cells[LidName], cells[LidDepth], cells[LidPorosity], cells[LidSsRemoval],
                               cells[LidSafety]};
@@ -249,16 +255,14 @@ public:
             return;
         }
         rowOfKey_.emplace(keyTexts(key), int(rows_.size()));
-        QStringList texts = cells.toList(LidCellCount);
-        texts[LidStorage] = storage;
-        rows_.push_back({std::move(texts), values, false});
+        rows_.push_back({cells, values, false});
     }
 
-    // The site rows, strictly joined, and their numbers. With withStorage false (a stopped
-    // run) a merged row keeps the storage text of its first row.
-    void finish(QStringList &joined, std::vector<LidValues> &values, bool withStorage)
+    // The site rows and their numbers. With withStorage false (a stopped run) a merged row
+    // keeps the storage text of its first row.
+    void finish(QList<QStringList> &siteRows, std::vector<LidValues> &values, bool withStorage)
     {
-        joined.reserve(qsizetype(rows_.size()));
+        siteRows.reserve(qsizetype(rows_.size()));
         values.reserve(rows_.size());
         for (Row &row : rows_) {
             if (row.merged) {
@@ -267,7 +271,7 @@ public:
                 if (withStorage)
                     row.cells[LidStorage] = storageText(storage(row.values));
             }
-            joined.append(joinStrict(row.cells));
+            siteRows.append(std::move(row.cells));
             values.push_back(row.values);
         }
     }
@@ -282,32 +286,6 @@ private:
     std::vector<Row> rows_;
     RowIndex<5> rowOfKey_;
 };
-
-// A zone LID row joined again with its new storage text. A plain row's cells hold neither '|'
-// nor '"', so the strict join is a plain join; other rows go through joinStrict.
-QString rejoinLidRow(const RowCells &cells, const QString &storage)
-{
-    if (!cells.plain()) {
-        QStringList texts = cells.toList(LidCellCount);
-        texts[LidStorage] = storage;
-        return joinStrict(texts);
-    }
-    const qsizetype count = std::max<qsizetype>(cells.size(), LidCellCount);
-    qsizetype length = count - 1 + storage.size();
-    for (qsizetype i = 0; i < cells.size(); ++i)
-        length += i == LidStorage ? 0 : cells[i].size();
-    QString row;
-    row.reserve(length);
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i > 0)
-            row.append(u'|');
-        if (i == LidStorage)
-            row.append(storage);
-        else
-            row.append(cells[i]);
-    }
-    return row;
-}
 
 void clearAllResults(ZoneList &zones)
 {
@@ -325,35 +303,25 @@ public:
     {
         runoff.clear();
         lid.clear();
-        zone_ = zone;
-
+        CellCheck check;
         for (qsizetype r = 0; r < record.runoffRows.size(); ++r) {
-            const QString row = record.runoffRows.at(r);   // keeps the viewed text alive
-            cells_.read(row);
-            RunoffValues v;
-            // The kind name (cell 0) and the delete column are never checked.
-            if (!number(RunoffPhi, v.phi) || !number(RunoffPsi, v.psi) || !number(RunoffArea, v.area))
-                return stop(GridTable::Runoff, r, badNumberMessage());
-            v.kind = cells_[RunoffKind].toString();
-            runoffMerge_.add(cells_, v);
+            const QStringList &cells = record.runoffRows.at(r);
+            RunoffValues v = readRunoffRow(cells, &check);
+            if (check.column >= 0)
+                return InvalidCell{zone, GridTable::Runoff, int(r) + 1, check.column, check.message};
+            runoffMerge_.add(cells, v);
             runoff.push_back(std::move(v));
         }
 
         for (qsizetype r = 0; r < record.lidRows.size(); ++r) {
-            const QString row = record.lidRows.at(r);
-            cells_.read(row);
-            if (isBlank(cells_[LidName])) {
-                failedColumn_ = LidName;
-                return stop(GridTable::Lid, r, emptyNameMessage());
-            }
-            LidValues v;
-            if (!number(LidCatchment, v.catchment) || !number(LidArea, v.area) || !number(LidDepth, v.depth)
-                || !number(LidPorosity, v.porosity) || !number(LidSsRemoval, v.ss)
-                || !number(LidSafety, v.safety))
-                return stop(GridTable::Lid, r, badNumberMessage());
-            const QString volume = storageText(storage(v));
-            record.lidRows[r] = rejoinLidRow(cells_, volume);
-            lidMerge_.add(cells_, volume, v);
+            const LidValues v = readLidRow(record.lidRows.at(r), &check);
+            if (check.column >= 0)
+                return InvalidCell{zone, GridTable::Lid, int(r) + 1, check.column, check.message};
+            QStringList &cells = record.lidRows[r];
+            if (cells.size() < LidCellCount)
+                cells.resize(LidCellCount);
+            cells[LidStorage] = storageText(storage(v));
+            lidMerge_.add(cells, v);
             lid.push_back(v);
         }
         return std::nullopt;
@@ -364,35 +332,8 @@ public:
     std::vector<LidValues> lid;
 
 private:
-    // Reads cell c as a number (the test validateCell makes for columns > 0); remembers the
-    // column when it is not one.
-    bool number(int c, double &out)
-    {
-        const std::optional<double> v = parseNumber(cells_[c]);
-        if (!v) {
-            failedColumn_ = c;
-            return false;
-        }
-        out = *v;
-        return true;
-    }
-
-    std::optional<InvalidCell> stop(GridTable table, qsizetype row, const QString &message) const
-    {
-        return InvalidCell{zone_, table, int(row) + 1, failedColumn_, message};
-    }
-
-    // Blank after trimming blanks and control characters, as validateCell tests a name.
-    static bool isBlank(QStringView text)
-    {
-        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 32; });
-    }
-
-    RowCells cells_;
     RunoffMerge &runoffMerge_;
     LidMerge &lidMerge_;
-    qsizetype zone_ = 0;
-    int failedColumn_ = 0;
 };
 
 } // namespace

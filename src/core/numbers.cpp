@@ -187,6 +187,19 @@ std::optional<double> parseNumber(QStringView text)
     return v;
 }
 
+std::optional<qint64> toTenThousandths(double value)
+{
+    const double scaled = value * 10000;
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18)
+        return std::nullopt;
+    return std::llround(scaled);
+}
+
+double fromTenThousandths(qint64 ticks)
+{
+    return double(ticks) / 10000;
+}
+
 bool isNumber(QStringView text)
 {
     return parseNumber(text).has_value();

@@ -12,6 +12,12 @@ bool isNumber(QStringView text);
 // The number, or fallback when the text does not parse.
 double numberOr(QStringView text, double fallback);
 
+// Fixed point with four decimals: the value in whole ten-thousandths, rounded to nearest, or
+// nothing when the scaled value is not finite or not below 9.2e18 in magnitude (so it fits in
+// 64 bits). A difference of two such values may not: take it in a wider type.
+std::optional<qint64> toTenThousandths(double value);
+double fromTenThousandths(qint64 ticks);
+
 // Integer parsing under the same rules (no '.', no exponent).
 std::optional<qint64> parseInteger(QStringView text);
 

@@ -9,7 +9,8 @@ namespace {
 constexpr QChar Delimiter = u'|';
 constexpr QChar Quote = u'"';
 
-bool isBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
+// A blank the loose reading skips around items: blanks and control characters other than NUL.
+bool isLooseBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
 
 // Reads a quoted item starting at text[pos] == '"'; a doubled quote stands for one. Leaves pos
 // just after the closing quote (or at the end of an unterminated item).
@@ -40,7 +41,7 @@ QStringList split(QStringView text, bool strict, qsizetype maxItems = -1)
     const qsizetype n = text.size();
     qsizetype pos = 0;
     if (!strict) {
-        while (pos < n && isBlank(text[pos]))
+        while (pos < n && isLooseBlank(text[pos]))
             ++pos;
     }
     while (pos < n) {
@@ -55,7 +56,7 @@ QStringList split(QStringView text, bool strict, qsizetype maxItems = -1)
             items.append(text.mid(start, pos - start).toString());
         }
         if (!strict) {
-            while (pos < n && isBlank(text[pos]))
+            while (pos < n && isLooseBlank(text[pos]))
                 ++pos;
         }
         if (pos < n && text[pos] == Delimiter) {
@@ -63,7 +64,7 @@ QStringList split(QStringView text, bool strict, qsizetype maxItems = -1)
                 items.append(QString());
             ++pos;
             if (!strict) {
-                while (pos < n && isBlank(text[pos]))
+                while (pos < n && isLooseBlank(text[pos]))
                     ++pos;
             }
         }

@@ -2,7 +2,6 @@
 #include "core/calculation.h"
 #include "core/calculation_internal.h"
 
-#include "core/keyfile.h"
 #include "core/numbers.h"
 
 using namespace Qt::StringLiterals;
@@ -11,7 +10,7 @@ namespace drellow {
 
 namespace detail {
 
-void appendPollutionEntries(QStringList &result, const std::vector<LidValues> &lid, double P)
+void appendPollutionEntries(ResultList &result, const std::vector<LidValues> &lid, double P)
 {
     double T = 0;
     for (const LidValues &row : lid)
@@ -22,12 +21,12 @@ void appendPollutionEntries(QStringList &result, const std::vector<LidValues> &l
         for (const LidValues &row : lid)
             SS += row.catchment / T * row.ss;
         const double Q = SS * P / 100;
-        appendEntry(result, u"LID设施对SS综合去除率(%)"_s, formatFloat(u"###0.##%", SS));
-        appendEntry(result, u"年径流污染去除率(%)"_s, formatFloat(u"###0.##%", Q));
-        appendEntry(result, u"LID汇水分区总面积(m2)"_s, formatFloat(u"###0.##", T));
+        result.set(Indicator::SsRemoval, formatFloat(u"###0.##%", SS));
+        result.set(Indicator::PollutionRemoval, formatFloat(u"###0.##%", Q));
+        result.set(Indicator::LidCatchmentTotal, formatFloat(u"###0.##", T));
     } else {
-        appendEntry(result, u"LID设施对SS综合去除率(%)"_s, u"0%"_s);
-        appendEntry(result, u"年径流污染去除率(%)"_s, u"0%"_s);
+        result.set(Indicator::SsRemoval, u"0%"_s);
+        result.set(Indicator::PollutionRemoval, u"0%"_s);
     }
 }
 
@@ -37,15 +36,15 @@ namespace {
 
 // A zone's value as the user sees it; missing, blank or unreadable values count as 0 so that
 // the routine also works after a run that stopped at an invalid cell (all results empty).
-double shownNumber(const QStringList &result, QStringView name)
+double shownNumber(const ResultList &result, Indicator name)
 {
-    return numberOr(keyValue(result, name), 0);
+    return numberOr(result.value(name), 0);
 }
 
 // A rate shown with its percent sign: the text without its last character.
-double shownPercent(const QStringList &result, QStringView name)
+double shownPercent(const ResultList &result, Indicator name)
 {
-    const QString text = keyValue(result, name);
+    const QString text = result.value(name);
     return text.isEmpty() ? 0 : numberOr(QStringView(text).chopped(1), 0);
 }
 
@@ -59,11 +58,11 @@ QString sitePollutionRemoval(ZoneList &zones, bool explain)
     QString A = u"整个地块年径流污染去除率\r\n=("_s;
     QString B = u")÷("_s;
     for (qsizetype z = 1; z < zones.count(); ++z) {
-        const QStringList &result = zones.record(z).results;
-        const double F = shownNumber(result, u"占地面积(m2)");
-        const double SS = shownPercent(result, u"LID设施对SS综合去除率(%)");
-        const double P = shownPercent(result, u"实际年径流总量控制率(%)");
-        const double phi = shownNumber(result, u"雨量综合径流系数φ");
+        const ResultList &result = zones.record(z).results;
+        const double F = shownNumber(result, Indicator::SiteArea);
+        const double SS = shownPercent(result, Indicator::SsRemoval);
+        const double P = shownPercent(result, Indicator::AchievedRate);
+        const double phi = shownNumber(result, Indicator::RainfallCoefficient);
         N += F * SS * P * phi / 100;
         D += F * phi;
         if (explain) {
@@ -75,10 +74,9 @@ QString sitePollutionRemoval(ZoneList &zones, bool explain)
     const double C = D != 0 ? N / D : 0;
     const QString rate = formatFloat(u"###0.##%", C);
     // The entry keeps its place; a site without results (a stopped run) is left without one.
-    QStringList &site = zones.site().results;
-    const qsizetype at = keyIndex(site, u"年径流污染去除率(%)");
-    if (at >= 0)
-        site[at] = u"年径流污染去除率(%)="_s + rate;
+    ResultList &site = zones.site().results;
+    if (site.has(Indicator::PollutionRemoval))
+        site.set(Indicator::PollutionRemoval, rate);
     if (!explain)
         return {};
     if (A.endsWith(u'+'))

@@ -1,25 +1,23 @@
 #include "core/project_snapshot.h"
 
-#include "core/pipelist.h"
 
 namespace drellow {
 
 namespace {
 
-bool sameLidRow(const QString &a, const QString &b)
+bool sameLidRow(QStringList a, QStringList b)
 {
     if (a == b)
         return true;
     // The storage volume is written by the calculation, not entered.
-    QStringList left = splitLoose(a), right = splitLoose(b);
-    if (left.size() > LidStorage)
-        left[LidStorage].clear();
-    if (right.size() > LidStorage)
-        right[LidStorage].clear();
-    return left == right;
+    if (a.size() > LidStorage)
+        a[LidStorage].clear();
+    if (b.size() > LidStorage)
+        b[LidStorage].clear();
+    return a == b;
 }
 
-bool sameLidRows(const QStringList &a, const QStringList &b)
+bool sameLidRows(const QList<QStringList> &a, const QList<QStringList> &b)
 {
     if (a.size() != b.size())
         return false;

@@ -1,14 +1,20 @@
 #include "core/zone_records.h"
 
 #include <algorithm>
+#include <stdexcept>
 
-#include "core/keyfile.h"
 #include "core/numbers.h"
 #include "core/textfile.h"
 
 using namespace Qt::StringLiterals;
 
 namespace drellow {
+
+QStringList rowCells(QStringList cells, int count)
+{
+    cells.resize(count);
+    return cells;
+}
 
 QString siteName()
 {
@@ -43,10 +49,9 @@ const std::vector<int> &lidColumnWidths()
     return widths;
 }
 
-const QStringList &variableNames()
+const QStringList &variableTitles()
 {
-    static const QStringList names{
-        // Table and process titles.
+    static const QStringList titles{
         u"下垫面组成及径流系数一览表"_s,
         u"LID设施控制规模计算表"_s,
         u"年径流污染去除率计算表"_s,
@@ -56,42 +61,37 @@ const QStringList &variableNames()
         u"流量综合径流系数计算过程"_s,
         u"年径流污染去除率计算过程"_s,
         u"LID设施对SS综合去除率计算过程"_s,
-        // Result entries.
-        u"目标年径流总量控制率(%)"_s,
-        u"目标设计降雨量(mm)"_s,
-        u"下沉式绿地率(%)"_s,
-        u"下沉式绿地面积(m2)"_s,
-        u"绿地总面积(m2)"_s,
-        u"透水铺装率(%)"_s,
-        u"透水铺装面积(m2)"_s,
-        u"硬化地面总面积(m2)"_s,
-        u"绿色屋顶率(%)"_s,
-        u"绿色屋顶面积(m2)"_s,
-        u"建筑屋顶总面积(m2)"_s,
-        u"占地面积(m2)"_s,
-        u"雨量综合径流系数φ"_s,
-        u"流量综合径流系数ψ"_s,
-        u"控制容积(m3)"_s,
-        u"单位面积控制容积(m3/m2)"_s,
-        u"实际控制容积没乘安全系数(m3)"_s,
-        u"实际控制容积(m3)"_s,
-        u"实际单位面积控制容积(m3/m2)"_s,
-        u"LID设施容积安全系数(%)"_s,
-        u"实际设计降雨量(mm)"_s,
-        u"实际年径流总量控制率(%)"_s,
-        u"达到目标还需调蓄容积(m3)"_s,
-        u"LID设施对SS综合去除率(%)"_s,
-        u"年径流污染去除率(%)"_s,
-        u"单位硬化面积调蓄容积(m3/m2)"_s,
-        u"径流量(m3)"_s,
-        u"实际年径流总量控制率计算过程"_s,
     };
+    return titles;
+}
+
+const std::vector<Indicator> &variableResults()
+{
+    using enum Indicator;
+    static const std::vector<Indicator> results{
+        TargetRate, TargetRainfall, SunkenGreenShare, SunkenGreenArea, GreenArea, PavingShare,
+        PavingArea, HardArea, GreenRoofShare, GreenRoofArea, RoofArea, SiteArea,
+        RainfallCoefficient, FlowCoefficient, ControlVolume, ControlVolumePerArea,
+        StorageBeforeSafety, Storage, StoragePerArea, SafetyFactor, AchievedRainfall, AchievedRate,
+        Shortfall, SsRemoval, PollutionRemoval, StoragePerHardArea, RunoffVolume, AchievedRateProcess,
+    };
+    return results;
+}
+
+const QStringList &variableNames()
+{
+    static const QStringList names = [] {
+        QStringList all = variableTitles();
+        for (const Indicator r : variableResults())
+            all.append(resultName(r));
+        return all;
+    }();
     return names;
 }
 
-QString resultText(const ZoneRecord &record, QStringView name)
+QString resultText(const ZoneRecord &record, Indicator result)
 {
-    const QString value = trimText(keyValue(record.results, name));
+    const QString value = trimText(record.results.value(result));
     return value.isEmpty() ? u"-"_s : value;
 }
 
@@ -101,6 +101,37 @@ ZoneList::ZoneList()
     site.key = siteName();
     site.record.name = site.key;
     entries_.push_back(std::move(site));
+}
+
+ZoneList::Entry &ZoneList::entry(qsizetype index)
+{
+    Q_ASSERT_X(index >= 0 && index < count(), "ZoneList", "zone index out of range");
+    return entries_.at(size_t(index));
+}
+
+const ZoneList::Entry &ZoneList::entry(qsizetype index) const
+{
+    Q_ASSERT_X(index >= 0 && index < count(), "ZoneList", "zone index out of range");
+    return entries_.at(size_t(index));
+}
+
+qsizetype ZoneList::indexOf(ZoneId id) const
+{
+    const auto found = std::lower_bound(entries_.begin(), entries_.end(), id,
+                                        [](const Entry &e, ZoneId wanted) { return e.id < wanted; });
+    return found != entries_.end() && found->id == id ? qsizetype(found - entries_.begin()) : -1;
+}
+
+ZoneRecord *ZoneList::find(ZoneId id)
+{
+    const qsizetype index = indexOf(id);
+    return index >= 0 ? &entries_[size_t(index)].record : nullptr;
+}
+
+const ZoneRecord *ZoneList::find(ZoneId id) const
+{
+    const qsizetype index = indexOf(id);
+    return index >= 0 ? &entries_[size_t(index)].record : nullptr;
 }
 
 int ZoneList::nextFreeNumber() const
@@ -129,6 +160,7 @@ qsizetype ZoneList::addZone()
     zone.number = nextFreeNumber();
     zone.key = formatMessage(zoneNamePattern(), {zone.number});
     zone.record.name = zone.key;
+    zone.id = ++lastId_;
     usedNumbers_.insert(zone.number);
     entries_.push_back(std::move(zone));
     return count() - 1;

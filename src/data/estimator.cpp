@@ -12,15 +12,13 @@ namespace drellow {
 
 namespace {
 
-// Numbers are fixed-point with four decimals: values are kept scaled by 10000.
+// Numbers are fixed-point with four decimals: values are kept in ten-thousandths.
 constexpr double Scale = 10000.0;
 
 std::optional<qint64> fixedPoint(QStringView text)
 {
     const auto value = parseNumber(text);
-    if (!value || std::fabs(*value) > 9.0e14)
-        return std::nullopt;
-    return std::llround(*value * Scale);
+    return value ? toTenThousandths(*value) : std::nullopt;
 }
 
 struct Pair {

@@ -46,12 +46,12 @@ QString tooManyRowsMessage(qsizetype zone, const QString &key)
     return u"工程文件中第%1个汇水分区的“%2”超过%3行，无法打开。"_s.arg(zone).arg(key).arg(limits::MaxRowsPerZone);
 }
 
-QString joinRows(const QStringList &modelRows)
+QString joinRows(const QList<QStringList> &modelRows)
 {
     QStringList rows;
     rows.reserve(modelRows.size());
-    for (const QString &row : modelRows)
-        rows.append(joinLoose(splitStrict(row)));
+    for (const QStringList &row : modelRows)
+        rows.append(joinLoose(row));
     return joinLoose(rows);
 }
 
@@ -162,11 +162,6 @@ ProjectFileReadResult readProjectFile(const QString &path)
     return parseProjectLines(text.lines);
 }
 
-QStringList rowCells(const QString &row, int count)
-{
-    return fitCells(splitStrict(row), count);
-}
-
 QStringList projectFileLines(const ProjectModel &model)
 {
     const ZoneList &zones = model.zones;
@@ -208,10 +203,8 @@ void applyProjectZones(ProjectModel &model, const ProjectFileData &data)
     for (const ProjectZoneData &zone : data.zones) {
         ZoneRecord &record = zones.record(zones.addZone());
         record.name = zone.name;
-        for (const QStringList &cells : zone.runoffRows)
-            record.runoffRows.append(joinLoose(cells));
-        for (const QStringList &cells : zone.lidRows)
-            record.lidRows.append(joinStrict(cells));
+        record.runoffRows = zone.runoffRows;
+        record.lidRows = zone.lidRows;
     }
 }
 

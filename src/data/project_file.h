@@ -61,9 +61,6 @@ QString upgradeOldLidRow(const QString &row);
 ProjectFileReadResult parseProjectLines(const QStringList &lines);
 ProjectFileReadResult readProjectFile(const QString &path);
 
-// Cells of a stored row string (split at "|" alone, quoted cells unquoted), cut or padded to count.
-QStringList rowCells(const QString &row, int count);
-
 // The file's lines for the model: the eight project lines, then three lines per zone 1..n.
 QStringList projectFileLines(const ProjectModel &model);
 // GBK, unless some text has no GBK code (emoji, rare CJK extension characters): then UTF-8
@@ -73,8 +70,8 @@ TextEncoding projectFileEncoding(const QStringList &lines);
 bool writeProjectFile(const QString &path, const ProjectModel &model, QString *error = nullptr);
 
 // Replaces the model's zones by the file's: zone i gets the generated name of number i as its
-// key, the stored name, and its rows as a zone grid gives them (runoff rows loose-joined, LID
-// rows strict-joined). The site record is emptied; results are left to the next calculation.
+// key, the stored name, and its rows. The site record is emptied; results are left to the next
+// calculation.
 void applyProjectZones(ProjectModel &model, const ProjectFileData &data);
 
 } // namespace drellow

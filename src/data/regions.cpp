@@ -5,6 +5,7 @@
 #include <QLocale>
 #include "core/keyfile.h"
 #include "core/pipelist.h"
+#include "core/results.h"
 #include "core/textfile.h"
 #include "data/custom_control_rates.h"
 #include "data/pinyin.h"
@@ -121,8 +122,8 @@ QString customControlRateSource()
 ControlRateGridTexts controlRateGridTexts(const QStringList &controlRateTable)
 {
     ControlRateGridTexts grid;
-    grid.rateHeader = u"目标年径流总量控制率(%)"_s;
-    grid.rainfallHeader = u"目标设计降雨量(mm)"_s;
+    grid.rateHeader = resultName(Indicator::TargetRate);
+    grid.rainfallHeader = resultName(Indicator::TargetRainfall);
     for (const QString &pair : controlRateTable) {
         grid.rates << lineKey(pair) + u'%';
         grid.rainfalls << lineValue(pair);

@@ -19,18 +19,10 @@ QString defaultRunoffConfigName() { return u"默认"_s; }
 
 const QStringList &runoffConfigKeys()
 {
-    static const QStringList keys = {
+    static const QStringList keys = QStringList{
         u"汇水面种类"_s, u"雨量径流系数参考范围"_s, u"雨量径流系数默认值"_s,
         u"流量径流系数参考范围"_s, u"流量径流系数默认值"_s,
-        u"广义下沉式绿地"_s, u"绿地"_s, u"透水铺装"_s, u"硬化地面"_s, u"绿色屋顶"_s, u"建筑屋顶"_s,
-        u"默认汇水面种类"_s,
-    };
-    return keys;
-}
-
-const QStringList &runoffAttributeKeys()
-{
-    static const QStringList keys = runoffConfigKeys().mid(5, 6);
+    } + runoffAttributeKeys() + QStringList{u"默认汇水面种类"_s};
     return keys;
 }
 

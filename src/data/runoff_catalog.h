@@ -5,6 +5,7 @@
 #include <QString>
 #include "core/result.h"
 #include <QStringList>
+#include "core/runoff_attributes.h"
 
 namespace drellow {
 
@@ -13,8 +14,7 @@ QString defaultRunoffConfigName();  // "默认"
 
 // The twelve keys, in the order a configuration file is written.
 const QStringList &runoffConfigKeys();
-// Keys 6 to 11: the attributes by which the indicators sum areas.
-const QStringList &runoffAttributeKeys();
+// Keys 6 to 11 are runoffAttributeKeys(): the attributes by which the indicators sum areas.
 
 // ProgramFolder + "汇水面种类和径流系数/" (with a trailing separator).
 QString runoffConfigFolder(const QString &programFolder);

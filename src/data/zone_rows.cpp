@@ -34,12 +34,12 @@ QStringList newLidRowCells(const QString &uniqueName, const QString &porosity,
     return {uniqueName, u"0"_s, u"0"_s, u"0"_s, porosity, ssRemoval, safeRateText, u"0"_s, QString()};
 }
 
-QStringList rowNames(const QStringList &rows)
+QStringList rowNames(const QList<QStringList> &rows)
 {
     QStringList names;
     names.reserve(rows.size());
-    for (const QString &row : rows)
-        names.append(splitStrict(row).value(0));
+    for (const QStringList &row : rows)
+        names.append(row.value(0));
     return names;
 }
 
@@ -72,7 +72,7 @@ namespace {
 
 void appendRunoff(ZoneRecord &record, const ProjectModel &project, qsizetype kindIndex)
 {
-    record.runoffRows.append(joinLoose(newRunoffRowCells(project.runoffCatalog, kindIndex)));
+    record.runoffRows.append(newRunoffRowCells(project.runoffCatalog, kindIndex));
 }
 
 // Returns the name the facility got, or nothing when the tag stands for no facility.
@@ -82,8 +82,7 @@ std::optional<QString> appendLid(ZoneRecord &record, const ProjectModel &project
     if (!facility)
         return std::nullopt;
     const QString name = uniqueLidName(facility->name, rowNames(record.lidRows));
-    record.lidRows.append(
-        joinStrict(newLidRowCells(name, facility->porosity, facility->ssRemoval, project.safeRateText)));
+    record.lidRows.append(newLidRowCells(name, facility->porosity, facility->ssRemoval, project.safeRateText));
     return name;
 }
 

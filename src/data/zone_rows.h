@@ -26,7 +26,7 @@ QStringList newLidRowCells(const QString &uniqueName, const QString &porosity,
                            const QString &ssRemoval, const QString &safeRateText);
 
 // Cell 0 of each row of a zone table.
-QStringList rowNames(const QStringList &rows);
+QStringList rowNames(const QList<QStringList> &rows);
 
 // The kind numbers (from 0) of the configuration's default kinds, in kind order: the surfaces a
 // new zone starts with.

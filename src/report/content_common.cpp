@@ -2,18 +2,9 @@
 
 #include "core/keyfile.h"
 #include "core/numbers.h"
-#include "core/pipelist.h"
 #include "report/report_content.h"
 
 namespace drellow::content {
-
-QStringList rowCells(const QString &row, int count)
-{
-    QStringList cells = splitStrict(row);
-    while (cells.size() < count)
-        cells.append(QString());
-    return cells;
-}
 
 double toNumber(const QString &text)
 {
@@ -22,9 +13,9 @@ double toNumber(const QString &text)
     throw ReportConversionError(text);
 }
 
-QString storedValue(const ZoneRecord &record, QStringView name)
+QString storedValue(const ZoneRecord &record, Indicator result)
 {
-    return keyValue(record.results, name);
+    return record.results.value(result);
 }
 
 DocTable newTable(int rows, std::initializer_list<double> widths, const QStringList &headers,

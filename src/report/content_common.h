@@ -8,14 +8,11 @@
 
 namespace drellow::content {
 
-// The cells of a row string split at '|' (strict rule), padded with empty cells to `count`.
-QStringList rowCells(const QString &row, int count);
-
 // The text as a number; throws ReportConversionError when it is none.
 double toNumber(const QString &text);
 
 // A result value exactly as stored (untrimmed); empty when the name is absent.
-QString storedValue(const ZoneRecord &record, QStringView name);
+QString storedValue(const ZoneRecord &record, Indicator result);
 
 // A table with its column widths and header texts in row 1; the header row shaded when asked.
 DocTable newTable(int rows, std::initializer_list<double> widths, const QStringList &headers,

@@ -188,8 +188,12 @@ QHash<QString, QString> recordValues(const ZoneRecord &record, int k)
     QHash<QString, QString> values;
     if (k >= 0)
         values.insert(markerText(u"分区名称"_s, k), DocxDocument::literal(blankAsSpace(record.name)));
-    for (const QString &name : variableNames())
-        values.insert(markerText(name, k), DocxDocument::literal(blankAsSpace(resultText(record, name))));
+    // A title marker left over here has no value: it reads "-" like an absent result.
+    for (const QString &title : variableTitles())
+        values.insert(markerText(title, k), DocxDocument::literal(blankAsSpace(u"-"_s)));
+    for (const Indicator result : variableResults())
+        values.insert(markerText(resultName(result), k),
+                      DocxDocument::literal(blankAsSpace(resultText(record, result))));
     return values;
 }
 

@@ -10,7 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace drellow {
 
-using content::rowCells;
 using content::storedValue;
 using content::toNumber;
 
@@ -23,11 +22,11 @@ QString twoDecimals(const QString &cell)
 }
 
 // T1 and T2: the area-weighted mean of one coefficient column over the surfaces with area.
-QString coefficientProcess(const ZoneRecord &record, int coefficientCell, const QString &name)
+QString coefficientProcess(const ZoneRecord &record, int coefficientCell, Indicator coefficient)
 {
     QStringList products;
     QStringList areas;
-    for (const QString &row : record.runoffRows) {
+    for (const QStringList &row : record.runoffRows) {
         const QStringList cells = rowCells(row, RunoffCellCount);
         const QString area = twoDecimals(cells[RunoffArea]);
         if (area == u"0.00")
@@ -35,39 +34,39 @@ QString coefficientProcess(const ZoneRecord &record, int coefficientCell, const 
         products << twoDecimals(cells[coefficientCell]) + u'×' + area;
         areas << area;
     }
-    return name + u"\r\n=("_s + products.join(u'+') + u")÷("_s + areas.join(u'+') + u")="_s
-           + storedValue(record, name);
+    return resultName(coefficient) + u"\r\n=("_s + products.join(u'+') + u")÷("_s
+           + areas.join(u'+') + u")="_s + storedValue(record, coefficient);
 }
 
 } // namespace
 
 QString buildRainfallCoefficientProcess(const ZoneRecord &record)
 {
-    return coefficientProcess(record, RunoffPhi, u"雨量综合径流系数φ"_s);
+    return coefficientProcess(record, RunoffPhi, Indicator::RainfallCoefficient);
 }
 
 QString buildFlowCoefficientProcess(const ZoneRecord &record)
 {
-    return coefficientProcess(record, RunoffPsi, u"流量综合径流系数ψ"_s);
+    return coefficientProcess(record, RunoffPsi, Indicator::FlowCoefficient);
 }
 
 QString buildSiteAreaProcess(const ZoneRecord &record)
 {
     QStringList areas;
-    for (const QString &row : record.runoffRows) {
+    for (const QStringList &row : record.runoffRows) {
         const QString area = twoDecimals(rowCells(row, RunoffCellCount)[RunoffArea]);
         if (area != u"0.00")
             areas << area;
     }
     return u"项目占地面积(m2)\r\n="_s + areas.join(u'+') + u'='
-           + storedValue(record, u"占地面积(m2)");
+           + storedValue(record, Indicator::SiteArea);
 }
 
 QString buildActualVolumeProcess(const ZoneRecord &record)
 {
     // Cells as the user typed them; full porosity and a full safety factor are not written.
     QStringList terms;
-    for (const QString &row : record.lidRows) {
+    for (const QStringList &row : record.lidRows) {
         const QStringList cells = rowCells(row, LidCellCount);
         const double porosity = toNumber(cells[LidPorosity]);
         const double safety = toNumber(cells[LidSafety]);
@@ -82,14 +81,14 @@ QString buildActualVolumeProcess(const ZoneRecord &record)
         terms << term;
     }
     return u"实际控制容积(m3)="_s + terms.join(u'+') + u'='
-           + storedValue(record, u"实际控制容积(m3)");
+           + storedValue(record, Indicator::Storage);
 }
 
 QString buildHardAreaStorageProcess(const ZoneRecord &record)
 {
-    return u"单位硬化面积调蓄容积="_s + storedValue(record, u"实际控制容积(m3)") + u'÷'
-           + storedValue(record, u"硬化地面总面积(m2)") + u'='
-           + storedValue(record, u"单位硬化面积调蓄容积(m3/m2)") + u" m3/m2"_s;
+    return u"单位硬化面积调蓄容积="_s + storedValue(record, Indicator::Storage) + u'÷'
+           + storedValue(record, Indicator::HardArea) + u'='
+           + storedValue(record, Indicator::StoragePerHardArea) + u" m3/m2"_s;
 }
 
 namespace {
@@ -97,7 +96,7 @@ namespace {
 double catchmentTotal(const ZoneRecord &record)
 {
     double total = 0;
-    for (const QString &row : record.lidRows)
+    for (const QStringList &row : record.lidRows)
         total += toNumber(rowCells(row, LidCellCount)[LidCatchment]);
     return total;
 }
@@ -110,7 +109,7 @@ QString buildSsRemovalProcess(const ZoneRecord &record)
         return u"LID设施对SS综合去除率=0.00%"_s;
     QStringList products;
     QStringList areas;
-    for (const QString &row : record.lidRows) {
+    for (const QStringList &row : record.lidRows) {
         const QStringList cells = rowCells(row, LidCellCount);
         const QString area = twoDecimals(cells[LidCatchment]);
         products << area + u'×' + twoDecimals(cells[LidSsRemoval]) + u'%';
@@ -118,7 +117,7 @@ QString buildSsRemovalProcess(const ZoneRecord &record)
     }
     // The title ends with a bare carriage return, as this text always has.
     return u"LID设施对SS综合去除率\r=("_s + products.join(u'+') + u")÷("_s + areas.join(u'+')
-           + u")×100%="_s + storedValue(record, u"LID设施对SS综合去除率(%)");
+           + u")×100%="_s + storedValue(record, Indicator::SsRemoval);
 }
 
 QString buildPollutionRemovalProcess(const ZoneRecord &zone)
@@ -126,9 +125,9 @@ QString buildPollutionRemovalProcess(const ZoneRecord &zone)
     if (!(catchmentTotal(zone) > 0))
         return u"年径流污染去除率=0.00%"_s;
     return u"年径流污染去除率\r\n=("_s
-           + storedValue(zone, u"LID设施对SS综合去除率(%)").trimmed() + u'×'
-           + storedValue(zone, u"实际年径流总量控制率(%)").trimmed() + u")×100%="_s
-           + storedValue(zone, u"年径流污染去除率(%)");
+           + storedValue(zone, Indicator::SsRemoval).trimmed() + u'×'
+           + storedValue(zone, Indicator::AchievedRate).trimmed() + u")×100%="_s
+           + storedValue(zone, Indicator::PollutionRemoval);
 }
 
 QString buildSitePollutionRemovalProcess(ZoneList &zones)

@@ -40,9 +40,9 @@ void writeHead(DocTable &table, const ZoneList &zones)
 {
     const ZoneRecord &site = zones.site();
     put(table, 1, 1, 1, 4, u"年径流总量控制率目标（%）"_s, Across);
-    put(table, 1, 5, storedValue(site, u"目标年径流总量控制率(%)"), Across);
+    put(table, 1, 5, storedValue(site, Indicator::TargetRate), Across);
     put(table, 2, 1, 2, 4, u"年径流总量控制率目标对应设计降雨量（mm）"_s, Across);
-    put(table, 2, 5, storedValue(site, u"目标设计降雨量(mm)"), Across);
+    put(table, 2, 5, storedValue(site, Indicator::TargetRainfall), Across);
     put(table, 3, 1, 3, 4, u"指标"_s, Across);
     put(table, 3, 5, u"备注"_s, Across);
     put(table, 4, 1, 5, 1, u"排水分区划分"_s, Both);
@@ -54,7 +54,7 @@ void writeHead(DocTable &table, const ZoneList &zones)
 
 void writeZoneBlock(DocTable &table, const ZoneRecord &zone, int r)
 {
-    const auto value = [&](QStringView name) { return storedValue(zone, name); };
+    const auto value = [&](Indicator name) { return storedValue(zone, name); };
     const QString totalArea = u"总面积（m2）"_s;
 
     put(table, r, 1, r, 5, zone.name, Across);
@@ -65,30 +65,30 @@ void writeZoneBlock(DocTable &table, const ZoneRecord &zone, int r)
     put(table, r + 1, 4, r + 1, 5, zone.name);
     put(table, r + 2, 3, u"汇水区面积（m2）"_s);
     put(table, r + 3, 2, r + 3, 3, u"汇水区项目用地面积（m2）"_s);
-    put(table, r + 3, 4, value(u"占地面积(m2)"));
+    put(table, r + 3, 4, value(Indicator::SiteArea));
     put(table, r + 4, 2, r + 6, 2, u"屋顶"_s, UpDown);
     put(table, r + 4, 3, totalArea);
-    put(table, r + 4, 4, value(u"建筑屋顶总面积(m2)"));
+    put(table, r + 4, 4, value(Indicator::RoofArea));
     put(table, r + 5, 3, u"屋顶绿化面积（m2）"_s);
-    put(table, r + 5, 4, value(u"绿色屋顶面积(m2)"));
+    put(table, r + 5, 4, value(Indicator::GreenRoofArea));
     put(table, r + 6, 3, u"其他软化屋顶面积（m2）"_s);
     put(table, r + 7, 2, r + 8, 2, u"绿化"_s, UpDown);
     put(table, r + 7, 3, totalArea);
     put(table, r + 8, 3, u"水体面积（m2）"_s);
     put(table, r + 9, 2, r + 10, 2, u"铺装面积"_s, UpDown);
     put(table, r + 9, 3, totalArea);
-    put(table, r + 9, 4, value(u"硬化地面总面积(m2)"));
+    put(table, r + 9, 4, value(Indicator::HardArea));
     put(table, r + 10, 3, u"渗透铺装面积（m2）"_s);
-    put(table, r + 10, 4, value(u"透水铺装面积(m2)"));
+    put(table, r + 10, 4, value(Indicator::PavingArea));
     put(table, r + 11, 2, r + 11, 3, u"综合雨量径流系数"_s);
-    put(table, r + 11, 4, value(u"雨量综合径流系数φ"));
+    put(table, r + 11, 4, value(Indicator::RainfallCoefficient));
     put(table, r + 12, 2, r + 12, 3, u"需要控制容积（m3）"_s);
-    put(table, r + 12, 4, value(u"控制容积(m3)"));
+    put(table, r + 12, 4, value(Indicator::ControlVolume));
 
     put(table, r + 13, 1, r + 16, 1, u"专门设施核算"_s, Both);
     put(table, r + 13, 2, r + 15, 2, u"具有控制容积的设施"_s);
     put(table, r + 13, 3, u"总容积（m3）"_s);
-    put(table, r + 13, 4, value(u"实际控制容积(m3)"));
+    put(table, r + 13, 4, value(Indicator::Storage));
     put(table, r + 14, 3, u"下凹式绿地容积（m3）"_s);
     put(table, r + 15, 3, u"雨水花园容积（m3）"_s);
     put(table, r + 16, 2, u"排水设施"_s);
@@ -109,20 +109,20 @@ void writeZoneBlock(DocTable &table, const ZoneRecord &zone, int r)
 
 void writeAssessment(DocTable &table, const ZoneRecord &site, int f)
 {
-    const auto value = [&](QStringView name) { return storedValue(site, name); };
+    const auto value = [&](Indicator name) { return storedValue(site, name); };
     const QString percent = u"%"_s;
     const QString achieved = u"完成值"_s;
 
     const QStringList rows[] = {
         {u"控制目标评价"_s, u"目标值"_s, achieved},
-        {u"年径流总量控制率（%）"_s, value(u"目标年径流总量控制率(%)"),
-         value(u"实际年径流总量控制率(%)")},
-        {u"污染物削减率（以TSS计）（%）"_s, percent, value(u"年径流污染去除率(%)")},
+        {u"年径流总量控制率（%）"_s, value(Indicator::TargetRate),
+         value(Indicator::AchievedRate)},
+        {u"污染物削减率（以TSS计）（%）"_s, percent, value(Indicator::PollutionRemoval)},
         {u"雨水管网设计重现期（年）"_s, u"3"_s, u"3"_s},
         {u"引导性指标"_s, u"要求值"_s, achieved},
-        {u"绿色屋顶率（%）"_s, percent, value(u"绿色屋顶率(%)")},
+        {u"绿色屋顶率（%）"_s, percent, value(Indicator::GreenRoofShare)},
         {u"绿地生物滞留设施比例（%）"_s, percent, QString()},
-        {u"透水铺装率（%）"_s, percent, value(u"透水铺装率(%)")},
+        {u"透水铺装率（%）"_s, percent, value(Indicator::PavingShare)},
         {u"不透水下垫面径流控制比例（%）"_s, percent, QString()},
     };
     for (int i = 0; i < 9; ++i)

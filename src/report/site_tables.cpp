@@ -10,7 +10,6 @@ namespace drellow {
 
 using content::centre;
 using content::newTable;
-using content::rowCells;
 using content::storedValue;
 using content::toNumber;
 
@@ -20,7 +19,7 @@ QString zoneNameHeader() { return u"分区名称"_s; }
 QString totalCaption() { return u"合计"_s; }
 
 // Rows of the zone tables whose cells are all centred: one per zone, then the site total.
-void fillZoneRows(DocTable &table, const ZoneList &zones, const QStringList &indicators)
+void fillZoneRows(DocTable &table, const ZoneList &zones, std::initializer_list<Indicator> indicators)
 {
     const auto n = int(zones.zoneCount());
     const int first = table.rowCount() - n;   // the first zone's row
@@ -29,8 +28,9 @@ void fillZoneRows(DocTable &table, const ZoneList &zones, const QStringList &ind
         const ZoneRecord &record = total ? zones.site() : zones.record(k);
         const int row = first + k - 1;
         table.setText(row, 1, total ? totalCaption() : record.name);
-        for (int i = 0; i < indicators.size(); ++i)
-            table.setText(row, i + 2, storedValue(record, indicators[i]));
+        int column = 2;
+        for (const Indicator indicator : indicators)
+            table.setText(row, column++, storedValue(record, indicator));
     }
 }
 
@@ -49,14 +49,14 @@ struct ZoneGroup {
 
 // Every zone's group of rows from one of its lists, keeping the rows whose keep column holds
 // a positive number; rowCount gets the rows kept in all groups.
-std::vector<ZoneGroup> zoneGroups(const ZoneList &zones, QStringList ZoneRecord::*list, int cellCount,
+std::vector<ZoneGroup> zoneGroups(const ZoneList &zones, QList<QStringList> ZoneRecord::*list, int cellCount,
                                   int keepColumn, int *rowCount)
 {
     std::vector<ZoneGroup> groups;
     *rowCount = 0;
     for (qsizetype k = 1; k <= zones.zoneCount(); ++k) {
         ZoneGroup group{&zones.record(k), {}};
-        for (const QString &row : zones.record(k).*list) {
+        for (const QStringList &row : zones.record(k).*list) {
             QStringList cells = rowCells(row, cellCount);
             if (toNumber(cells[keepColumn]) > 0)
                 group.rows.push_back(std::move(cells));
@@ -87,7 +87,7 @@ DocTable buildCompositeCoefficientTable(const ZoneList &zones)
             continue;
         const int first = row;
         table.setText(first, 1, group.zone->name);
-        table.setText(first, 6, storedValue(*group.zone, u"雨量综合径流系数φ"));
+        table.setText(first, 6, storedValue(*group.zone, Indicator::RainfallCoefficient));
         for (const QStringList &cells : group.rows) {
             table.setText(row, 2, cells[RunoffKind]);
             table.setText(row, 3, QString::number(row - 1));
@@ -104,8 +104,8 @@ DocTable buildCompositeCoefficientTable(const ZoneList &zones)
     }
 
     table.setText(row, 1, totalCaption());
-    table.setText(row, 4, storedValue(zones.site(), u"占地面积(m2)"));
-    table.setText(row, 6, storedValue(zones.site(), u"雨量综合径流系数φ"));
+    table.setText(row, 4, storedValue(zones.site(), Indicator::SiteArea));
+    table.setText(row, 6, storedValue(zones.site(), Indicator::RainfallCoefficient));
     table.merge(row, 1, row, 2);
     centre(table, row, 1);
     return table;
@@ -116,15 +116,15 @@ DocTable buildDesignVolumeTable(const ZoneList &zones)
     const auto n = int(zones.zoneCount());
     DocTable table = newTable(n + 3, {75, 65, 65, 65, 60, 90},
                               {zoneNameHeader(), u"总面积(m2)"_s, u"径流系数"_s,
-                               u"目标年径流总量控制率(%)"_s, u"目标设计降雨量(mm)"_s,
+                               resultName(Indicator::TargetRate), resultName(Indicator::TargetRainfall),
                                u"调蓄容积(m3)"_s});
     // The symbols of the formula in the last column.
     const QStringList symbols{QString(), u"a"_s, u"c"_s, u"d"_s, u"e"_s, u"=10*a*c*e/10000"_s};
     for (int c = 1; c <= 6; ++c)
         table.setText(2, c, symbols[c - 1]);
     fillZoneRows(table, zones,
-                 {u"占地面积(m2)"_s, u"雨量综合径流系数φ"_s, u"目标年径流总量控制率(%)"_s,
-                  u"目标设计降雨量(mm)"_s, u"控制容积(m3)"_s});
+                 {Indicator::SiteArea, Indicator::RainfallCoefficient, Indicator::TargetRate,
+                  Indicator::TargetRainfall, Indicator::ControlVolume});
     centreAll(table);
     return table;
 }
@@ -135,7 +135,7 @@ DocTable buildZoneStorageTable(const ZoneList &zones)
                               {zoneNameHeader(), u"汇水面积(m2)"_s, u"设计调蓄容积(m3)"_s,
                                u"实际调蓄容积(m3)"_s});
     fillZoneRows(table, zones,
-                 {u"占地面积(m2)"_s, u"控制容积(m3)"_s, u"实际控制容积(m3)"_s});
+                 {Indicator::SiteArea, Indicator::ControlVolume, Indicator::Storage});
     centreAll(table);
     return table;
 }
@@ -172,7 +172,7 @@ DocTable buildLidSummaryTable(const ZoneList &zones)
     }
 
     table.setText(row, 1, totalCaption());
-    table.setText(row, 5, storedValue(zones.site(), u"实际控制容积(m3)"));
+    table.setText(row, 5, storedValue(zones.site(), Indicator::Storage));
     table.merge(row, 1, row, 4);
     centre(table, row, 1);
     return table;
@@ -186,13 +186,13 @@ DocTable buildZoneControlTable(const ZoneList &zones)
                                u"需控制容积(m3)"_s, u"海绵城市设施调蓄容积(m3)"_s,
                                u"调蓄容积-需控制容积(m3)"_s});
     fillZoneRows(table, zones,
-                 {u"占地面积(m2)"_s, u"雨量综合径流系数φ"_s, u"控制容积(m3)"_s,
-                  u"实际控制容积(m3)"_s});
+                 {Indicator::SiteArea, Indicator::RainfallCoefficient, Indicator::ControlVolume,
+                  Indicator::Storage});
     // The surplus (or, negative, the shortfall) of storage against the requirement.
     for (int k = 1; k <= n + 1; ++k) {
         const ZoneRecord &record = k == n + 1 ? zones.site() : zones.record(k);
-        const double actual = toNumber(storedValue(record, u"实际控制容积(m3)"));
-        const double required = toNumber(storedValue(record, u"控制容积(m3)"));
+        const double actual = toNumber(storedValue(record, Indicator::Storage));
+        const double required = toNumber(storedValue(record, Indicator::ControlVolume));
         table.setText(k + 1, 6,
                       formatFloat(u"###0.##", roundHalfUp(actual, 2) - roundHalfUp(required, 2)));
     }

@@ -12,7 +12,6 @@ namespace drellow {
 
 using content::centre;
 using content::newTable;
-using content::rowCells;
 using content::storedValue;
 using content::toNumber;
 
@@ -29,7 +28,7 @@ DocTable buildSurfaceTable(ZoneRecord &record)
 {
     // Surfaces without area say nothing about the record; they leave its data for good (until
     // the next calculation rebuilds the lists), so later tables of the report skip them too.
-    QStringList &rows = record.runoffRows;
+    QList<QStringList> &rows = record.runoffRows;
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
         if (toNumber(rowCells(rows[i], RunoffCellCount)[RunoffArea]) == 0)
             rows.removeAt(i);
@@ -58,9 +57,9 @@ DocTable buildSurfaceTable(ZoneRecord &record)
         table.setText(row, 4, c4);
         table.setText(row, 5, c5);
     };
-    summary(m + 2, u"雨量综合径流系数φ"_s, storedValue(record, u"雨量综合径流系数φ"), none, none);
-    summary(m + 3, u"流量综合径流系数ψ"_s, none, storedValue(record, u"流量综合径流系数ψ"), none);
-    summary(m + 4, u"项目占地面积(m2)"_s, none, none, storedValue(record, u"占地面积(m2)"));
+    summary(m + 2, resultName(Indicator::RainfallCoefficient), storedValue(record, Indicator::RainfallCoefficient), none, none);
+    summary(m + 3, resultName(Indicator::FlowCoefficient), none, storedValue(record, Indicator::FlowCoefficient), none);
+    summary(m + 4, u"项目占地面积(m2)"_s, none, none, storedValue(record, Indicator::SiteArea));
 
     for (int r = 1; r <= table.rowCount(); ++r)
         for (int c : {1, 3, 4, 5})
@@ -72,7 +71,7 @@ DocTable buildLidScaleTable(const ZoneRecord &record)
 {
     // Facilities without depth store nothing and are left out.
     std::vector<QStringList> listed;
-    for (const QString &row : record.lidRows) {
+    for (const QStringList &row : record.lidRows) {
         QStringList cells = rowCells(row, LidCellCount);
         if (toNumber(cells[LidDepth]) != 0)
             listed.push_back(std::move(cells));
@@ -101,26 +100,25 @@ DocTable buildLidScaleTable(const ZoneRecord &record)
     setRunningNumber(table, total);
     centre(table, total, 1);
     table.setText(total, 2, u"调蓄容积合计(m3)"_s);
-    table.setText(total, 7, storedValue(record, u"实际控制容积(m3)"));
+    table.setText(total, 7, storedValue(record, Indicator::Storage));
     table.merge(total, 2, total, 6);
     return table;
 }
 
 DocTable buildResultTable(const ZoneRecord &record)
 {
-    const QStringList &names = resultGridCaptions();
-    const auto rows = int(names.size()) + 1;   // the grid's header row and its indicator rows
+    const std::vector<Indicator> &entries = resultGridEntries();
+    const auto rows = int(entries.size()) + 1;   // the grid's header row and its indicator rows
     DocTable table = newTable(rows, {35, 205, 90, 90},
                               {u"序号"_s, u"指标"_s, u"值"_s, u"备注"_s});
-    const QString remaining = u"达到目标还需调蓄容积(m3)"_s;
     for (int row = 2; row <= rows; ++row) {
-        const QString &name = names[row - 2];
-        const QString value = storedValue(record, name);
+        const Indicator entry = entries[size_t(row - 2)];
+        const QString value = storedValue(record, entry);
         setRunningNumber(table, row);
-        table.setText(row, 2, name);
+        table.setText(row, 2, resultName(entry));
         table.setText(row, 3, value.trimmed().isEmpty() ? u"-"_s : value);
         // A negative remaining storage means the facilities hold more than the target asks.
-        if (name == remaining && numberOr(value, 0) < 0)
+        if (entry == Indicator::Shortfall && numberOr(value, 0) < 0)
             table.setText(row, 4, u"超过目标"_s);
     }
     for (int r = 1; r <= rows; ++r) {
@@ -134,7 +132,7 @@ DocTable buildPollutionTable(const ZoneRecord &record)
 {
     double catchmentTotal = 0;
     std::vector<QStringList> listed;
-    for (const QString &row : record.lidRows) {
+    for (const QStringList &row : record.lidRows) {
         QStringList cells = rowCells(row, LidCellCount);
         const double catchment = toNumber(cells[LidCatchment]);
         catchmentTotal += catchment;
@@ -161,13 +159,13 @@ DocTable buildPollutionTable(const ZoneRecord &record)
         table.setText(row, 5, formatFloat(u"###0.##", toNumber(cells[LidSsRemoval])) + u'%');
     }
 
-    const auto summary = [&](int row, const QString &caption, QStringView indicator) {
+    const auto summary = [&](int row, const QString &caption, Indicator indicator) {
         table.setText(row, 2, caption);
         table.setText(row, 5, storedValue(record, indicator));
         table.merge(row, 2, row, 4);
     };
-    summary(f + 2, u"LID设施对SS综合去除率"_s, u"LID设施对SS综合去除率(%)");
-    summary(f + 3, u"年径流污染去除率"_s, u"年径流污染去除率(%)");
+    summary(f + 2, u"LID设施对SS综合去除率"_s, Indicator::SsRemoval);
+    summary(f + 3, u"年径流污染去除率"_s, Indicator::PollutionRemoval);
     return table;
 }
 

@@ -12,6 +12,7 @@
 #include <QTableWidget>
 
 #include "core/numbers.h"
+#include "core/results.h"
 #include "core/textfile.h"
 #include "data/daily_rainfall.h"
 #include "ui/DailyRainfallDialog.h"
@@ -133,7 +134,7 @@ void CustomControlRateDialog::setDataColumnCount(int count)
     const int old = grid->columnCount();
     grid->setColumnCount(count + 1);
     const QColor fixed = grid->palette().color(QPalette::Button);
-    const QString headers[] = {u"目标年径流总量控制率(%)"_s, u"目标设计降雨量(mm)"_s};
+    const QString headers[] = {resultName(Indicator::TargetRate), resultName(Indicator::TargetRainfall)};
     for (int row = 0; row < 2; ++row) {
         if (!grid->item(row, 0)) {
             auto *item = new QTableWidgetItem(headers[row]);

@@ -482,12 +482,8 @@ void MainWindow::showZone(ZonePanel *panel, qsizetype index)
     panel->setupGrids(showPsi());
     panel->rebuildRunoffMenu();
     panel->buildLidMenu();
-    // Facility rows are held with strict quoting, the grids take loose row texts.
-    QStringList lidRows;
-    for (const QString &row : record.lidRows)
-        lidRows << joinLoose(splitStrict(row));
     panel->setRunoffRows(record.runoffRows);
-    panel->setLidRows(lidRows);
+    panel->setLidRows(record.lidRows);
 }
 
 void MainWindow::deleteZone(ZonePanel *zone)

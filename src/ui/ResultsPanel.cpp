@@ -12,7 +12,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "core/keyfile.h"
 #include "core/result_captions.h"
 #include "core/textfile.h"
 #include "ui/GridCells.h"
@@ -151,9 +150,9 @@ void ResultsPanel::showSelectedResults()
     const int selected = selector_->currentIndex();
     const ZoneRecord &record = selected <= 0 || selected >= zones_->count() ? zones_->site()
                                                                             : zones_->record(selected);
-    const QStringList &captions = resultGridCaptions();
-    for (int r = 0; r < captions.size() && r < resultGrid_->rowCount(); ++r) {
-        const QString value = keyValue(record.results, captions.at(r));
+    const std::vector<Indicator> &entries = resultGridEntries();
+    for (int r = 0; r < int(entries.size()) && r < resultGrid_->rowCount(); ++r) {
+        const QString value = record.results.value(entries[size_t(r)]);
         setCellText(resultGrid_, r, 1, trimText(value).isEmpty() ? u"-"_s : value);
     }
 }

@@ -352,34 +352,34 @@ void ZonePanel::copyGridsInto(ZoneRecord &record) const
 {
     record.runoffRows.clear();
     for (int r = 0; r < runoffGrid_->rowCount(); ++r)
-        record.runoffRows << joinLoose(rowCells(runoffGrid_, r));
+        record.runoffRows << rowCells(runoffGrid_, r);
     record.lidRows.clear();
     for (int r = 0; r < lidGrid_->rowCount(); ++r)
-        record.lidRows << joinLoose(rowCells(lidGrid_, r));
+        record.lidRows << rowCells(lidGrid_, r);
 }
 
 void ZonePanel::writeStorageVolumes(const ZoneRecord &record)
 {
     const int rows = std::min<int>(lidGrid_->rowCount(), int(record.lidRows.size()));
     for (int r = 0; r < rows; ++r) {
-        const QStringList cells = splitStrict(record.lidRows.at(r));
+        const QStringList &cells = record.lidRows.at(r);
         if (cells.size() > LidStorage)
             setCellText(lidGrid_, r, LidStorage, cells.at(LidStorage));
     }
 }
 
-void ZonePanel::setRunoffRows(const QStringList &rows)
+void ZonePanel::setRunoffRows(const QList<QStringList> &rows)
 {
     runoffGrid_->setRowCount(0);
-    for (const QString &row : rows)
-        appendRow(runoffGrid_, splitLoose(row));
+    for (const QStringList &row : rows)
+        appendRow(runoffGrid_, row);
 }
 
-void ZonePanel::setLidRows(const QStringList &rows)
+void ZonePanel::setLidRows(const QList<QStringList> &rows)
 {
     lidGrid_->setRowCount(0);
-    for (const QString &row : rows)
-        appendRow(lidGrid_, splitLoose(row));
+    for (const QStringList &row : rows)
+        appendRow(lidGrid_, row);
 }
 
 QTableWidget *ZonePanel::grid(GridTable table) const

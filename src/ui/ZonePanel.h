@@ -58,8 +58,8 @@ public:
     // grid's quoting), and afterwards the computed storage volumes back into the LID grid.
     void copyGridsInto(ZoneRecord &record) const;
     void writeStorageVolumes(const ZoneRecord &record);
-    void setRunoffRows(const QStringList &cells);   // each item is a row text (loose cells)
-    void setLidRows(const QStringList &cells);
+    void setRunoffRows(const QList<QStringList> &rows);   // each row as its cells
+    void setLidRows(const QList<QStringList> &rows);
 
     QTableWidget *grid(GridTable table) const;
     // The transient red mark of an invalid cell; cleared by the next run.

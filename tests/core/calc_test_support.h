@@ -12,6 +12,7 @@
 #include "core/keyfile.h"
 #include "core/pipelist.h"
 #include "core/project.h"
+#include "model_test_lines.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -41,30 +42,43 @@ inline ProjectModel makeProject(int zoneCount)
     return p;
 }
 
-// kind|φ|ψ|area| (strictly joined, empty delete cell).
-inline QString runoffRow(const QString &kind, const QString &phi, const QString &psi, const QString &area)
+// kind, φ, ψ, area and an empty delete cell.
+inline QStringList runoffRow(const QString &kind, const QString &phi, const QString &psi, const QString &area)
 {
-    return joinStrict({kind, phi, psi, area, QString()});
+    return {kind, phi, psi, area, QString()};
 }
 
-// name|catchment|area|depth|porosity|SS|safety|storage| with storage "0".
-inline QString lidRow(const QString &name, const QString &catchment, const QString &area,
-                      const QString &depth, const QString &porosity, const QString &ss,
-                      const QString &safety)
+// name, catchment, area, depth, porosity, SS, safety, storage "0" and an empty delete cell.
+inline QStringList lidRow(const QString &name, const QString &catchment, const QString &area,
+                          const QString &depth, const QString &porosity, const QString &ss,
+                          const QString &safety)
 {
-    return joinStrict({name, catchment, area, depth, porosity, ss, safety, u"0"_s, QString()});
+    return {name, catchment, area, depth, porosity, ss, safety, u"0"_s, QString()};
+}
+
+// The same rows as text lines (see rowsOf), for tables of cases written as lines.
+inline QString runoffLine(const QString &kind, const QString &phi, const QString &psi, const QString &area)
+{
+    return joinStrict(runoffRow(kind, phi, psi, area));
+}
+
+inline QString lidLine(const QString &name, const QString &catchment, const QString &area,
+                       const QString &depth, const QString &porosity, const QString &ss,
+                       const QString &safety)
+{
+    return joinStrict(lidRow(name, catchment, area, depth, porosity, ss, safety));
 }
 
 inline QString result(const ZoneRecord &record, const QString &name)
 {
-    return keyValue(record.results, name);
+    return resultValue(record.results, name);
 }
 
 inline QStringList resultNames(const ZoneRecord &record)
 {
     QStringList names;
-    for (const QString &line : record.results)
-        names.append(lineKey(line));
+    for (const ResultList::Entry &entry : record.results)
+        names.append(resultName(entry.result));
     return names;
 }
 

@@ -46,37 +46,37 @@ TEST(RunMerge, RunoffRowsSumByKindAndCoefficientsAndGroupByKind)
     };
     const Case cases[] = {
         {"same kind and coefficients sum",
-         {{runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"100"_s)}, {runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"50"_s)}},
+         {{runoffLine(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"100"_s)}, {runoffLine(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"50"_s)}},
          {u"绿地|0.15|0.2|150|"_s}},
         {"other phi stays apart, newest first within the kind",
-         {{runoffRow(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"100"_s)}, {runoffRow(u"屋面"_s, u"0.85"_s, u"0.85"_s, u"50"_s)}},
+         {{runoffLine(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"100"_s)}, {runoffLine(u"屋面"_s, u"0.85"_s, u"0.85"_s, u"50"_s)}},
          {u"屋面|0.85|0.85|50|"_s, u"屋面|0.9|0.85|100|"_s}},
         {"inserted before the first row of its kind, not at the end",
-         {{runoffRow(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"100"_s), runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"10"_s)},
-          {runoffRow(u"绿地"_s, u"0.1"_s, u"0.2"_s, u"20"_s), runoffRow(u"屋面"_s, u"0.8"_s, u"0.85"_s, u"30"_s),
-           runoffRow(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"5"_s), runoffRow(u"透水铺装"_s, u"0.3"_s, u"0.4"_s, u"7"_s)}},
+         {{runoffLine(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"100"_s), runoffLine(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"10"_s)},
+          {runoffLine(u"绿地"_s, u"0.1"_s, u"0.2"_s, u"20"_s), runoffLine(u"屋面"_s, u"0.8"_s, u"0.85"_s, u"30"_s),
+           runoffLine(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"5"_s), runoffLine(u"透水铺装"_s, u"0.3"_s, u"0.4"_s, u"7"_s)}},
          {u"屋面|0.8|0.85|30|"_s, u"屋面|0.9|0.85|105|"_s, u"绿地|0.1|0.2|20|"_s, u"绿地|0.15|0.2|10|"_s,
           u"透水铺装|0.3|0.4|7|"_s}},
         {"equality is textual: 0.5 and 0.50 differ",
-         {{runoffRow(u"绿地"_s, u"0.5"_s, u"0.2"_s, u"1"_s)}, {runoffRow(u"绿地"_s, u"0.50"_s, u"0.2"_s, u"2"_s)}},
+         {{runoffLine(u"绿地"_s, u"0.5"_s, u"0.2"_s, u"1"_s)}, {runoffLine(u"绿地"_s, u"0.50"_s, u"0.2"_s, u"2"_s)}},
          {u"绿地|0.50|0.2|2|"_s, u"绿地|0.5|0.2|1|"_s}},
         {"sums are written in the general format",
-         {{runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"0.1"_s)}, {runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u" 0.2 "_s)}},
+         {{runoffLine(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"0.1"_s)}, {runoffLine(u"绿地"_s, u"0.15"_s, u"0.2"_s, u" 0.2 "_s)}},
          {u"绿地|0.15|0.2|0.3|"_s}},
         // Each sum is written as text and read back by the next one, so small parts that each
         // vanish at 15 significant digits never add up (one final rounding would give
         // 1.00000000000001).
         {"every partial sum is rounded to 15 digits",
-         {{runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"1"_s)}, {runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"4e-15"_s)},
-          {runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"4e-15"_s)}},
+         {{runoffLine(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"1"_s)}, {runoffLine(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"4e-15"_s)},
+          {runoffLine(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"4e-15"_s)}},
          {u"绿地|0.15|0.2|1|"_s}},
         {"an unmerged row keeps its area text; an empty kind is accepted",
-         {{runoffRow(QString(), u"0.15"_s, u"0.2"_s, u" 8 "_s)}, {}},
+         {{runoffLine(QString(), u"0.15"_s, u"0.2"_s, u" 8 "_s)}, {}},
          {u"|0.15|0.2| 8 |"_s}},
-        {"grid quoting is replaced by strict joining in the site",
+        {"a kind with a blank",
          {{u"\"透水 铺装\"|0.3|0.4|10|"_s}, {u"\"透水 铺装\"|0.3|0.4|5|"_s}},
          {u"透水 铺装|0.3|0.4|15|"_s}},
-        {"a quoted and an unquoted row with equal cells merge",
+        {"rows with equal cells merge, also with '|' in the kind",
          {{u"\"透水 铺装\"|0.3|0.4|10|"_s}, {u"透水 铺装|0.3|0.4|5|"_s}, {u"\"a|b\"|0.3|0.4|1|"_s}},
          {u"透水 铺装|0.3|0.4|15|"_s, u"\"a|b\"|0.3|0.4|1|"_s}},
     };
@@ -84,46 +84,45 @@ TEST(RunMerge, RunoffRowsSumByKindAndCoefficientsAndGroupByKind)
         SCOPED_TRACE(c.name);
         ProjectModel p = makeProject(int(c.zones.size()));
         for (size_t z = 0; z < c.zones.size(); ++z)
-            p.zones.record(qsizetype(z) + 1).runoffRows = c.zones[z];
+            p.zones.record(qsizetype(z) + 1).runoffRows = rowsOf(c.zones[z]);
         const RunOutcome outcome = runCalculation(p);
         EXPECT_FALSE(outcome.stopped.has_value());
-        EXPECT_EQ(p.zones.site().runoffRows, c.site);
+        EXPECT_EQ(p.zones.site().runoffRows, rowsOf(c.site));
     }
 }
 
 TEST(RunMerge, LidRowsSumByNameDepthPorositySsAndSafety)
 {
     ProjectModel p = makeProject(3);
-    p.zones.record(1).lidRows = {lidRow(u"雨水花园"_s, u"300"_s, u"20"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s)};
-    p.zones.record(2).lidRows = {
-        lidRow(u"雨水花园"_s, u"200"_s, u"10.5"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s),
-        lidRow(u"雨水花园"_s, u"100"_s, u"10"_s, u"0.5"_s, u"40"_s, u"80"_s, u"100"_s),   // other depth
-    };
-    p.zones.record(3).lidRows = {
-        lidRow(u"雨水花园"_s, u"50"_s, u"5"_s, u"0.3"_s, u"40"_s, u"80"_s, u"90"_s),      // other safety
-        lidRow(u"雨水花园"_s, u"0.1"_s, u"0.2"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s),
-    };
+    p.zones.record(1).lidRows = rowsOf({lidLine(u"雨水花园"_s, u"300"_s, u"20"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s)});
+    p.zones.record(2).lidRows = rowsOf({
+        lidLine(u"雨水花园"_s, u"200"_s, u"10.5"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s),
+        lidLine(u"雨水花园"_s, u"100"_s, u"10"_s, u"0.5"_s, u"40"_s, u"80"_s, u"100"_s),   // other depth
+    });
+    p.zones.record(3).lidRows = rowsOf({
+        lidLine(u"雨水花园"_s, u"50"_s, u"5"_s, u"0.3"_s, u"40"_s, u"80"_s, u"90"_s),      // other safety
+        lidLine(u"雨水花园"_s, u"0.1"_s, u"0.2"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s),
+    });
     ASSERT_FALSE(runCalculation(p).stopped);
     // The merged row's storage is recomputed by the site's indicators from the summed area:
     // 30.7 × 0.3 × 40 % = 3.684.
     EXPECT_EQ(p.zones.site().lidRows,
-              (QStringList{u"雨水花园|500.1|30.7|0.3|40|80|100|3.68|"_s, u"雨水花园|100|10|0.5|40|80|100|2|"_s,
+              rowsOf({u"雨水花园|500.1|30.7|0.3|40|80|100|3.68|"_s, u"雨水花园|100|10|0.5|40|80|100|2|"_s,
                            u"雨水花园|50|5|0.3|40|80|90|0.54|"_s}));
 }
 
-TEST(RunStorage, VolumeIsWrittenIntoCellSevenAndTheRowIsRejoinedStrictly)
+TEST(RunStorage, VolumeIsWrittenIntoCellSeven)
 {
     struct Case {
         QString row;
         QString stored;
     };
     const Case cases[] = {
-        {lidRow(u"雨水花园"_s, u"500"_s, u"200"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s),
+        {lidLine(u"雨水花园"_s, u"500"_s, u"200"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s),
          u"雨水花园|500|200|0.3|40|80|100|24|"_s},
-        {lidRow(u"雨水花园"_s, u"500"_s, u"33.3"_s, u"0.35"_s, u"30"_s, u"80"_s, u"95"_s),
+        {lidLine(u"雨水花园"_s, u"500"_s, u"33.3"_s, u"0.35"_s, u"30"_s, u"80"_s, u"95"_s),
          u"雨水花园|500|33.3|0.35|30|80|95|3.32|"_s},   // 3.321675
-        // Quoted only because of the blank: strict joining drops the quotes; the delete cell is
-        // never validated.
+        // A name with a blank; the delete cell is never validated.
         {u"\"下沉 绿地\"|10|10|0.1|100|70|100|0|x"_s, u"下沉 绿地|10|10|0.1|100|70|100|1|x"_s},
         // A name holding '|' stays quoted.
         {u"\"池|A\"|10|10|1|100|0|100|0|"_s, u"\"池|A\"|10|10|1|100|0|100|10|"_s},
@@ -133,9 +132,9 @@ TEST(RunStorage, VolumeIsWrittenIntoCellSevenAndTheRowIsRejoinedStrictly)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.row.toStdString());
         ProjectModel p = makeProject(1);
-        p.zones.record(1).lidRows = {c.row};
+        p.zones.record(1).lidRows = rowsOf({c.row});
         ASSERT_FALSE(runCalculation(p).stopped);
-        EXPECT_EQ(p.zones.record(1).lidRows, QStringList{c.stored});
+        EXPECT_EQ(p.zones.record(1).lidRows, rowsOf({c.stored}));
     }
 }
 
@@ -147,23 +146,23 @@ TEST(RunValidation, FirstInvalidCellStopsTheRunAndClearsEveryResult)
         QStringList lid2;
         InvalidCell expected;
     };
-    const QString goodRunoff = runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"100"_s);
-    const QString goodLid = lidRow(u"雨水花园"_s, u"100"_s, u"10"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s);
+    const QString goodRunoff = runoffLine(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"100"_s);
+    const QString goodLid = lidLine(u"雨水花园"_s, u"100"_s, u"10"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s);
     const Case cases[] = {
         {"area with a letter",
-         {goodRunoff, runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"12a"_s)}, {},
+         {goodRunoff, runoffLine(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"12a"_s)}, {},
          {2, GridTable::Runoff, 2, 3, badNumberMessage()}},
         {"phi before area in the same row",
-         {runoffRow(u"绿地"_s, u"x"_s, u"0.2"_s, u"12a"_s)}, {},
+         {runoffLine(u"绿地"_s, u"x"_s, u"0.2"_s, u"12a"_s)}, {},
          {2, GridTable::Runoff, 1, 1, badNumberMessage()}},
         {"runoff rows before LID rows",
-         {runoffRow(u"绿地"_s, u"0.15"_s, u""_s, u"1"_s)}, {lidRow(u" "_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s)},
+         {runoffLine(u"绿地"_s, u"0.15"_s, u""_s, u"1"_s)}, {lidLine(u" "_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s)},
          {2, GridTable::Runoff, 1, 2, badNumberMessage()}},
         {"blank LID name",
-         {goodRunoff}, {goodLid, lidRow(u"  "_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s)},
+         {goodRunoff}, {goodLid, lidLine(u"  "_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s)},
          {2, GridTable::Lid, 2, 0, emptyNameMessage()}},
         {"safety factor",
-         {}, {lidRow(u"雨水花园"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"百"_s)},
+         {}, {lidLine(u"雨水花园"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"百"_s)},
          {2, GridTable::Lid, 1, 6, badNumberMessage()}},
         {"a short row misses its cells",
          {u"绿地|0.15|0.2"_s}, {},
@@ -173,14 +172,14 @@ TEST(RunValidation, FirstInvalidCellStopsTheRunAndClearsEveryResult)
         SCOPED_TRACE(c.name);
         ProjectModel p = makeProject(3);
         for (qsizetype z = 1; z <= 3; ++z) {
-            p.zones.record(z).runoffRows = {goodRunoff};
-            p.zones.record(z).lidRows = {goodLid};
+            p.zones.record(z).runoffRows = rowsOf({goodRunoff});
+            p.zones.record(z).lidRows = rowsOf({goodLid});
         }
         ASSERT_FALSE(runCalculation(p).stopped);   // results present before
         ASSERT_FALSE(p.zones.record(3).results.isEmpty());
 
-        p.zones.record(2).runoffRows = c.runoff2;
-        p.zones.record(2).lidRows = c.lid2;
+        p.zones.record(2).runoffRows = rowsOf(c.runoff2);
+        p.zones.record(2).lidRows = rowsOf(c.lid2);
         const RunOutcome outcome = runCalculation(p);
         ASSERT_TRUE(outcome.stopped.has_value());
         EXPECT_EQ(outcome.stopped->zone, c.expected.zone);
@@ -201,11 +200,11 @@ TEST(RunValidation, FirstInvalidCellStopsTheRunAndClearsEveryResult)
 TEST(RunValidation, BlanksAroundNumbersAndTheDeleteColumnsAreAccepted)
 {
     ProjectModel p = makeProject(1);
-    p.zones.record(1).runoffRows = {u"绿地| 0.15 |0.2 | 100 |删除"_s};
-    p.zones.record(1).lidRows = {u"雨水花园|100| 10|0.3|40|80|100|旧值|删除"_s};
+    p.zones.record(1).runoffRows = rowsOf({u"绿地| 0.15 |0.2 | 100 |删除"_s});
+    p.zones.record(1).lidRows = rowsOf({u"雨水花园|100| 10|0.3|40|80|100|旧值|删除"_s});
     ASSERT_FALSE(runCalculation(p).stopped);
     EXPECT_EQ(result(p.zones.record(1), u"占地面积(m2)"_s), u"100"_s);
-    EXPECT_EQ(p.zones.record(1).lidRows, QStringList{u"雨水花园|100| 10|0.3|40|80|100|1.2|删除"_s});
+    EXPECT_EQ(p.zones.record(1).lidRows, rowsOf({u"雨水花园|100| 10|0.3|40|80|100|1.2|删除"_s}));
 }
 
 TEST(Run, RowSourceFillsEachZoneInOrderBeforeItIsChecked)
@@ -219,14 +218,14 @@ TEST(Run, RowSourceFillsEachZoneInOrderBeforeItIsChecked)
     };
     ASSERT_FALSE(runCalculation(p, grids).stopped);
     EXPECT_EQ(seen, (std::vector<qsizetype>{1, 2}));
-    EXPECT_EQ(p.zones.site().runoffRows, QStringList{u"绿地|0.15|0.2|300|"_s});
+    EXPECT_EQ(p.zones.site().runoffRows, rowsOf({u"绿地|0.15|0.2|300|"_s}));
     EXPECT_TRUE(p.modified);
 }
 
 TEST(Run, ZeroZonesGiveTheSiteAnAllZeroResult)
 {
     ProjectModel p = makeProject(0);
-    p.zones.site().runoffRows = {u"stale|1|1|1|"_s};
+    p.zones.site().runoffRows = rowsOf({u"stale|1|1|1|"_s});
     ASSERT_FALSE(runCalculation(p).stopped);
     const ZoneRecord &site = p.zones.site();
     EXPECT_TRUE(site.runoffRows.isEmpty());
@@ -238,4 +237,39 @@ TEST(Run, ZeroZonesGiveTheSiteAnAllZeroResult)
     EXPECT_EQ(result(site, u"实际年径流总量控制率(%)"_s), u"0%"_s);
     EXPECT_EQ(result(site, u"年径流污染去除率(%)"_s), u"0%"_s);
     EXPECT_EQ(result(site, u"实际年径流总量控制率计算过程"_s), u"无计算过程"_s);
+}
+
+TEST(RunValidation, TheRunRefusesExactlyWhatValidateCellRefuses)
+{
+    // Every cell text of the list in every checked column of a runoff and a LID row: the run
+    // stops at that cell exactly when validateCell refuses it, with the same message.
+    const QStringList texts{QString(), u" "_s, u"\t"_s, u"\u0001"_s, u"0"_s, u" 2 "_s, u"-.5"_s, u"1e3"_s,
+                            u"1e"_s, u"abc"_s, u"1,5"_s, u"0x10"_s, u"inf"_s, u"nan"_s, u"1.2.3"_s,
+                            u"+7"_s, u"１"_s, u"雨水花园"_s};
+    const QStringList runoff = runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"100"_s);
+    const QStringList lid = lidRow(u"雨水花园"_s, u"100"_s, u"10"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s);
+    for (const QString &text : texts) {
+        for (const GridTable table : {GridTable::Runoff, GridTable::Lid}) {
+            const QList<int> columns = table == GridTable::Runoff ? QList<int>{RunoffKind, RunoffPhi, RunoffPsi, RunoffArea}
+                                                                  : QList<int>{LidName, LidCatchment, LidArea, LidDepth,
+                                                                               LidPorosity, LidSsRemoval, LidSafety};
+            for (const int column : columns) {
+                SCOPED_TRACE(text.toStdString() + " column " + std::to_string(column));
+                ProjectModel p = makeProject(1);
+                QStringList row = table == GridTable::Runoff ? runoff : lid;
+                row[column] = text;
+                (table == GridTable::Runoff ? p.zones.record(1).runoffRows : p.zones.record(1).lidRows) = {row};
+                const RunOutcome outcome = runCalculation(p);
+                // The kind of a runoff row is never checked.
+                const std::optional<QString> refused = table == GridTable::Runoff && column == RunoffKind
+                                                           ? std::nullopt : validateCell(text, column);
+                ASSERT_EQ(outcome.stopped.has_value(), refused.has_value());
+                if (refused) {
+                    EXPECT_EQ(outcome.stopped->table, table);
+                    EXPECT_EQ(outcome.stopped->column, column);
+                    EXPECT_EQ(outcome.stopped->message, *refused);
+                }
+            }
+        }
+    }
 }

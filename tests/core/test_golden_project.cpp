@@ -182,7 +182,7 @@ void expectResults(const ZoneRecord &record, const Expected *expected, size_t co
     ASSERT_EQ(size_t(record.results.size()), count);
     for (size_t i = 0; i < count; ++i) {
         SCOPED_TRACE(expected[i].name.toStdString());
-        EXPECT_EQ(record.results[qsizetype(i)], expected[i].name + u'=' + expected[i].value);
+        EXPECT_EQ(linesOf(record.results)[qsizetype(i)], expected[i].name + u'=' + expected[i].value);
     }
 }
 
@@ -211,17 +211,17 @@ TEST(GoldenProject, MergedSiteRowsAndStorageCells)
     ASSERT_FALSE(runCalculation(p).stopped);
     // Zone 2's 硬化路面 with φ 0.85 goes before zone 1's 0.9 row; new kinds go to the end.
     EXPECT_EQ(p.zones.site().runoffRows,
-              (QStringList{u"绿地|0.15|0.2|2500|"_s, u"下沉式绿地|0.15|0.2|300|"_s, u"硬化路面|0.85|0.85|1000|"_s,
+              rowsOf({u"绿地|0.15|0.2|2500|"_s, u"下沉式绿地|0.15|0.2|300|"_s, u"硬化路面|0.85|0.85|1000|"_s,
                            u"硬化路面|0.9|0.85|4000|"_s, u"屋面|0.9|0.85|2200|"_s, u"透水铺装|0.3|0.4|600|"_s,
                            u"绿色屋顶|0.4|0.4|400|"_s}));
     EXPECT_EQ(p.zones.site().lidRows,
-              (QStringList{u"下沉式绿地|2800|450|0.2|100|70|100|90|"_s, u"雨水花园|800|100|0.3|40|80|95|11.4|"_s,
+              rowsOf({u"下沉式绿地|2800|450|0.2|100|70|100|90|"_s, u"雨水花园|800|100|0.3|40|80|95|11.4|"_s,
                            u"透水铺装|600|600|0.3|30|85|95|51.3|"_s}));
     EXPECT_EQ(p.zones.record(1).lidRows,
-              (QStringList{u"下沉式绿地|1800|300|0.2|100|70|100|60|"_s, u"雨水花园|800|100|0.3|40|80|95|11.4|"_s}));
+              rowsOf({u"下沉式绿地|1800|300|0.2|100|70|100|60|"_s, u"雨水花园|800|100|0.3|40|80|95|11.4|"_s}));
 
     // A second run over its own output gives the same texts: nothing accumulates.
-    const QStringList first = p.zones.site().results;
+    const ResultList first = p.zones.site().results;
     ASSERT_FALSE(runCalculation(p).stopped);
     EXPECT_EQ(p.zones.site().results, first);
 }

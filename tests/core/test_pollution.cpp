@@ -42,11 +42,11 @@ TEST(combineSitePollutionRemoval, CombinesZonesByAreaAndPhi)
         SCOPED_TRACE(c.name);
         ZoneList zones;
         for (const QStringList &r : c.zones)
-            zones.record(zones.addZone()).results = r;
-        zones.site().results = {u"占地面积(m2)=1"_s, u"年径流污染去除率(%)=99%"_s, u"单位硬化面积调蓄容积(m3/m2)=0"_s};
+            zones.record(zones.addZone()).results = resultsOf(r);
+        zones.site().results = resultsOf({u"占地面积(m2)=1"_s, u"年径流污染去除率(%)=99%"_s, u"单位硬化面积调蓄容积(m3/m2)=0"_s});
         EXPECT_EQ(combineSitePollutionRemoval(zones), c.explanation);
         // Only the value changes; the entry keeps its place.
-        EXPECT_EQ(zones.site().results,
+        EXPECT_EQ(linesOf(zones.site().results),
                   (QStringList{u"占地面积(m2)=1"_s, u"年径流污染去除率(%)="_s + c.rate, u"单位硬化面积调蓄容积(m3/m2)=0"_s}));
     }
 }
@@ -57,8 +57,8 @@ TEST(combineSitePollutionRemoval, MissingZoneResultsCountAsZero)
     // and the site gets no entry it did not have.
     ZoneList zones;
     zones.addZone();
-    zones.record(zones.addZone()).results = {u"占地面积(m2)=abc"_s, u"雨量综合径流系数φ="_s,
-                                                 u"LID设施对SS综合去除率(%)=%"_s};
+    zones.record(zones.addZone()).results = resultsOf({u"占地面积(m2)=abc"_s, u"雨量综合径流系数φ="_s,
+                                                           u"LID设施对SS综合去除率(%)=%"_s});
     EXPECT_EQ(combineSitePollutionRemoval(zones),
               u"整个地块年径流污染去除率\r\n=(0.00×0.00%×0.00%×0.000+0.00×0.00%×0.00%×0.000)"
               u"÷(0.00×0.000+0.00×0.000)×100%=0%"_s);

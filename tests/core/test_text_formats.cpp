@@ -1,6 +1,9 @@
 // Text files, key files, pipe lists and the number formats every other module relies on.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -202,6 +205,33 @@ TEST(Numbers, RoundHalfUpTestsTheScaledDouble)
     EXPECT_DOUBLE_EQ(roundHalfUp(-1.25, 1), -1.2);
     EXPECT_DOUBLE_EQ(roundHalfUp(1000.004, 2), 1000.0);
     EXPECT_DOUBLE_EQ(roundHalfUp(0.6, 3), 0.6);
+}
+
+TEST(Numbers, TenThousandthsRoundToNearestAndRefuseWhatDoesNotFit)
+{
+    struct Case {
+        double value;
+        std::optional<qint64> ticks;
+    };
+    const Case cases[] = {
+        {33.50004, 335000},             // the table's 33.5 mm
+        {-1.23456, -12346},             // nearest, not truncated
+        {0.00004, 0},
+        {0, 0},
+        {9.1e14, 9100000000000000000LL},
+        {-9.1e14, -9100000000000000000LL},
+        {9.2e14, std::nullopt},         // past what 64 bits hold safely
+        {-1e300, std::nullopt},
+        {std::numeric_limits<double>::infinity(), std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(toTenThousandths(c.value), c.ticks);
+        if (c.ticks && std::fabs(c.value) < 1e6) {
+            EXPECT_NEAR(fromTenThousandths(*c.ticks), c.value, 0.00005);
+        }
+    }
 }
 
 TEST(Numbers, FormatPatterns)

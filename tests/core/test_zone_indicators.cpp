@@ -18,12 +18,12 @@ void expectEntries(const ZoneRecord &record, std::initializer_list<Entry> entrie
 {
     for (const Entry &e : entries) {
         SCOPED_TRACE(e.name.toStdString());
-        EXPECT_TRUE(hasKey(record.results, e.name));
+        EXPECT_TRUE(hasResult(record.results, e.name));
         EXPECT_EQ(result(record, e.name), e.value);
     }
 }
 
-ZoneRecord zoneWith(QStringList runoff, QStringList lid = {})
+ZoneRecord zoneWith(QList<QStringList> runoff, QList<QStringList> lid = {})
 {
     ZoneRecord record;
     record.runoffRows = std::move(runoff);
@@ -73,8 +73,8 @@ TEST(computeZoneIndicators, OneRecordWithInterpolatedRateInFull)
         u"LID汇水分区总面积(m2)=1000"_s,
         u"单位硬化面积调蓄容积(m3/m2)=0.03"_s,
     };
-    EXPECT_EQ(z.results, expected);
-    EXPECT_EQ(z.lidRows, QStringList{u"雨水花园|1000|100|0.3|100|60|100|30|"_s});
+    EXPECT_EQ(linesOf(z.results), expected);
+    EXPECT_EQ(z.lidRows, rowsOf({u"雨水花园|1000|100|0.3|100|60|100|30|"_s}));
 }
 
 TEST(computeZoneIndicators, WithoutStorageTheRateIsEstimatedFromPhi)
@@ -101,7 +101,7 @@ TEST(computeZoneIndicators, WithoutStorageTheRateIsEstimatedFromPhi)
                           {u"LID设施对SS综合去除率(%)"_s, u"0%"_s},
                           {u"年径流污染去除率(%)"_s, u"0%"_s}});
         EXPECT_EQ(z.results.size(), 28);
-        EXPECT_FALSE(hasKey(z.results, u"LID汇水分区总面积(m2)"));
+        EXPECT_FALSE(hasResult(z.results, u"LID汇水分区总面积(m2)"));
     }
 }
 
@@ -173,7 +173,7 @@ TEST(computeZoneIndicators, CategoryAreasAndShares)
     struct Case {
         const char *name;
         QStringList catalogOverride;   // lines placed before the test catalog (first key wins)
-        QStringList runoff;
+        QList<QStringList> runoff;
         std::initializer_list<Entry> expected;
     };
     const Case cases[] = {
@@ -301,11 +301,11 @@ TEST(computeZoneIndicators, PollutionWeightsEveryFacilityByItsCatchment)
 {
     struct Case {
         const char *name;
-        QStringList lid;
+        QList<QStringList> lid;
         QString ss;
         QString total;   // empty: entry absent
     };
-    const QString row60 = lidRow(u"雨水花园"_s, u"500"_s, u"10"_s, u"0.3"_s, u"40"_s, u"60"_s, u"100"_s);
+    const QStringList row60 = lidRow(u"雨水花园"_s, u"500"_s, u"10"_s, u"0.3"_s, u"40"_s, u"60"_s, u"100"_s);
     const Case cases[] = {
         {"one facility", {row60}, u"60%"_s, u"500"_s},
         {"a catchment of 0 changes nothing",
@@ -322,7 +322,7 @@ TEST(computeZoneIndicators, PollutionWeightsEveryFacilityByItsCatchment)
         EXPECT_EQ(result(z, u"LID设施对SS综合去除率(%)"_s), c.ss);
         const double ss = c.ss.chopped(1).toDouble();
         EXPECT_EQ(result(z, u"年径流污染去除率(%)"_s), formatFloat(u"###0.##%", ss * P / 100));
-        EXPECT_EQ(hasKey(z.results, u"LID汇水分区总面积(m2)"), !c.total.isEmpty());
+        EXPECT_EQ(hasResult(z.results, u"LID汇水分区总面积(m2)"), !c.total.isEmpty());
         EXPECT_EQ(result(z, u"LID汇水分区总面积(m2)"_s), c.total);
         EXPECT_EQ(z.results.size(), c.total.isEmpty() ? 28 : 29);
     }

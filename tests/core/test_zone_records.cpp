@@ -1,9 +1,11 @@
 // The zone record vocabulary, the row layouts and the zone list's naming rules.
 #include "calc_test_support.h"
 
+#include <stdexcept>
 #include <QSet>
 
 #include "core/zone_records.h"
+#include "model_test_lines.h"
 
 using namespace drellow;
 using namespace drellow::testing;
@@ -67,11 +69,11 @@ TEST(ZoneRecords, EveryCalculatedEntryButTheCatchmentTotalIsAMarker)
 TEST(ZoneRecords, ResultTextIsTrimmedOrADash)
 {
     ZoneRecord record;
-    record.results = {u"占地面积(m2)= 12.5 "_s, u"控制容积(m3)="_s, u"径流量(m3)=  "_s};
-    EXPECT_EQ(resultText(record, u"占地面积(m2)"), u"12.5"_s);
-    EXPECT_EQ(resultText(record, u"控制容积(m3)"), u"-"_s);
-    EXPECT_EQ(resultText(record, u"径流量(m3)"), u"-"_s);
-    EXPECT_EQ(resultText(record, u"实际控制容积(m3)"), u"-"_s);
+    record.results = resultsOf({u"占地面积(m2)= 12.5 "_s, u"控制容积(m3)="_s, u"径流量(m3)=  "_s});
+    EXPECT_EQ(resultText(record, Indicator::SiteArea), u"12.5"_s);
+    EXPECT_EQ(resultText(record, Indicator::ControlVolume), u"-"_s);
+    EXPECT_EQ(resultText(record, Indicator::RunoffVolume), u"-"_s);
+    EXPECT_EQ(resultText(record, Indicator::Storage), u"-"_s);
 }
 
 TEST(ZoneList, SiteFirstThenGeneratedNames)
@@ -127,13 +129,65 @@ TEST(ZoneList, RemoveIgnoresTheSiteAndClearKeepsOnlyAnEmptySite)
     zones.removeZone(5);
     EXPECT_EQ(zones.count(), 2);
 
-    zones.site().results = {u"占地面积(m2)=1"_s};
-    zones.site().lidRows = {u"x"_s};
+    zones.site().results = resultsOf({u"占地面积(m2)=1"_s});
+    zones.site().lidRows = {{u"x"_s}};
     zones.clearZones();
     EXPECT_EQ(zones.count(), 1);
     EXPECT_TRUE(zones.site().results.isEmpty());
     EXPECT_TRUE(zones.site().lidRows.isEmpty());
     EXPECT_EQ(zones.nextGeneratedName(), u"第1汇水分区"_s);
+}
+
+TEST(ZoneList, AnIdFollowsItsZoneAndIsNeverGivenAgain)
+{
+    ZoneList zones;
+    EXPECT_EQ(zones.id(0), ZoneId(0));
+    zones.addZone();
+    zones.addZone();
+    zones.addZone();
+    const ZoneId second = zones.id(2), third = zones.id(3);
+    zones.record(3).name = u"南区"_s;
+
+    // Removing an earlier zone moves the others; their ids find them at their new places.
+    zones.removeZone(1);
+    EXPECT_EQ(zones.indexOf(second), 1);
+    EXPECT_EQ(zones.indexOf(third), 2);
+    ASSERT_NE(zones.find(third), nullptr);
+    EXPECT_EQ(zones.find(third)->name, u"南区"_s);
+
+    // A removed zone is gone for good: its generated name comes back, its id does not.
+    zones.removeZone(1);
+    EXPECT_EQ(zones.indexOf(second), -1);
+    EXPECT_EQ(zones.find(second), nullptr);
+    const qsizetype added = zones.addZone();
+    EXPECT_EQ(zones.record(added).name, u"第1汇水分区"_s);
+    EXPECT_NE(zones.id(added), second);
+    EXPECT_EQ(zones.indexOf(zones.id(added)), added);
+
+    // Nor after the list is cleared (a new or opened project).
+    const ZoneId before = zones.id(added);
+    zones.clearZones();
+    EXPECT_EQ(zones.indexOf(before), -1);
+    EXPECT_EQ(zones.indexOf(third), -1);
+    const qsizetype fresh = zones.addZone();
+    EXPECT_NE(zones.id(fresh), before);
+    EXPECT_EQ(zones.indexOf(ZoneId(0)), 0);
+}
+
+TEST(ZoneList, AnIndexOutOfRangeIsRefused)
+{
+    ZoneList zones;
+    zones.addZone();
+    for (const qsizetype bad : {qsizetype(-1), qsizetype(2), qsizetype(1000)}) {
+        SCOPED_TRACE(bad);
+#ifdef QT_NO_DEBUG
+        EXPECT_THROW(zones.record(bad), std::out_of_range);
+        EXPECT_THROW(zones.key(bad), std::out_of_range);
+#else
+        EXPECT_DEATH(zones.record(bad), "out of range");
+        EXPECT_DEATH(zones.id(bad), "out of range");
+#endif
+    }
 }
 
 TEST(RowStrings, GridRowsRoundTripThroughTheStrictSplit)

@@ -31,22 +31,22 @@ ProjectModel awkwardProject()
     ZoneRecord &one = model.zones.record(model.zones.addZone());
     one.name = u"北区 \"A|1\""_s;
     one.runoffRows = {
-        joinLoose({u"硬屋面"_s, u"0.9"_s, u"1"_s, u"1200"_s, QString()}),
-        joinLoose({u"绿 地"_s, u"0.15"_s, u"0.25"_s, u"800.5"_s, QString()}),
-        joinLoose({u"块石\"铺砌\"|路面"_s, u"0.6"_s, u"0.7"_s, u"0"_s, QString()}),
+        QStringList{u"硬屋面"_s, u"0.9"_s, u"1"_s, u"1200"_s, QString()},
+        QStringList{u"绿 地"_s, u"0.15"_s, u"0.25"_s, u"800.5"_s, QString()},
+        QStringList{u"块石\"铺砌\"|路面"_s, u"0.6"_s, u"0.7"_s, u"0"_s, QString()},
     };
     one.lidRows = {
-        joinStrict({u"下沉式绿地"_s, u"800"_s, u"300"_s, u"0.2"_s, u"100"_s, u"0"_s, u"100"_s, u"60"_s, QString()}),
-        joinStrict({u"雨水 罐 \"B\"|2"_s, u"0"_s, u"4"_s, u"1.5"_s, u"100"_s, u"80"_s, u"95"_s, u"5.7"_s, QString()}),
+        QStringList{u"下沉式绿地"_s, u"800"_s, u"300"_s, u"0.2"_s, u"100"_s, u"0"_s, u"100"_s, u"60"_s, QString()},
+        QStringList{u"雨水 罐 \"B\"|2"_s, u"0"_s, u"4"_s, u"1.5"_s, u"100"_s, u"80"_s, u"95"_s, u"5.7"_s, QString()},
     };
 
     ZoneRecord &two = model.zones.record(model.zones.addZone());
     two.name = u"南区"_s;
-    two.runoffRows = {joinLoose({u"透水铺装"_s, u"0.3"_s, u"0.3"_s, u"450"_s, QString()})};
+    two.runoffRows = {QStringList{u"透水铺装"_s, u"0.3"_s, u"0.3"_s, u"450"_s, QString()}};
     return model;
 }
 
-QStringList cellsOf(const QString &row, int count) { return rowCells(row, count); }
+QStringList cellsOf(const QStringList &row, int count) { return rowCells(row, count); }
 
 } // namespace
 

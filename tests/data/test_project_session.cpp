@@ -23,10 +23,10 @@ namespace {
 
 const QString buildFolder = QString::fromUtf8(DRELLOW_PROGRAM_FOLDER) + u'/';
 
-QStringList cells(const QStringList &rows, int count)
+QStringList cells(const QList<QStringList> &rows, int count)
 {
     QStringList first;
-    for (const QString &row : rows)
+    for (const QStringList &row : rows)
         first.append(rowCells(row, count).value(0));
     return first;
 }
@@ -124,13 +124,13 @@ TEST_F(SessionTest, AFileThatCannotBeOpenedChangesNothing)
 {
     ProjectSession session(folder, &sharedRainfallDatabase());
     ASSERT_TRUE(session.initProject().ok());
-    const QString before = session.model().zones.record(1).runoffRows.join(u'\n');
+    const QList<QStringList> before = session.model().zones.record(1).runoffRows;
     const QString path = dir.filePath(u"bad.txt"_s);
     ASSERT_TRUE(writeBytes(path, encodeLines({u"SIGN="_s + projectSignature(), u"汇水分区个数=-3"_s}, "GBK", false)));
     const OpenResult opened = session.openProject(path);
     EXPECT_EQ(opened.error, ProjectFileError::BadZoneCount);
     EXPECT_EQ(session.model().zones.zoneCount(), 1);
-    EXPECT_EQ(session.model().zones.record(1).runoffRows.join(u'\n'), before);
+    EXPECT_EQ(session.model().zones.record(1).runoffRows, before);
     EXPECT_TRUE(session.fileName().isEmpty());
 }
 

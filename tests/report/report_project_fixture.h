@@ -10,8 +10,11 @@
 #include "core/calculation.h"
 #include "core/pipelist.h"
 #include "core/project.h"
+#include "../core/model_test_lines.h"
 
 namespace drellow::reporttest {
+
+using testing::resultText;
 
 using namespace Qt::StringLiterals;
 
@@ -28,14 +31,14 @@ inline ProjectModel reportProject(int zoneCount)
         ZoneRecord &z = p.zones.record(p.zones.addZone());
         const QString scale = QString::number(k);
         z.runoffRows = {
-            joinStrict({u"屋面"_s, u"0.9"_s, u"0.85"_s, QString::number(500 + 10 * k), QString()}),
-            joinStrict({u"绿地"_s, u"0.15"_s, u"0.15"_s, QString::number(300 + k), QString()}),
-            joinStrict({u"透水铺装"_s, u"0.3"_s, u"0.3"_s, u"120"_s, QString()}),
-            joinStrict({u"硬化路面"_s, u"0.8"_s, u"0.75"_s, u"0"_s, QString()}),
+            QStringList{u"屋面"_s, u"0.9"_s, u"0.85"_s, QString::number(500 + 10 * k), QString()},
+            QStringList{u"绿地"_s, u"0.15"_s, u"0.15"_s, QString::number(300 + k), QString()},
+            QStringList{u"透水铺装"_s, u"0.3"_s, u"0.3"_s, u"120"_s, QString()},
+            QStringList{u"硬化路面"_s, u"0.8"_s, u"0.75"_s, u"0"_s, QString()},
         };
         z.lidRows = {
-            joinStrict({u"下沉式绿地"_s, u"400"_s, QString::number(40 + k), u"0.2"_s, u"100"_s, u"60"_s, u"100"_s, u"0"_s, QString()}),
-            joinStrict({u"蓄水池"_s, u"300"_s, u"10"_s, scale, u"100"_s, u"80"_s, u"90"_s, u"0"_s, QString()}),
+            QStringList{u"下沉式绿地"_s, u"400"_s, QString::number(40 + k), u"0.2"_s, u"100"_s, u"60"_s, u"100"_s, u"0"_s, QString()},
+            QStringList{u"蓄水池"_s, u"300"_s, u"10"_s, scale, u"100"_s, u"80"_s, u"90"_s, u"0"_s, QString()},
         };
     }
     const RunOutcome outcome = runCalculation(p);

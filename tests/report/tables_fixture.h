@@ -28,6 +28,7 @@
 #include "core/project.h"
 #include "report/doc_table.h"
 #include "report/report_content.h"
+#include "../core/model_test_lines.h"
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -37,17 +38,19 @@ inline void PrintTo(const QString &s, std::ostream *os)
 namespace drellow::tablestest {
 
 using namespace Qt::StringLiterals;
+using testing::resultsOf;
+using testing::resultValue;
 
-inline QString runoff(const QString &kind, const QString &phi, const QString &psi, const QString &area)
+inline QStringList runoff(const QString &kind, const QString &phi, const QString &psi, const QString &area)
 {
-    return joinStrict({kind, phi, psi, area, QString()});
+    return {kind, phi, psi, area, QString()};
 }
 
-inline QString lid(const QString &name, const QString &catchment, const QString &area,
-                   const QString &depth, const QString &porosity, const QString &ss,
-                   const QString &safety)
+inline QStringList lid(const QString &name, const QString &catchment, const QString &area,
+                       const QString &depth, const QString &porosity, const QString &ss,
+                       const QString &safety)
 {
-    return joinStrict({name, catchment, area, depth, porosity, ss, safety, u"0"_s, QString()});
+    return {name, catchment, area, depth, porosity, ss, safety, u"0"_s, QString()};
 }
 
 inline ProjectModel calculatedProject(int zoneCount)

@@ -156,11 +156,7 @@ TEST(HostileDocuments, MarkersInProjectTextsStayText)
     const QString lidName = u"【*1-LID设施控制规模计算表*】"_s;
     hostile.zones.record(1).name = zoneName;
     hostile.zones.record(2).name = u"【*分区重复--开始*】【*占地面积(m2)*】"_s;
-    QStringList lid = hostile.zones.record(1).lidRows;
-    QStringList cells = lid.first().split(u'|');
-    cells[0] = lidName;
-    lid[0] = cells.join(u'|');
-    hostile.zones.record(1).lidRows = lid;
+    hostile.zones.record(1).lidRows[0][LidName] = lidName;
     const QString hostilePath = dir.filePath(u"hostile.docx"_s);
     ASSERT_TRUE(writeTablesReport(hostile, hostilePath, nullptr).ok());
 

@@ -219,9 +219,7 @@ TEST(fillMarkers, AValueThatIsNoNumberEndsTheRunWithAMessageKeepingWhatWasWritte
 {
     ProjectModel project = reportProject(2);
     // After the calculation a row is spoilt, as if edited behind the calculation's back.
-    QStringList cells = splitStrict(project.zones.record(1).runoffRows[0]);
-    cells[3] = u"abc"_s;
-    project.zones.record(1).runoffRows[0] = joinStrict(cells);
+    project.zones.record(1).runoffRows[0][RunoffArea] = u"abc"_s;
     DocxDocument doc = documentWithBody(para(u"【*各汇水分区径流控制量表*】"_s) + para(u"【*综合雨量径流系数计算表*】"_s)
                                         + para(u"【*控制容积(m3)*】"_s));
     const FillOutcome outcome = fillMarkers(doc, project, nullptr);

@@ -66,7 +66,7 @@ TEST(ProcessTexts, ThreeZoneProject)
     EXPECT_EQ(buildSitePollutionRemovalProcess(p.zones),
               u"整个地块年径流污染去除率\r\n=(1000.00×70.00%×79.88%×0.600+500.00×0.00%×40.00%×0.600"
               u"+0.00×50.00%×0.00%×0.000)÷(1000.00×0.600+500.00×0.600+0.00×0.000)×100%=37.28%"_s);
-    EXPECT_EQ(keyValue(p.zones.site().results, u"年径流污染去除率(%)"), u"37.28%"_s);
+    EXPECT_EQ(resultValue(p.zones.site().results, u"年径流污染去除率(%)"), u"37.28%"_s);
 }
 
 TEST(ProcessTexts, OneZoneSitePollution)
@@ -96,7 +96,7 @@ TEST(ProcessTexts, ActualVolumeTermsFromTheCellsAsTyped)
         ZoneRecord record;
         record.lidRows = {lid(u"设施"_s, u"0"_s, c.area, c.depth, c.porosity, u"0"_s, c.safety),
                                lid(u"另一"_s, u"0"_s, u"2"_s, u"1"_s, u"100"_s, u"0"_s, u"100"_s)};
-        record.results = {u"实际控制容积(m3)= 7 "_s};
+        record.results = resultsOf({u"实际控制容积(m3)= 7 "_s});
         const QString terms = c.term.isEmpty() ? u"2×1"_s : c.term + u"+2×1"_s;
         // Values are not trimmed unless the text says so.
         EXPECT_EQ(buildActualVolumeProcess(record), u"实际控制容积(m3)="_s + terms + u"= 7 "_s);
@@ -110,9 +110,9 @@ TEST(ProcessTexts, TwoDecimalCountingAndTrimming)
     record.runoffRows = {runoff(u"甲"_s, u"0.855"_s, u"0.1"_s, u"0.004"_s),
                                   runoff(u"乙"_s, u"0.855"_s, u"0.125"_s, u"0.006"_s)};
     record.lidRows = {lid(u"丙"_s, u"10.005"_s, u"1"_s, u"1"_s, u"100"_s, u"66.666"_s, u"100"_s)};
-    record.results = {u"雨量综合径流系数φ=0.855"_s, u"流量综合径流系数ψ=0.113"_s,
+    record.results = resultsOf({u"雨量综合径流系数φ=0.855"_s, u"流量综合径流系数ψ=0.113"_s,
                           u"占地面积(m2)=0.01"_s, u"LID设施对SS综合去除率(%)= 66.67% "_s,
-                          u"实际年径流总量控制率(%)= 50% "_s, u"年径流污染去除率(%)= 33.33% "_s};
+                          u"实际年径流总量控制率(%)= 50% "_s, u"年径流污染去除率(%)= 33.33% "_s});
     EXPECT_EQ(buildRainfallCoefficientProcess(record), u"雨量综合径流系数φ\r\n=(0.86×0.01)÷(0.01)=0.855"_s);
     EXPECT_EQ(buildFlowCoefficientProcess(record), u"流量综合径流系数ψ\r\n=(0.13×0.01)÷(0.01)=0.113"_s);
     EXPECT_EQ(buildSiteAreaProcess(record), u"项目占地面积(m2)\r\n=0.01=0.01"_s);

@@ -173,7 +173,7 @@ TEST(SelfAssessmentTable, NoZonesAndMissingIndicators)
 
     // A zone whose result list lacks an indicator leaves its cell empty.
     ZoneRecord &zone = zones.record(zones.addZone());
-    zone.results = {u"占地面积(m2)= 12 "_s};
+    zone.results = resultsOf({u"占地面积(m2)= 12 "_s});
     const DocTable t = buildSelfAssessmentTable(zones);
     ASSERT_EQ(t.rowCount(), 36);
     EXPECT_EQ(t.text(9, 4), u" 12 "_s);   // written as stored

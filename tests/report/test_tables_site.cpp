@@ -55,7 +55,7 @@ TEST(CompositeCoefficientTable, OneSurfaceRowGetsNoMergeAndNoZonesGiveHeaderAndT
     EXPECT_EQ(mergedBlocks(one), (std::set<Block>{{3, 1, 3, 2}}));
 
     ZoneList none;
-    none.site().results = {u"占地面积(m2)=0"_s, u"雨量综合径流系数φ=0"_s};
+    none.site().results = resultsOf({u"占地面积(m2)=0"_s, u"雨量综合径流系数φ=0"_s});
     const DocTable empty = buildCompositeCoefficientTable(none);
     ASSERT_EQ(empty.rowCount(), 2);
     EXPECT_EQ(rowTexts(empty, 2), (QStringList{u"合计"_s, QString(), QString(), u"0"_s, QString(), u"0"_s}));
@@ -149,7 +149,7 @@ TEST(ZoneControlTable, DifferenceRoundsEachVolumeFirst)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.actual.toStdString() + " / " + c.required.toStdString());
         ZoneList zones;
-        zones.site().results = {u"控制容积(m3)="_s + c.required, u"实际控制容积(m3)="_s + c.actual};
+        zones.site().results = resultsOf({u"控制容积(m3)="_s + c.required, u"实际控制容积(m3)="_s + c.actual});
         EXPECT_EQ(buildZoneControlTable(zones).text(2, 6), c.shown);
     }
 }
@@ -164,7 +164,7 @@ TEST(SiteTables, NumbersThatAreNoNumbersEndTheTable)
 
     // A missing volume reads as an empty text, which is no number either.
     ZoneList zones;
-    zones.site().results = {u"控制容积(m3)=1"_s};
+    zones.site().results = resultsOf({u"控制容积(m3)=1"_s});
     try {
         buildZoneControlTable(zones);
         FAIL() << "no error";
@@ -177,8 +177,8 @@ TEST(SiteTables, NumbersThatAreNoNumbersEndTheTable)
 TEST(SiteTables, WithoutZonesOnlyHeadersAndTotal)
 {
     ZoneList zones;
-    zones.site().results = {u"占地面积(m2)=0"_s, u"雨量综合径流系数φ=0"_s, u"控制容积(m3)=0"_s,
-                                u"实际控制容积(m3)=0"_s};
+    zones.site().results = resultsOf({u"占地面积(m2)=0"_s, u"雨量综合径流系数φ=0"_s, u"控制容积(m3)=0"_s,
+                                u"实际控制容积(m3)=0"_s});
     struct Case {
         const char *name;
         DocTable table;

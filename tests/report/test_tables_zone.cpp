@@ -41,7 +41,7 @@ TEST(SurfaceTable, ZoneRowsWithAreaAndThreeSummaryRows)
     EXPECT_EQ(centredAcross(t), cellsOfRange(1, 6, {1, 3, 4, 5}));
 
     // The zero-area surface has left the zone's data.
-    EXPECT_EQ(zone.runoffRows, (QStringList{runoff(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"600"_s),
+    EXPECT_EQ(zone.runoffRows, (QList<QStringList>{runoff(u"屋面"_s, u"0.9"_s, u"0.85"_s, u"600"_s),
                                                      runoff(u"绿地"_s, u"0.15"_s, u"0.15"_s, u"400"_s)}));
 }
 
@@ -156,7 +156,7 @@ TEST(ResultTable, MissingBlankAndPaddedValues)
         SCOPED_TRACE(c.stored.toStdString());
         ZoneRecord record;
         if (!c.stored.isNull())
-            record.results = {u"达到目标还需调蓄容积(m3)="_s + c.stored};
+            record.results = resultsOf({u"达到目标还需调蓄容积(m3)="_s + c.stored});
         const DocTable t = buildResultTable(record);
         ASSERT_EQ(t.rowCount(), 19);
         EXPECT_EQ(t.text(16, 3), c.shown);

@@ -366,7 +366,7 @@ TEST_F(MainWindowTest, SafetyFactorRecalculatesOrComplains)
     const QString before = result(u"实际控制容积(m3)"_s);
     named<QLineEdit>(window.get(), "Edit_SafeRate")->setText(u"50"_s);
     // The field is the site's factor; rows keep the factor they were added with.
-    EXPECT_EQ(parseNumber(keyValue(window->siteRecord().results, u"LID设施容积安全系数(%)")), 0.5);
+    EXPECT_EQ(parseNumber(window->siteRecord().results.value(Indicator::SafetyFactor)), 0.5);
     EXPECT_EQ(cellText(named<QTableWidget>(z, "StringGrid_LID"), lid, LidSafety), u"100"_s);
     EXPECT_EQ(result(u"实际控制容积(m3)"_s), before);
     EXPECT_TRUE(MessageBox::shown().isEmpty());
