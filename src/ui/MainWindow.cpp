@@ -122,6 +122,9 @@ MainWindow::~MainWindow()
     // Panels read the project while they go; let them go first, and their closing editors
     // record nothing.
     history_->stopRecording();
+    // The edit commands follow the application's focus, which moves while the widgets go.
+    delete editCommands_;
+    editCommands_ = nullptr;
     delete zoneStack_;
 }
 
