@@ -1,6 +1,5 @@
 #!/usr/bin/env python3
 """The function-length checker on small sources whose functions' lengths are known."""
-import importlib.util
 import io
 import os
 import sys
@@ -10,10 +9,9 @@ import unittest
 from contextlib import redirect_stdout
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location(
-    "function_lengths", os.path.join(HERE, "..", "..", "tools", "function_lengths.py"))
-function_lengths = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(function_lengths)
+sys.dont_write_bytecode = True   # nothing written beside the sources
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+import function_lengths  # noqa: E402  (the checker lives in tools/, beside no package)
 
 
 def functions(source):
