@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QFileInfo>
 #include <QLocale>
+#include "core/input_limits.h"
 #include "core/keyfile.h"
 #include "core/pipelist.h"
 #include "core/results.h"
@@ -223,20 +224,40 @@ Status RegionSelection::loadCities(const QString &province)
     return status;
 }
 
+namespace {
+
+// A table longer than any real one would become as many grid columns and lookups: it is refused
+// (the region then has no table) rather than read.
+Result<QStringList> boundedRateTable(QStringView text, const QString &where)
+{
+    QStringList table = splitLoose(text, limits::MaxControlRatePairs);
+    if (table.size() > limits::MaxControlRatePairs) {
+        return Result<QStringList>::failure(
+            ErrorCode::BadContent,
+            u"%1的年径流总量控制率表多于%2对，无法使用。"_s.arg(where).arg(limits::MaxControlRatePairs));
+    }
+    return table;
+}
+
+} // namespace
+
 Result<std::optional<ControlRateSelection>> RegionSelection::findControlRateTable(const QString &province,
                                                                                  const QString &city) const
 {
     using Found = std::optional<ControlRateSelection>;
-    ControlRateSelection found;
+    const CustomRegion *custom = nullptr;
     for (const CustomRegion &region : customRegions_) {
-        if (!region.hasCity || region.province != province || region.city != city)
-            continue;
-        found.table = controlRateTableFromText(region.pairsText);   // a later line wins
-        found.source = customControlRateSource();
-        found.fromCustomFile = true;
+        if (region.hasCity && region.province == province && region.city == city)
+            custom = &region;   // a later line wins
     }
-    if (!found.table.isEmpty())
-        return Found(found);
+    if (custom) {
+        const Result<QStringList> table = boundedRateTable(
+            custom->pairsText, u"“%1”中“%2 %3”"_s.arg(customControlRateFileName(), province, city));
+        if (!table)
+            return table.error();
+        if (!table->isEmpty())
+            return Found(ControlRateSelection{*table, customControlRateSource(), true});
+    }
 
     if (!db_ || !db_->isOpen() || city.isEmpty())
         return Found();
@@ -251,7 +272,10 @@ Result<std::optional<ControlRateSelection>> RegionSelection::findControlRateTabl
     if (!record->has_value())
         return Found();
     const ControlRateRecord &data = **record;
-    return Found(ControlRateSelection{controlRateTableFromText(data.data1), data.source, false});
+    const Result<QStringList> table = boundedRateTable(data.data1, u"降雨数据库中“%1”"_s.arg(city));
+    if (!table)
+        return table.error();
+    return Found(ControlRateSelection{*table, data.source, false});
 }
 
 void RegionSelection::clearSelection()

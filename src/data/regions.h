@@ -85,7 +85,8 @@ public:
 
     // The table for a province and city: the last matching custom line, else the database
     // (Q7, Q8). Nothing when neither has a row (an existing line without pairs falls back too);
-    // a failing database query is an error, not "nothing".
+    // a failing database query is an error, not "nothing", and so is a table of more than
+    // limits::MaxControlRatePairs pairs (BadContent; a custom line that long does not fall back).
     Result<std::optional<ControlRateSelection>> findControlRateTable(const QString &province,
                                                                      const QString &city) const;
 

@@ -2,6 +2,7 @@
 // shipped database and custom files in temporary program folders.
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
+#include "core/input_limits.h"
 #include "data/custom_control_rates.h"
 #include "data/rainfall_database.h"
 #include "data/regions.h"
@@ -139,6 +140,39 @@ TEST_F(Regions, CustomTableWinsAndTheLaterLineWins)
         const auto none = s.findControlRateTable(u"河北"_s, city);
         ASSERT_TRUE(none.ok()) << none.detail().toStdString();
         EXPECT_FALSE(none.value()) << city.toStdString();
+    }
+}
+
+TEST_F(Regions, OverlongCustomTableIsRefusedWithAMessage)
+{
+    // Pairs up to the limit are a table; one more, or a long line of bare separators, is
+    // refused before the table is built: no grid of a hundred thousand columns.
+    QStringList atLimit, overLimit;
+    for (int i = 0; i < limits::MaxControlRatePairs; ++i)
+        atLimit << u"%1=%2"_s.arg(i % 100).arg(i);
+    overLimit = atLimit;
+    overLimit << u"99=1"_s;
+    writeCustom({u"测试省|满市|"_s + atLimit.join(u'|'), u"测试省|超市|"_s + overLimit.join(u'|'),
+                 u"测试省|竖线市|"_s + QString(200000, u'|')});
+    RegionSelection s = selection();
+    ASSERT_TRUE(s.loadProvinces());
+
+    const auto full = s.findControlRateTable(u"测试省"_s, u"满市"_s);
+    ASSERT_TRUE(full.ok()) << full.detail().toStdString();
+    ASSERT_TRUE(full.value());
+    EXPECT_EQ(full.value()->table, atLimit);
+
+    for (const QString &city : {u"超市"_s, u"竖线市"_s}) {
+        const auto refused = s.findControlRateTable(u"测试省"_s, city);
+        ASSERT_FALSE(refused.ok()) << city.toStdString();
+        EXPECT_EQ(refused.code(), ErrorCode::BadContent);
+        EXPECT_TRUE(refused.detail().contains(city)) << refused.detail().toStdString();
+        EXPECT_TRUE(refused.detail().contains(u"多于1000对"_s)) << refused.detail().toStdString();
+
+        // Choosing the city says why and leaves no table behind.
+        EXPECT_FALSE(s.chooseCity(u"测试省"_s, city));
+        EXPECT_TRUE(s.controlRateTable().isEmpty());
+        EXPECT_EQ(s.lastFailure().code(), ErrorCode::BadContent);
     }
 }
 
