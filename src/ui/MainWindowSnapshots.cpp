@@ -2,8 +2,6 @@
 // shown again from one.
 #include "ui/MainWindow.h"
 
-#include <QLabel>
-
 #include "data/project_session.h"
 #include "ui/BalloonHint.h"
 #include "ui/EditHistory.h"
@@ -15,13 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace drellow::ui {
-
-namespace {
-QLabel *titleLabel(const ZonePanel *panel)
-{
-    return panel->findChild<QLabel *>(u"Label_CalcAreaName"_s);
-}
-} // namespace
 
 bool MainWindow::isModified() const
 {
@@ -48,7 +39,7 @@ ProjectSnapshot MainWindow::snapshot()
     QStringList titles;
     for (qsizetype z = 1; z <= zoneCount() && z <= model.zones.zoneCount(); ++z) {
         zonePanel(z)->copyGridsInto(model.zones.record(z));
-        titles << titleLabel(zonePanel(z))->text();
+        titles << zonePanel(z)->titleText();
     }
     return {model, regionPanel_->runoffConfigIndex(), appliedConfigIndex_, titles};
 }
@@ -93,7 +84,7 @@ void MainWindow::showSnapshotZones(const ZoneList &zones, const QStringList &tit
         panel->setZoneKey(zones.key(z));   // panel i shows zone i of the snapshot
         panel->updateTitle();
         if (z - 1 < titles.size())
-            titleLabel(panel)->setText(titles.at(z - 1));
+            panel->setTitleText(titles.at(z - 1));
         const ZoneRecord &record = zones.record(z);
         ZoneRecord shown;
         panel->copyGridsInto(shown);

@@ -12,13 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace drellow::ui {
 
-namespace {
-QSplitter *zoneSplitter(const ZonePanel *panel)
-{
-    return panel->findChild<QSplitter *>(u"Splitter1"_s);
-}
-} // namespace
-
 WindowGeometry currentWindowGeometry(const QMainWindow *window, const QSplitter *splitter,
                                      const ZoneStack &zones)
 {
@@ -34,7 +27,7 @@ WindowGeometry currentWindowGeometry(const QMainWindow *window, const QSplitter 
         if (panel->isFolded())
             continue;
         geometry.zonePanelHeight = panel->height();
-        if (const QSplitter *split = zoneSplitter(panel))
+        if (const QSplitter *split = panel->gridSplitter())
             geometry.zoneSplitter = split->sizes();
         break;
     }
@@ -59,7 +52,7 @@ void applyZonePanelGeometry(ZonePanel *panel, const WindowGeometry &geometry)
 {
     if (geometry.zonePanelHeight > ZonePanel::FoldedHeight)
         panel->setFixedHeight(geometry.zonePanelHeight);
-    QSplitter *split = zoneSplitter(panel);
+    QSplitter *split = panel->gridSplitter();
     if (split && geometry.zoneSplitter.size() == split->count())
         split->setSizes(geometry.zoneSplitter);
 }

@@ -263,6 +263,16 @@ void ZonePanel::updateTitle()
     nameLabel_->setVisible(true);
 }
 
+QString ZonePanel::titleText() const
+{
+    return nameLabel_->text();
+}
+
+void ZonePanel::setTitleText(const QString &text)
+{
+    nameLabel_->setText(text);
+}
+
 void ZonePanel::setPsiColumnShown(bool shown)
 {
     runoffGrid_->setColumnHidden(RunoffPsi, !shown);

@@ -50,6 +50,11 @@ public:
     void buildLidMenu();
     void addDefaultSurfaces();
     void updateTitle();                // "(i)name"
+    // The title as shown, which an undo step keeps and gives back as it was.
+    QString titleText() const;
+    void setTitleText(const QString &text);
+    // The split between the surface grid and the facility grid (kept with the window's placement).
+    QSplitter *gridSplitter() const { return splitter_; }
     void setPsiColumnShown(bool shown);
     void setFolded(bool folded);
     bool isFolded() const { return height() <= FoldedHeight; }
