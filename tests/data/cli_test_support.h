@@ -1,8 +1,12 @@
 #pragma once
-// What the command-line tests share: row builders, a two-zone project and a private program
-// folder holding copies of the catalogs the build produced.
+// What the command-line tests share: row builders, a two-zone project, a private program
+// folder holding copies of the catalogs the build produced, and drellow-cli run as a process.
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -52,5 +56,54 @@ inline void copyCatalogsTo(const QString &folder)
     for (const QString &name : {u"LID设施定义.txt"_s, u"汇水面种类和径流系数/默认.txt"_s})
         ASSERT_TRUE(writeBytes(folder + name, readBytes(programBuildFolder() + name))) << name.toStdString();
 }
+
+// What one run of drellow-cli gave; exitCode -1 when it crashed or did not end in time.
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
+};
+
+inline CliRun runCli(const QStringList &arguments,
+                     const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                     int timeoutMs = 60000)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(programBuildFolder() + QStringLiteral("drellow-cli"), arguments);
+    CliRun result;
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+// A temporary folder with a program folder ("program/", catalogs copied in) and room for
+// projects beside it.
+class CliFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.filePath(QStringLiteral("program")) + u'/';
+        copyCatalogsTo(folder);
+    }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    // A GBK project file in the temporary folder; its path.
+    QString writeProject(const QStringList &lines, const QString &name = QStringLiteral("工程.txt"))
+    {
+        const QString file = path(name);
+        EXPECT_TRUE(writeBytes(file, encodeLines(lines, "GBK", false)));
+        return file;
+    }
+
+    QTemporaryDir dir;
+    QString folder;   // ends with '/'
+};
 
 } // namespace drellow::testing

@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "core/pipelist.h"
@@ -19,55 +18,22 @@ using namespace drellow::testing;
 
 namespace {
 
-const QString buildFolder = QString::fromUtf8(DRELLOW_PROGRAM_FOLDER) + u'/';
-
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
-};
-
 // A project of two zones in 湖北-武汉 (85% = 43.5 mm in the shipped table).
 QStringList projectLines(const QString &targetRate = u"85%"_s, const QString &config = u"默认"_s)
 {
     return twoZoneProjectLines(targetRate, config);
 }
 
-class CliTest : public ::testing::Test {
+class CliTest : public CliFolderTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.filePath(u"program"_s) + u'/';
-        copyCatalogsTo(folder);
-    }
-
-    QString writeProject(const QStringList &lines, const QString &name = u"工程.txt"_s)
-    {
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(writeBytes(path, encodeLines(lines, "GBK", false)));
-        return path;
-    }
-
+    // With the test's program folder, or (withFolder false) the build's own.
     CliRun run(const QStringList &arguments, bool withFolder = true)
     {
-        QProcess process;
         QStringList args = arguments;
         if (withFolder)
             args << u"--program-folder"_s << folder;
-        process.start(buildFolder + u"drellow-cli"_s, args);
-        CliRun result;
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-            return result;
-        result.exitCode = process.exitCode();
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        return runCli(args);
     }
-
-    QTemporaryDir dir;
-    QString folder;
 };
 
 QStringList strings(const QJsonValue &value)

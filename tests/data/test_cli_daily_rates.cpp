@@ -3,34 +3,14 @@
 
 #include <QDate>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include "data_test_support.h"
+#include "cli_test_support.h"
 
 using namespace Qt::StringLiterals;
 using namespace drellow::testing;
 
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun runCli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QString::fromUtf8(DRELLOW_PROGRAM_FOLDER) + u"/drellow-cli"_s, arguments);
-    CliRun result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
 
 // Years first..last, blank-separated without header; 10 mm on 1 June and 40 mm on 1 July of
 // every year, 1 mm on 1 August (too light to count).

@@ -22,62 +22,38 @@ using namespace drellow::testing;
 
 namespace {
 
-const QString buildFolder = QString::fromUtf8(DRELLOW_PROGRAM_FOLDER) + u'/';
-
-struct ReportRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 // Two zones in 湖北-武汉, 3500 m² in all.
 QStringList projectLines()
 {
     return twoZoneProjectLines(u"85%"_s, u"默认"_s, u"绿地区"_s);
 }
 
-class CliReportTest : public ::testing::Test {
+class CliReportTest : public CliFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.filePath(u"program"_s) + u'/';
-        copyCatalogsTo(folder);
-        project = dir.filePath(u"工程.txt"_s);
-        ASSERT_TRUE(writeBytes(project, encodeLines(projectLines(), "GBK", false)));
+        CliFolderTest::SetUp();
+        project = writeProject(projectLines());
     }
 
-    ReportRun run(QStringList arguments, const QString &searchPath = QString())
+    // drellow-cli report ARGUMENTS; searchPath, when given, is the PATH the program sees.
+    CliRun run(QStringList arguments, const QString &searchPath = QString())
     {
         arguments.prepend(u"report"_s);
         arguments << u"--program-folder"_s << folder;
-        QProcess process;
-        if (!searchPath.isNull()) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!searchPath.isNull())
             environment.insert(u"PATH"_s, searchPath);
-            process.setProcessEnvironment(environment);
-        }
-        process.start(buildFolder + u"drellow-cli"_s, arguments);
-        ReportRun result;
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-            return result;
-        result.exitCode = process.exitCode();
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        return runCli(arguments, environment, 120000);
     }
 
-    QString path(const QString &name) const { return dir.filePath(name); }
-
-    QTemporaryDir dir;
-    QString folder;
     QString project;
 };
 
 TEST_F(CliReportTest, TablesAndVariableList)
 {
     const QString tables = path(u"表格.docx"_s);
-    ReportRun r = run({project, u"--tables"_s, u"-o"_s, tables});
+    CliRun r = run({project, u"--tables"_s, u"-o"_s, tables});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(u"表格.docx"_s));
     DocxText text = readDocxText(tables);
@@ -99,7 +75,7 @@ TEST_F(CliReportTest, BooksFromBuiltInTemplatesAndFromAFile)
 {
     for (const QString &book : {u"1"_s, u"2"_s, u"3"_s}) {
         const QString out = path(u"计算书"_s + book + u".docx"_s);
-        const ReportRun r = run({project, u"--book"_s, book, u"-o"_s, out});
+        const CliRun r = run({project, u"--book"_s, book, u"-o"_s, out});
         ASSERT_EQ(r.exitCode, 0) << "book " << book.toStdString() << ": " << r.err.toStdString();
         const DocxText text = readDocxText(out);
         EXPECT_TRUE(text.read);
@@ -112,7 +88,7 @@ TEST_F(CliReportTest, BooksFromBuiltInTemplatesAndFromAFile)
     const QString variables = path(u"变量.docx"_s);
     ASSERT_EQ(run({project, u"--variables"_s, u"-o"_s, variables}).exitCode, 0);
     const QString out = path(u"自制.docx"_s);
-    const ReportRun r = run({project, u"--book"_s, variables, u"-o"_s, out});
+    const CliRun r = run({project, u"--book"_s, variables, u"-o"_s, out});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const DocxText text = readDocxText(out);
     EXPECT_FALSE(text.lines.contains(u"【*占地面积(m2)*】"_s));
@@ -146,7 +122,7 @@ TEST_F(CliReportTest, UsageAndFailuresLeaveTheOutputAlone)
         {{project, u"--tables"_s, u"-o"_s, path(u"无此文件夹/报告.docx"_s)}, 1, u"无此文件夹"_s},
     };
     for (const Case &c : cases) {
-        const ReportRun r = run(c.arguments);
+        const CliRun r = run(c.arguments);
         const std::string label = c.arguments.join(u' ').toStdString();
         EXPECT_EQ(r.exitCode, c.exitCode) << label << "\n" << r.err.toStdString();
         EXPECT_FALSE(r.err.trimmed().isEmpty()) << label;
@@ -175,7 +151,7 @@ TEST_F(CliReportTest, PdfOfTheBookHasASectionPerZoneAndPagedContents)
     if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
     const QString out = path(u"计算书.pdf"_s);
-    const ReportRun r = run({project, u"--book"_s, u"1"_s, u"-o"_s, out});
+    const CliRun r = run({project, u"--book"_s, u"1"_s, u"-o"_s, out});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(readBytes(out).startsWith("%PDF"));
     EXPECT_FALSE(QFileInfo::exists(path(u"计算书.docx"_s)));   // only what -o names
@@ -200,7 +176,7 @@ TEST_F(CliReportTest, PdfWithoutLibreOfficeSaysSoAndWritesNothing)
     const QString out = path(u"计算书.pdf"_s);
     ASSERT_TRUE(writeBytes(out, "earlier report"));
     QTemporaryDir emptySearchPath;
-    const ReportRun r = run({project, u"--book"_s, u"2"_s, u"-o"_s, out}, emptySearchPath.path());
+    const CliRun r = run({project, u"--book"_s, u"2"_s, u"-o"_s, out}, emptySearchPath.path());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(u"无法输出PDF：没有找到 LibreOffice"_s)) << r.err.toStdString();
     EXPECT_EQ(readBytes(out), QByteArray("earlier report"));
@@ -231,7 +207,7 @@ TEST_F(CliReportTest, CopiesOfAKilledRunGoAtTheNextStart)
     environment.insert(u"TMPDIR"_s, temp);
     QProcess report;
     report.setProcessEnvironment(environment);
-    report.start(buildFolder + u"drellow-cli"_s,
+    report.start(programBuildFolder() + u"drellow-cli"_s,
                  {u"report"_s, large, u"--tables"_s, u"-o"_s, path(u"大.docx"_s), u"--program-folder"_s, folder});
     ASSERT_TRUE(report.waitForStarted());
     const QString prefix = u"tmpdrellow-%1-"_s.arg(report.processId());
@@ -246,7 +222,7 @@ TEST_F(CliReportTest, CopiesOfAKilledRunGoAtTheNextStart)
 
     QProcess next;
     next.setProcessEnvironment(environment);
-    next.start(buildFolder + u"drellow-cli"_s, {u"--help"_s});
+    next.start(programBuildFolder() + u"drellow-cli"_s, {u"--help"_s});
     ASSERT_TRUE(next.waitForFinished(30000));
     EXPECT_EQ(leftovers(), QStringList());
 }

@@ -3,8 +3,6 @@
 // drellow-cli as a real process; and the wording carries no second "错误：".
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "data/program_version.h"
@@ -101,42 +99,24 @@ TEST(CatalogFailures, AnUnreadableCatalogIsAProblemAMissingOneIsNot)
     }
 }
 
-class CliFailures : public ::testing::Test {
+class CliFailures : public CliFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.filePath(u"program"_s) + u'/';
-        copyCatalogsTo(folder);
-        project = dir.filePath(u"工程.txt"_s);
-        ASSERT_TRUE(writeBytes(project, encodeLines(twoZoneProjectLines(), "GBK", false)));
+        CliFolderTest::SetUp();
+        project = writeProject(twoZoneProjectLines());
     }
 
-    struct Run {
-        int exitCode = -1;
-        QString err;
-    };
-
-    Run run(const QStringList &arguments, const QString &database = {})
+    // With the program's own database, or the damaged one named.
+    CliRun run(const QStringList &arguments, const QString &database = {})
     {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(u"DRELLOW_RAINFALL_DATABASE"_s);
         if (!database.isEmpty())
             env.insert(u"DRELLOW_RAINFALL_DATABASE"_s, database);
-        process.setProcessEnvironment(env);
-        process.start(programBuildFolder() + u"drellow-cli"_s,
-                      QStringList(arguments) << u"--program-folder"_s << folder);
-        Run result;
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-            return result;
-        result.exitCode = process.exitCode();
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        return runCli(QStringList(arguments) << u"--program-folder"_s << folder, env);
     }
 
-    QTemporaryDir dir;
-    QString folder;
     QString project;
 };
 
@@ -165,7 +145,7 @@ TEST_F(CliFailures, DamagedDatabasesEndTheCommandsWithTheReason)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString() + " on " + QFileInfo(c.database).fileName().toStdString());
-        const Run r = run(c.args, c.database);
+        const CliRun r = run(c.args, c.database);
         EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
         EXPECT_FALSE(r.err.trimmed().isEmpty());
         EXPECT_TRUE(r.err.startsWith(c.start)) << r.err.toStdString();
@@ -175,7 +155,7 @@ TEST_F(CliFailures, DamagedDatabasesEndTheCommandsWithTheReason)
     // The same database undamaged answers.
     ASSERT_TRUE(makeDatabase(flipped, rainfallDatabasePassword(), programVersion(),
                              {{1, u"湖北", 0, 1, 1}, {2, u"武汉", 1, 1, 1}}, {{2, u"80=33.6|85=43.5"}}));
-    const Run intact = run({u"rates"_s, u"湖北"_s, u"武汉"_s}, flipped);
+    const CliRun intact = run({u"rates"_s, u"湖北"_s, u"武汉"_s}, flipped);
     EXPECT_EQ(intact.exitCode, 0) << intact.err.toStdString();
 }
 
@@ -188,7 +168,7 @@ TEST_F(CliFailures, AnUnreadableCatalogEndsTheCommand)
                                     QStringList{u"report"_s, project, u"--tables"_s, u"-o"_s,
                                                 dir.filePath(u"t.docx"_s)}}) {
         SCOPED_TRACE(args.first().toStdString());
-        const Run r = run(args);
+        const CliRun r = run(args);
         EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(u"默认.txt"_s)) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(u"不是普通文件"_s)) << r.err.toStdString();
