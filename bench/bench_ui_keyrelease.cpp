@@ -6,12 +6,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTableWidget>
-#include <QTemporaryDir>
 
-#include "ui/ZonePanel.h"
-#include "ui/MainWindow.h"
-#include "ui/GridCells.h"
-#include "ui/MessageBox.h"
+#include "large_project_window.h"
 
 using namespace Qt::StringLiterals;
 using namespace drellow;
@@ -21,29 +17,7 @@ namespace {
 
 constexpr int ZoneCount = 50;
 
-// The window on the built program folder, with 50 zones of the default surfaces, areas in
-// every row, and a depth in every facility so that each run computes real storage.
-MainWindow &largeProjectWindow()
-{
-    static QTemporaryDir userFolder;
-    static MainWindow *window = [] {
-        MessageBox::setTestMode(true);
-        auto *w = new MainWindow(StartupFolders{QString::fromUtf8(DRELLOW_PROGRAM_FOLDER), userFolder.path()});
-        while (w->zoneCount() < ZoneCount)
-            w->addZone();
-        for (qsizetype z = 1; z <= w->zoneCount(); ++z) {
-            ZonePanel *panel = w->zonePanel(z);
-            for (int r = 0; r < panel->grid(GridTable::Runoff)->rowCount(); ++r)
-                setCellText(panel->grid(GridTable::Runoff), r, RunoffArea, QString::number(400 + 13 * r + z));
-            for (int r = 0; r < panel->grid(GridTable::Lid)->rowCount(); ++r)
-                setCellText(panel->grid(GridTable::Lid), r, LidDepth, u"0.2"_s);
-        }
-        w->show();
-        w->recalculate();
-        return w;
-    }();
-    return *window;
-}
+MainWindow &largeProjectWindow() { return bench::largeProjectWindow(ZoneCount); }
 
 void BM_KeyReleaseInRunoffGrid(benchmark::State &state)
 {

@@ -5,13 +5,9 @@
 
 #include <QApplication>
 #include <QTableWidget>
-#include <QTemporaryDir>
 
+#include "large_project_window.h"
 #include "ui/EditCommands.h"
-#include "ui/GridCells.h"
-#include "ui/MainWindow.h"
-#include "ui/MessageBox.h"
-#include "ui/ZonePanel.h"
 
 using namespace Qt::StringLiterals;
 using namespace drellow;
@@ -23,30 +19,19 @@ constexpr int ZoneCount = 50;
 constexpr int PastedRows = 100;
 constexpr int PastedColumns = 5;   // area, depth, porosity, SS removal, safety factor
 
+// The zone pasted into gets enough facility rows for the whole block.
 MainWindow &largeProjectWindow()
 {
-    static QTemporaryDir userFolder;
-    static MainWindow *window = [] {
-        MessageBox::setTestMode(true);
-        auto *w = new MainWindow(StartupFolders{QString::fromUtf8(DRELLOW_PROGRAM_FOLDER), userFolder.path()});
-        while (w->zoneCount() < ZoneCount)
-            w->addZone();
-        // The zone pasted into gets enough facility rows for the whole block.
-        ZonePanel *target = w->zonePanel(ZoneCount / 2);
-        QTableWidget *lid = target->grid(GridTable::Lid);
+    static MainWindow &window = [] () -> MainWindow & {
+        MainWindow &w = bench::largeProjectWindow(ZoneCount);
+        QTableWidget *lid = w.zonePanel(ZoneCount / 2)->grid(GridTable::Lid);
         while (lid->rowCount() < PastedRows)
             appendRow(lid, {u"LID设施%1"_s.arg(lid->rowCount()), u"0"_s, u"0"_s, u"0"_s, u"30"_s, u"60"_s,
                             u"100"_s, u"0"_s, QString()});
-        for (qsizetype z = 1; z <= w->zoneCount(); ++z) {
-            QTableWidget *runoff = w->zonePanel(z)->grid(GridTable::Runoff);
-            for (int r = 0; r < runoff->rowCount(); ++r)
-                setCellText(runoff, r, RunoffArea, QString::number(400 + 13 * r + z));
-        }
-        w->show();
-        w->recalculate();
+        w.recalculate();
         return w;
     }();
-    return *window;
+    return window;
 }
 
 // 100 rows of 5 cells, as a spreadsheet copies them; value varies the areas between runs.
