@@ -37,6 +37,17 @@ std::optional<int> parseCommandOptions(QCommandLineParser &parser, const QComman
     return std::nullopt;
 }
 
+QCommandLineOption programFolderOption()
+{
+    return QCommandLineOption(u"program-folder"_s, u"程序文件夹（目录、配置文件所在处），默认为本程序所在文件夹。"_s,
+                              u"DIR"_s);
+}
+
+std::optional<QString> programFolderValue(const QCommandLineParser &parser, const QCommandLineOption &option)
+{
+    return parser.isSet(option) ? std::optional<QString>(parser.value(option)) : std::nullopt;
+}
+
 QString commandWord(const QStringList &arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -301,15 +312,13 @@ int runCalculatorCommand(const QStringList &arguments)
     parser.setApplicationDescription(u"海绵城市设计计算（命令行）"_s);
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption jsonOption(u"json"_s, u"以 JSON 输出计算结果（calc）。"_s);
-    const QCommandLineOption folderOption(u"program-folder"_s, u"程序文件夹（目录、配置文件所在处），默认为本程序所在文件夹。"_s,
-                                          u"DIR"_s);
+    const QCommandLineOption folderOption = programFolderOption();
     parser.addOptions({jsonOption, folderOption});
     parser.addPositionalArgument(u"command"_s, u"calc PROJECT | regions [PROVINCE] | rates PROVINCE CITY | rates-from-daily FILE [--rates ...] [--from YEAR] [--to YEAR] [--temperatures FILE] | report PROJECT (--book 1|2|3|PATH | --tables | --variables) -o OUT.docx | curve PROVINCE CITY -o FILE"_s);
     if (const std::optional<int> answered = parseCommandOptions(parser, helpOption, arguments, out, err))
         return *answered;
 
-    const std::optional<QString> programFolder = resolveProgramFolder(
-        parser.isSet(folderOption) ? std::optional<QString>(parser.value(folderOption)) : std::nullopt, err);
+    const std::optional<QString> programFolder = resolveProgramFolder(programFolderValue(parser, folderOption), err);
     if (!programFolder)
         return ExitFailure;
     const QStringList args = parser.positionalArguments();

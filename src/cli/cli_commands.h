@@ -34,6 +34,11 @@ int usageError(const QCommandLineParser &parser, const QString &why, QTextStream
 std::optional<int> parseCommandOptions(QCommandLineParser &parser, const QCommandLineOption &helpOption,
                                        const QStringList &arguments, QTextStream &out, QTextStream &err);
 
+// --program-folder DIR, as every command that reads the program folder takes it, and its value
+// when it was given.
+QCommandLineOption programFolderOption();
+std::optional<QString> programFolderValue(const QCommandLineParser &parser, const QCommandLineOption &option);
+
 struct Streams {
     QTextStream &out;
     QTextStream &err;

@@ -43,7 +43,7 @@ std::optional<int> parseCurveRequest(const QStringList &arguments, CurveRequest 
                                           u"FILE"_s);
     const QCommandLineOption sizeOption(u"size"_s, u"图片尺寸（像素），默认 528x281。"_s, u"WxH"_s);
     const QCommandLineOption noLabelsOption(u"no-labels"_s, u"不标注数据。"_s);
-    const QCommandLineOption folderOption(u"program-folder"_s, u"程序文件夹，默认为本程序所在文件夹。"_s, u"DIR"_s);
+    const QCommandLineOption folderOption = programFolderOption();
     parser.addOptions({outputOption, sizeOption, noLabelsOption, folderOption});
     parser.addPositionalArgument(u"curve"_s, u"curve PROVINCE CITY"_s);
     const auto usage = [&](const QString &why) { return std::optional<int>(usageError(parser, why, err)); };
@@ -68,8 +68,7 @@ std::optional<int> parseCurveRequest(const QStringList &arguments, CurveRequest 
         request.size = *size;
     }
     request.labels = !parser.isSet(noLabelsOption);
-    if (parser.isSet(folderOption))
-        request.programFolder = parser.value(folderOption);
+    request.programFolder = programFolderValue(parser, folderOption);
     return std::nullopt;
 }
 

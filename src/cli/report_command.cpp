@@ -64,7 +64,7 @@ std::optional<int> parseReportRequest(const QStringList &arguments, ReportReques
     const QCommandLineOption variablesOption(u"variables"_s, u"变量列表。"_s);
     const QCommandLineOption outputOption({u"o"_s, u"output"_s},
                                           u"输出文件：.docx，或 .pdf（需安装 LibreOffice）。"_s, u"OUT.docx|OUT.pdf"_s);
-    const QCommandLineOption folderOption(u"program-folder"_s, u"程序文件夹，默认为本程序所在文件夹。"_s, u"DIR"_s);
+    const QCommandLineOption folderOption = programFolderOption();
     parser.addOptions({bookOption, tablesOption, variablesOption, outputOption, folderOption});
     parser.addPositionalArgument(u"report"_s, u"report PROJECT"_s);
 
@@ -87,8 +87,7 @@ std::optional<int> parseReportRequest(const QStringList &arguments, ReportReques
                                                    : ReportRequest::Kind::Book;
     request.book = parser.value(bookOption);
     request.pdf = QFileInfo(request.output).suffix().compare(u"pdf"_s, Qt::CaseInsensitive) == 0;
-    if (parser.isSet(folderOption))
-        request.programFolder = parser.value(folderOption);
+    request.programFolder = programFolderValue(parser, folderOption);
     return std::nullopt;
 }
 
