@@ -424,7 +424,7 @@ bool MainWindow::openProjectFrom(const QString &path, QString *error)
     const QString safeRate = model.safeRateText;
     zoneStack_->removeAll();
     resultsPanel_->clearEntries();
-    resultsPanel_->refillSelector();
+    resultsPanel_->refillSelector();   // the site alone while the zones are being shown
     regionPanel_->showRegions();
     regionPanel_->setRunoffConfigIndex(int(session_->selectedConfigIndex()));
     if (opened.configApplied)
@@ -432,8 +432,11 @@ bool MainWindow::openProjectFrom(const QString &path, QString *error)
     regionPanel_->setSafeRateText(safeRate);
     regionPanel_->selectTargetRate(targetRate);
     rebuildCoefficientRanges();
+    zoneStack_->beginAppending();
     for (qsizetype z = 1; z <= model.zones.zoneCount(); ++z)
         showZone(zoneStack_->appendPanel(), z);
+    zoneStack_->endAppending();
+    resultsPanel_->refillSelector();
     recalculate();
     history_->reset();
     return true;
@@ -480,7 +483,6 @@ void MainWindow::showZone(ZonePanel *panel, qsizetype index)
 {
     const ZoneRecord &record = project().zones.record(index);
     panel->setZoneKey(project().zones.key(index));
-    resultsPanel_->refillSelector();
     panel->updateTitle();
     panel->setupGrids(showPsi());
     panel->rebuildRunoffMenu();

@@ -73,6 +73,21 @@ ZonePanel *ZoneStack::appendPanel()
     return panel;
 }
 
+void ZoneStack::beginAppending()
+{
+    QWidget *zones = scrollArea_->widget();
+    hiddenForAppending_ = !zones->isHidden();
+    if (hiddenForAppending_)
+        zones->hide();
+}
+
+void ZoneStack::endAppending()
+{
+    if (hiddenForAppending_)
+        scrollArea_->widget()->show();
+    hiddenForAppending_ = false;
+}
+
 void ZoneStack::removePanel(ZonePanel *panel)
 {
     const qsizetype index = indexOf(panel);

@@ -26,6 +26,11 @@ public:
     // (a panel's own button or menu may be asking).
     void removePanel(ZonePanel *panel);
     void removeAll();
+    // Many panels in a row (opening a project): between begin and end the zone area is hidden,
+    // so the new panels are laid out and shown once at the end instead of each posting its own
+    // layout and timer events while the others wait.
+    void beginAppending();
+    void endAppending();
 
     qsizetype count() const { return qsizetype(panels_.size()); }
     ZonePanel *panel(qsizetype index) const;   // 1..n, null outside
@@ -59,6 +64,7 @@ private:
     QVBoxLayout *zoneLayout_ = nullptr;
     std::vector<ZonePanel *> panels_;
     QPointer<ZoneNameEditor> nameEditor_;
+    bool hiddenForAppending_ = false;
 };
 
 } // namespace drellow::ui
