@@ -234,18 +234,24 @@ def build_cases(work, program):
         ("LID catalog -> /dev/zero", "LID设施定义.txt", "zero", "message"),
         ("runoff configuration of 17 MB", runoff_rel, b" " * (17 << 20), "message"),
         ("runoff configuration is a folder", runoff_rel, "folder", "message"),
-        ("runoff configuration of 2 MB \"|\"", runoff_rel, ("汇水面种类=" + "|" * (2 << 20)).encode("utf-8-sig"), "either"),
+        ("runoff configuration of 2 MB \"|\"", runoff_rel, ("汇水面种类=" + "|" * (2 << 20)).encode("utf-8-sig"), "message"),
+        ("runoff configuration of 100,000 default kinds", runoff_rel,
+         ("汇水面种类=绿地\r\n默认汇水面种类=" + "|".join("种%d" % i for i in range(100000))).encode("utf-8-sig"), "message"),
+        ("LID catalog of 200,000 facilities", "LID设施定义.txt",
+         "\r\n".join("设施%d|60|60|40-80" % i for i in range(200000)).encode("utf-8-sig"), "message"),
         ("custom rates of 17 MB", custom_rel, b" " * (17 << 20), "message"),
         ("custom rates -> /dev/zero", custom_rel, "zero", "message"),
         ("custom rates of 100,000 regions", custom_rel,
          "\r\n".join("省%d|市%d|85=40" % (i % 300, i) for i in range(100000)).encode("utf-8-sig"), "ok"),
-        ("custom rates, 2 MB line of \"|\"", custom_rel, ("湖北|武汉|" + "|" * (2 << 20)).encode("utf-8-sig"), "either"),
+        ("custom rates, 2 MB line of \"|\"", custom_rel, ("湖北|武汉|" + "|" * (2 << 20)).encode("utf-8-sig"), "message"),
     ]
     for label, rel, data, expect in catalog_cases:
         folder = program_copy(label.replace(" ", "_").replace("/", "_").replace('"', ""), replace(rel, data))
         add("catalogs", label + " (calc)", ["calc", small], expect, program=folder)
         if rel == custom_rel:
-            add("catalogs", label + " (regions)", ["regions"], expect, program=folder)
+            # Listing regions reads no pairs: an overlong table is refused only where it is used.
+            listing = "ok" if "line of" in label else expect
+            add("catalogs", label + " (regions)", ["regions"], listing, program=folder)
     return cases
 
 

@@ -23,6 +23,10 @@ inline constexpr std::int64_t MaxDocxParts = 20000;
 inline constexpr int MaxXmlDepth = 256;
 inline constexpr std::int64_t MaxXmlTags = 2000000;
 
+// Entries of a catalog: LID facilities, and kinds of surface in a runoff configuration. Every
+// zone panel carries a menu entry for each, and the default kinds become rows of every new zone.
+inline constexpr std::int64_t MaxCatalogEntries = 1000;
+
 // Pairs of a control-rate table (a custom line or the database's text). Rates run from 0 to
 // 100 %; a thousand steps is more than any table written by hand or measured.
 inline constexpr std::int64_t MaxControlRatePairs = 1000;

@@ -1,7 +1,10 @@
 #include "data/lid_catalog.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 
+#include "core/input_limits.h"
 #include "core/numbers.h"
 #include "core/pipelist.h"
 #include "core/textfile.h"
@@ -33,6 +36,12 @@ Status loadLidCatalog(const QString &path, QStringList &catalog)
     QString error;
     if (!readTextFile(path, text, &error))
         return Status::failure(ErrorCode::FileUnreadable, error);
+    const auto facilities = std::count_if(text.lines.cbegin(), text.lines.cend(),
+                                          [](const QString &line) { return !isLidCommentOrBlank(line); });
+    if (facilities > limits::MaxCatalogEntries) {
+        return Status::failure(ErrorCode::BadContent, u"LID设施定义文件“%1”中的设施多于%2种，无法使用。"_s
+                                                          .arg(path).arg(limits::MaxCatalogEntries));
+    }
     catalog = text.lines;
     return {};
 }

@@ -23,7 +23,8 @@ inline constexpr int LidDefaultTag = 99;   // the menu's fixed "默认LID设施"
 inline constexpr int LidNoneTag = 1;
 
 // Empties catalog, then fills it with the file's lines when the file exists and can be read.
-// Otherwise the catalog stays empty and the result says why (FileMissing, FileUnreadable).
+// Otherwise the catalog stays empty and the result says why (FileMissing, FileUnreadable, or
+// BadContent for more than limits::MaxCatalogEntries facility lines).
 Status loadLidCatalog(const QString &path, QStringList &catalog);
 
 // A line that is blank after trimming or whose trimmed text begins with "//".

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/input_limits.h"
 #include "core/keyfile.h"
 #include "core/pipelist.h"
 #include "core/textfile.h"
@@ -85,6 +86,14 @@ Status loadRunoffConfig(const QString &path, QStringList &catalog)
     QString error;
     if (!readTextFile(path, text, &error))
         return Status::failure(ErrorCode::FileUnreadable, error);
+    // The kinds and the kinds every new zone starts with; the other lists follow the kinds.
+    for (const QString &key : {runoffConfigKeys().first(), runoffConfigKeys().last()}) {
+        if (splitStrict(keyValue(text.lines, key)).size() > limits::MaxCatalogEntries) {
+            return Status::failure(ErrorCode::BadContent,
+                                   u"汇水面种类和径流系数配置文件“%1”中的“%2”多于%3项，无法使用。"_s
+                                       .arg(path, key).arg(limits::MaxCatalogEntries));
+        }
+    }
     catalog = text.lines;
     return {};
 }

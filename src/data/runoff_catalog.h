@@ -32,8 +32,9 @@ QStringList listRunoffConfigs(const QString &programFolder);
 
 // Replaces catalog by the lines of the file when it exists and can be read; otherwise the
 // catalog keeps its content and the result says why: FileMissing (callers that keep the old
-// catalog then say nothing) or FileUnreadable (a folder, a device, too large, no permission:
-// always shown to the user).
+// catalog then say nothing), FileUnreadable (a folder, a device, too large, no permission:
+// always shown to the user) or BadContent (more than limits::MaxCatalogEntries kinds or
+// default kinds).
 Status loadRunoffConfig(const QString &path, QStringList &catalog);
 
 // The parsed configuration. The four per-kind lists are aligned with kinds by position.

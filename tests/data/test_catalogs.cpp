@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "core/input_limits.h"
 #include "core/keyfile.h"
 #include "core/numbers.h"
 #include "core/textfile.h"
@@ -126,6 +127,61 @@ TEST(RunoffConfig, LoadingReplacesOnlyWhenTheFileExists)
     ASSERT_TRUE(writeBytes(path, encodeLines({u"汇水面种类=甲|乙"_s}, "UTF-16LE", true)));
     EXPECT_TRUE(loadRunoffConfig(path, catalog));
     EXPECT_EQ(parseRunoffConfig(catalog).kinds, (QStringList{u"甲"_s, u"乙"_s}));
+}
+
+// Each entry becomes a menu item of every zone panel (default kinds: a row of every new zone),
+// so a catalog is used up to the limit and refused beyond it, the old catalog kept.
+TEST(Catalogs, MoreEntriesThanTheLimitAreRefused)
+{
+    QTemporaryDir dir;
+    const auto names = [](qint64 count, const QString &prefix) {
+        QStringList list;
+        for (qint64 i = 0; i < count; ++i)
+            list << prefix + QString::number(i);
+        return list;
+    };
+    const qint64 limit = limits::MaxCatalogEntries;
+    struct Case {
+        const char *what;
+        QStringList lines;
+        bool accepted;
+    };
+    const QStringList comments(5000, u"// 注释"_s);   // comments and blanks are not facilities
+    const Case runoffCases[] = {
+        {"kinds at the limit", {u"汇水面种类="_s + names(limit, u"种"_s).join(u'|')}, true},
+        {"one kind more", {u"汇水面种类="_s + names(limit + 1, u"种"_s).join(u'|')}, false},
+        {"default kinds over", {u"汇水面种类=甲"_s, u"默认汇水面种类="_s + QString(limit + 1, u'|')}, false},
+    };
+    for (const Case &c : runoffCases) {
+        const QString path = runoffConfigPath(dir.path(), u"大"_s);
+        ASSERT_TRUE(writeBytes(path, encodeLines(c.lines, "UTF-8", true)));
+        QStringList catalog = {u"汇水面种类=旧"_s};
+        const Status loaded = loadRunoffConfig(path, catalog);
+        EXPECT_EQ(loaded.ok(), c.accepted) << c.what;
+        if (c.accepted) {
+            EXPECT_EQ(catalog, c.lines) << c.what;
+        } else {
+            EXPECT_EQ(loaded.code(), ErrorCode::BadContent) << c.what;
+            EXPECT_TRUE(loaded.detail().contains(u"多于1000项"_s)) << loaded.detail().toStdString();
+            EXPECT_EQ(catalog, QStringList{u"汇水面种类=旧"_s}) << c.what;
+        }
+    }
+    const Case lidCases[] = {
+        {"facilities at the limit, among comments", comments + names(limit, u"设施|60|60|40-80|"_s), true},
+        {"one facility more", names(limit + 1, u"设施|60|60|40-80|"_s), false},
+    };
+    for (const Case &c : lidCases) {
+        const QString path = dir.filePath(lidCatalogFileName());
+        ASSERT_TRUE(writeBytes(path, encodeLines(c.lines, "GBK", false)));
+        QStringList catalog = {u"旧|1|1|1"_s};
+        const Status loaded = loadLidCatalog(path, catalog);
+        EXPECT_EQ(loaded.ok(), c.accepted) << c.what;
+        EXPECT_EQ(catalog.size(), c.accepted ? c.lines.size() : 0) << c.what;
+        if (!c.accepted) {
+            EXPECT_EQ(loaded.code(), ErrorCode::BadContent) << c.what;
+            EXPECT_TRUE(loaded.detail().contains(u"多于1000种"_s)) << loaded.detail().toStdString();
+        }
+    }
 }
 
 TEST(RunoffConfig, ValuesAreStrictListsAlignedByPosition)
