@@ -195,6 +195,33 @@ void BlockExpander::finish()
 
 } // namespace
 
+std::int64_t blockNodeCount(pugi::xml_node body, const MarkerPlace &start, const MarkerPlace &end)
+{
+    const auto topLevel = [body](pugi::xml_node node) {
+        while (node && node.parent() != body)
+            node = node.parent();
+        return node;
+    };
+    const pugi::xml_node first = topLevel(start.paragraph);
+    const pugi::xml_node last = topLevel(end.paragraph);
+    std::int64_t count = 0;
+    for (pugi::xml_node element = first; element; element = element.next_sibling()) {
+        for (pugi::xml_node node = element; node;) {
+            ++count;
+            if (node.first_child()) {
+                node = node.first_child();
+                continue;
+            }
+            while (node != element && !node.next_sibling())
+                node = node.parent();
+            node = node == element ? pugi::xml_node() : node.next_sibling();
+        }
+        if (element == last)
+            break;
+    }
+    return count;
+}
+
 void expandBlock(pugi::xml_node body, const MarkerPlace &start, const MarkerPlace &end, const QStringList &copyPrefixes)
 {
     BlockExpander expander(body);

@@ -525,6 +525,9 @@ DocxDocument::BlockOutcome DocxDocument::expandBlock(QStringView startMarker, QS
     const std::optional<MarkerPlace> end = d->findFirst(endMarker, start->paragraph, start->pos + start->length);
     if (!end)
         return BlockOutcome::NoEnd;   // the document stays as it is
+    // A small block copied for thousands of zones can grow past any document read in.
+    if (docx::blockNodeCount(d->body, *start, *end) * (copyPrefixes.size() + 1) > limits::MaxXmlTags)
+        return BlockOutcome::TooLarge;
     docx::expandBlock(d->body, *start, *end, copyPrefixes);
     d->index.invalidate();
     return BlockOutcome::Expanded;

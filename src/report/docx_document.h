@@ -71,12 +71,14 @@ public:
     // Appends text at the end of the main text ("\r\n", "\r", "\n" start new paragraphs).
     void appendText(QStringView text);
 
-    enum class BlockOutcome { Expanded, NoStart, NoEnd };
+    enum class BlockOutcome { Expanded, NoStart, NoEnd, TooLarge };
     // The block between the first startMarker and the first endMarker after it is written
     // once as it stands and then once per entry of copyPrefixes with every "【*" replaced by
     // that entry; the markers and everything after the end marker are removed. Paragraph
     // pieces left open at the markers join as their texts would. Paragraphs, runs and tables
-    // inside the block keep their formatting. Without an end marker nothing changes.
+    // inside the block keep their formatting. Without an end marker nothing changes, and
+    // nothing changes either when the copies together would hold more than
+    // limits::MaxXmlTags nodes (TooLarge).
     BlockOutcome expandBlock(QStringView startMarker, QStringView endMarker, const QStringList &copyPrefixes);
 
     // Whether a whole-document pass sees the tables replaceWithTable wrote from texts without

@@ -4,6 +4,7 @@
 #include <functional>
 #include <QHash>
 #include <QSet>
+#include "core/input_limits.h"
 #include "report/report_content.h"
 
 using namespace Qt::StringLiterals;
@@ -242,7 +243,12 @@ FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportPro
     };
     const FillOutcome cancelled{FillStatus::Cancelled, QString()};
     try {
-        expandZoneRepeatBlocks(document, zones);
+        if (expandZoneRepeatBlocks(document, zones) == DocxDocument::BlockOutcome::TooLarge) {
+            return {FillStatus::Failed,
+                    u"模版中“分区重复”的内容按%1个汇水分区重复后超过%2个XML节点，不予处理。"_s
+                        .arg(zones.count() - 1)
+                        .arg(limits::MaxXmlTags)};
+        }
 
         if (stopRequested(progress))
             return cancelled;

@@ -142,6 +142,42 @@ TEST(HostileDocuments, CharactersXmlForbidsAreDroppedFromNamesAndTemplates)
     EXPECT_EQ(paragraphs(book).value(0), u"模版分区ABCD"_s);
 }
 
+// A repeat block is written once for the site and once per zone: a small template and a large
+// project can multiply into more than any template may hold (once a 57 KB template and 300
+// zones ran out of memory). The block is refused before it is copied, the document unchanged.
+TEST(HostileDocuments, RepeatBlockThatWouldGrowPastTheLimitIsRefused)
+{
+    // Each filler paragraph is four nodes (paragraph, run, text element, its text).
+    const auto blockOf = [](int paragraphs) {
+        QByteArray body = para(u"【*分区重复--开始*】"_s);
+        for (int i = 0; i < paragraphs; ++i)
+            body += para(u"◆【*1-分区名称*】"_s);
+        return body + para(u"【*分区重复--结束*】"_s);
+    };
+    ProjectModel project = reportProject(19);
+    const int zones = int(project.zones.zoneCount());
+    const int perCopyLimit = int(limits::MaxXmlTags / (zones + 1));   // with the site's copy
+    struct Case { const char *name; int paragraphs; bool expands; };
+    const Case cases[] = {
+        {"well under the limit", perCopyLimit / 40, true},
+        {"just over the limit", perCopyLimit / 4 + 10, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DocxDocument document = documentWithBody(blockOf(c.paragraphs));
+        const FillOutcome outcome = fillMarkers(document, project, nullptr);
+        if (c.expands) {
+            ASSERT_EQ(outcome.status, FillStatus::Completed) << outcome.error.toStdString();
+            EXPECT_EQ(document.count(u"◆"), c.paragraphs * (zones + 1));
+        } else {
+            ASSERT_EQ(outcome.status, FillStatus::Failed);
+            EXPECT_TRUE(outcome.error.contains(u"分区重复"_s)) << outcome.error.toStdString();
+            EXPECT_TRUE(outcome.error.contains(u"%1个汇水分区"_s.arg(zones))) << outcome.error.toStdString();
+            EXPECT_EQ(document.count(u"◆"), c.paragraphs);
+        }
+    }
+}
+
 // Text from the project is a value, never a marker: a zone name holding a table marker stays
 // that text in both reports instead of turning into a table (once a way to multiply a report).
 TEST(HostileDocuments, MarkersInProjectTextsStayText)
