@@ -136,6 +136,9 @@ def build_cases(work, program):
         if zones in (1000, 4000):
             add(2, "project of %d zones (tables report)" % zones,
                 ["report", proj, "--tables", "-o", out], expect)
+            for book in ("1", "3"):
+                add(2, "project of %d zones (book %s)" % (zones, book),
+                    ["report", proj, "--book", book, "-o", out], "either")
     proj = write_project(work, "dupes.txt", ["同名"] * 4000)
     add(2, "4,000 zones of one name", ["calc", proj], "ok")
     proj = write_project(work, "count.txt", ["一"], count="999999999")
@@ -188,6 +191,13 @@ def build_cases(work, program):
     add(5, "100,001 markers", ["report", small, "--book", tpl, "-o", out], "message", needs="100000")
     tpl = write_docx(p("open.docx"), paragraphs(["【*" * 30000]))
     add(5, "30,000 unclosed marker openings", ["report", small, "--book", tpl, "-o", out], "either")
+
+    # A small repeat block copied for every zone of a large project.
+    block = paragraphs(["【*分区重复--开始*】"] + ["◆【*k-分区名称*】%d" % i for i in range(20000)]
+                       + ["【*分区重复--结束*】"])
+    many = write_project(work, "z300.txt", ["分区%d" % i for i in range(300)])
+    add(5, "repeat block of 20,000 paragraphs, 300 zones", ["report", many, "--book",
+        write_docx(p("block.docx"), block), "-o", out], "message", needs="分区重复")
 
     # 6 and 7. Project text that XML forbids or that looks like a marker.
     hostile_names = {
