@@ -8,6 +8,7 @@
 #include "report/doc_table.h"
 #include "report/docx_block.h"
 #include "report/docx_deferred_tables.h"
+#include "report/docx_main_part_stream.h"
 #include "report/docx_package.h"
 #include "report/docx_paragraph_index.h"
 #include "report/docx_table_xml.h"
@@ -40,9 +41,18 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
+class AppendingWriter : public pugi::xml_writer {
+public:
+    void write(const void *data, size_t size) override { bytes.append(static_cast<const char *>(data), qsizetype(size)); }
+    QByteArray bytes;
+};
+
+// A small part (content types, styles) as UTF-8 XML.
 QByteArray serialize(const pugi::xml_document &doc)
 {
-    return DeferredTables().serialize(doc);
+    AppendingWriter writer;
+    doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return std::move(writer.bytes);
 }
 
 // The main document part named by the package relationships ("word/document.xml" usually).
@@ -421,7 +431,7 @@ pugi::xml_node DocxDocument::Impl::insertTableAfter(pugi::xml_node paragraph, Ta
         return tbl;
     }
     if (placement.deferred < 0)
-        placement.deferred = tables.add(tableContentXml(placement.table));
+        placement.deferred = tables.add(packTable(placement.table));
     return tables.insertStandIn(paragraph.parent(), paragraph, placement.deferred);
 }
 
@@ -550,17 +560,16 @@ QByteArray DocxDocument::part(const QString &name) const
 
 std::optional<QByteArray> DocxDocument::toBytes(QString *error) const
 {
-    DocxPackage package = d->package;
-    QByteArray main = d->tables.serialize(d->doc);
-    restoreLiteralMarkers(main);
-    package.parts[d->mainPart] = std::move(main);
-    return package.toBytes(error);
+    // The main text is written as it is compressed: for a report of thousands of zones it
+    // is hundreds of megabytes, most of it tables kept packed until now.
+    MainPartStream main(d->doc, d->tables);
+    return d->package.toBytes(error, {{d->mainPart, &main}});
 }
 
 bool DocxDocument::save(const QString &path, QString *error) const
 {
-    const auto bytes = toBytes(error);
-    return bytes && saveBytes(path, *bytes, error);
+    MainPartStream main(d->doc, d->tables);
+    return d->package.write(path, error, {{d->mainPart, &main}});
 }
 
 } // namespace drellow

@@ -84,8 +84,9 @@ public:
     // Whether a whole-document pass sees the tables replaceWithTable wrote from texts without
     // "【" as elements. Their cells hold plain paragraphs of the default paragraph style (no
     // styles, fields, bookmarks or objects of their own); until a pass needs them as
-    // elements they stay the XML text they were written as, which spares building most of a
-    // report's elements. Every other call sees them as elements whenever it looks.
+    // elements they stay packed (their texts and layout, no markup) and are rendered as XML
+    // only while the document is saved, which spares building most of a report's elements
+    // and holding its XML. Every other call sees them as elements whenever it looks.
     enum class WrittenTables { AsElements, LeftAsWritten };
 
     // For whole-document passes kept in their own files (the table of contents): edit gets the

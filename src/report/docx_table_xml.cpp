@@ -1,11 +1,11 @@
 #include "report/docx_table_xml.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <set>
 #include <vector>
 #include "report/doc_table.h"
+#include "report/docx_packed_table.h"
 #include "report/docx_xml.h"
 
 namespace drellow::docx {
@@ -90,176 +90,76 @@ TableLayout layOut(const DocTable &table)
     return layout;
 }
 
-// The table as XML text, written directly: saved as it is, or parsed once into the document,
-// which costs a fraction of building its thousands of nodes one call at a time.
-class TableXmlWriter {
-public:
-    QByteArray xml;
-
-    void properties(long long width)
-    {
-        put("<w:tblPr>");
-        putWidth("w:tblW", width);
-        put("<w:jc w:val=\"center\"/><w:tblBorders>");
-        for (const char *side : {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"}) {
-            put("<");
-            xml.append(side);
-            put(" w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>");
-        }
-        put("</w:tblBorders><w:tblLayout w:type=\"fixed\"/><w:tblCellMar>");
-        putWidth("w:left", 108);
-        putWidth("w:right", 108);
-        put("</w:tblCellMar><w:tblLook w:val=\"0000\"/></w:tblPr>");
-    }
-
-    void grid(const std::vector<long long> &grid)
-    {
-        put("<w:tblGrid>");
-        for (size_t i = 1; i < grid.size(); ++i) {
-            put("<w:gridCol w:w=\"");
-            putNumber(grid[i] - grid[i - 1]);
-            put("\"/>");
-        }
-        put("</w:tblGrid>");
-    }
-
-    void cell(const DocTable &table, const PlacedCell &pc)
-    {
-        const DocTable::Cell &anchor = table.cell(pc.row, pc.column);
-        put("<w:tc><w:tcPr>");
-        putWidth("w:tcW", pc.x1 - pc.x0);
-        if (pc.gridSpan > 1) {
-            put("<w:gridSpan w:val=\"");
-            putNumber(pc.gridSpan);
-            put("\"/>");
-        }
-        if (pc.vmerge == VMerge::Restart)
-            put("<w:vMerge w:val=\"restart\"/>");
-        else if (pc.vmerge == VMerge::Continue)
-            put("<w:vMerge/>");
-        if (anchor.shaded)
-            put("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"E0E0E0\"/>");
-        if (table.isCentredUpDown(pc.row, pc.column))
-            put("<w:vAlign w:val=\"center\"/>");
-        put("</w:tcPr>");
-        paragraphs(pc.vmerge == VMerge::Continue ? QString() : anchor.text, table.isCentredAcross(pc.row, pc.column));
-        put("</w:tc>");
-    }
-
-    // A cell of the given width holding one empty paragraph.
-    void emptyCell(long long width)
-    {
-        put("<w:tc><w:tcPr>");
-        putWidth("w:tcW", width);
-        put("</w:tcPr>");
-        paragraphs(QString(), false);
-        put("</w:tc>");
-    }
-
-private:
-    template <qsizetype N>
-    void put(const char (&text)[N])
-    {
-        xml.append(text, N - 1);
-    }
-
-    void putNumber(long long n)
-    {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-        xml.append(digits, end - digits);
-    }
-
-    void putWidth(const char *name, long long w)
-    {
-        put("<");
-        xml.append(name);
-        put(" w:w=\"");
-        putNumber(w);
-        put("\" w:type=\"dxa\"/>");
-    }
-
-    // Cells ignore the body's indents and spacing, which would crowd narrow columns; text is
-    // left unless centred, as a body style's justification would spread short cell texts.
-    void paragraphs(const QString &text, bool centredAcross)
-    {
-        for (const QString &line : splitLines(text)) {
-            put("<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
-                "<w:ind w:left=\"0\" w:leftChars=\"0\" w:right=\"0\" w:rightChars=\"0\" w:firstLine=\"0\" "
-                "w:firstLineChars=\"0\"/>");
-            if (centredAcross)
-                put("<w:jc w:val=\"center\"/></w:pPr>");
-            else
-                put("<w:jc w:val=\"left\"/></w:pPr>");
-            if (!line.isEmpty()) {
-                put("<w:r><w:rPr><w:rFonts w:hint=\"eastAsia\"/><w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/></w:rPr>"
-                    "<w:t xml:space=\"preserve\">");
-                putEscaped(xmlText(line, true).toUtf8());
-                put("</w:t></w:r>");
-            }
-            put("</w:p>");
-        }
-    }
-
-    // Text as the serialiser escapes it: the three markup characters (xmlText has dropped
-    // the control characters it would write as references).
-    void putEscaped(const QByteArray &utf8)
-    {
-        qsizetype from = 0;
-        for (qsizetype i = 0; i < utf8.size(); ++i) {
-            const char ch = utf8[i];
-            if (ch != '&' && ch != '<' && ch != '>')
-                continue;
-            xml.append(utf8.constData() + from, i - from);
-            if (ch == '&')
-                put("&amp;");
-            else if (ch == '<')
-                put("&lt;");
-            else
-                put("&gt;");
-            from = i + 1;
-        }
-        xml.append(utf8.constData() + from, utf8.size() - from);
-    }
-};
-
-// Enough for the whole table's XML at once: a cell's markup is about 400 bytes, and a
-// character takes at most three bytes of UTF-8.
-qsizetype expectedXmlSize(const DocTable &table)
+// The flags of a placed cell in the packed form.
+unsigned cellFlags(const DocTable &table, const PlacedCell &pc)
 {
-    qsizetype size = 1024;
-    for (int r = 1; r <= table.rowCount(); ++r) {
-        size += 32;
-        for (int c = 1; c <= table.columnCount(); ++c)
-            size += 512 + 3 * table.cell(r, c).text.size();
+    unsigned flags = 0;
+    if (pc.vmerge == VMerge::Restart)
+        flags |= VMergeRestart;
+    else if (pc.vmerge == VMerge::Continue)
+        flags |= VMergeContinue;
+    if (table.cell(pc.row, pc.column).shaded)
+        flags |= CellShaded;
+    if (table.isCentredUpDown(pc.row, pc.column))
+        flags |= CellCentredUpDown;
+    if (table.isCentredAcross(pc.row, pc.column))
+        flags |= CellCentredAcross;
+    return flags;
+}
+
+// Text as the serialiser escapes it: the three markup characters (xmlText has dropped
+// the control characters it would write as references).
+QByteArray escapedText(const QString &line)
+{
+    const QByteArray utf8 = xmlText(line, true).toUtf8();
+    if (!utf8.contains('&') && !utf8.contains('<') && !utf8.contains('>'))
+        return utf8;
+    QByteArray out;
+    out.reserve(utf8.size() + 16);
+    for (const char ch : utf8) {
+        if (ch == '&')
+            out.append("&amp;");
+        else if (ch == '<')
+            out.append("&lt;");
+        else if (ch == '>')
+            out.append("&gt;");
+        else
+            out.append(ch);
     }
-    return size;
+    return out;
+}
+
+// A cell's lines; a cell continuing a vertical merge shows none of the anchor's text.
+void packCell(PackedTableWriter &writer, const DocTable &table, const PlacedCell &pc)
+{
+    const unsigned flags = cellFlags(table, pc);
+    const QStringList lines = splitLines(pc.vmerge == VMerge::Continue ? QString() : table.cell(pc.row, pc.column).text);
+    writer.beginCell(pc.x1 - pc.x0, pc.gridSpan, flags, lines.size());
+    for (const QString &line : lines)
+        writer.addLine(!line.isEmpty(), line.isEmpty() ? QByteArray() : escapedText(line));
 }
 
 } // namespace
 
-QByteArray tableContentXml(const DocTable &table)
+PackedTable packTable(const DocTable &table)
 {
     const TableLayout layout = layOut(table);
-    TableXmlWriter writer;
-    writer.xml.reserve(expectedXmlSize(table));
-    writer.properties(layout.grid.back());
-    writer.grid(layout.grid);
+    std::vector<long long> columns;
+    for (size_t i = 1; i < layout.grid.size(); ++i)
+        columns.push_back(layout.grid[i] - layout.grid[i - 1]);
+    PackedTableWriter writer;
+    writer.beginTable(layout.grid.back(), columns.data(), qsizetype(columns.size()), qsizetype(layout.rows.size()));
     for (const auto &row : layout.rows) {
-        writer.xml += "<w:tr>";
+        writer.beginRow(qsizetype(row.size()));
         for (const PlacedCell &pc : row)
-            writer.cell(table, pc);
-        // A row needs a cell; a table with no columns still gets a valid empty one.
-        if (row.empty())
-            writer.emptyCell(layout.grid.back());
-        writer.xml += "</w:tr>";
+            packCell(writer, table, pc);
     }
-    if (layout.rows.empty()) {
-        writer.xml += "<w:tr>";
-        writer.emptyCell(std::max<long long>(layout.grid.back(), 1));
-        writer.xml += "</w:tr>";
-    }
-    return std::move(writer.xml);
+    return writer.finish();
+}
+
+QByteArray tableContentXml(const DocTable &table)
+{
+    return renderPackedTable(packTable(table));
 }
 
 void appendTableContent(pugi::xml_node tbl, const QByteArray &xml)

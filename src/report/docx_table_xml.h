@@ -2,6 +2,7 @@
 // A DocTable written as a w:tbl element.
 #include <pugixml.hpp>
 #include <QByteArray>
+#include "report/docx_packed_table.h"
 
 namespace drellow {
 class DocTable;
@@ -9,6 +10,8 @@ class DocTable;
 
 namespace drellow::docx {
 
+// The table in its packed form: its layout worked out, its texts escaped, no markup yet.
+PackedTable packTable(const DocTable &table);
 // The content of a w:tbl element for table (properties, grid and rows) as XML text, byte for
 // byte as the document's serialisation writes the same elements.
 QByteArray tableContentXml(const DocTable &table);
