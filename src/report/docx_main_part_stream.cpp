@@ -115,8 +115,10 @@ quint64 MainPartStream::size()
         piece.clear();
         printNode(child, piece);
         total += quint64(piece.size());
-        for (auto standIn = findStandIn(piece, 0); standIn; standIn = findStandIn(piece, standIn->end))
-            total += (standIn->table ? standIn->table->xmlSize : 0) - quint64(standIn->end - standIn->start);
+        for (auto standIn = findStandIn(piece, 0); standIn; standIn = findStandIn(piece, standIn->end)) {
+            total -= quint64(standIn->end - standIn->start);
+            total += standIn->table ? standIn->table->xmlSize : 0;
+        }
     }
     size_ = total;
     return total;

@@ -196,12 +196,13 @@ void renderAll(const QByteArray &bytes, Sink &sink)
 
 } // namespace
 
-void PackedTableWriter::beginTable(long long width, const long long *grid, qsizetype gridCount, qsizetype rowCount)
+void PackedTableWriter::beginTable(long long width, const long long *columnWidths, qsizetype columnCount,
+                                   qsizetype rowCount)
 {
     putSigned(width);
-    putUnsigned(static_cast<unsigned long long>(std::max<qsizetype>(gridCount, 0)));
-    for (qsizetype i = 0; i < gridCount; ++i)
-        putSigned(grid[i]);
+    putUnsigned(static_cast<unsigned long long>(std::max<qsizetype>(columnCount, 0)));
+    for (qsizetype i = 0; i < columnCount; ++i)
+        putSigned(columnWidths[i]);
     putUnsigned(static_cast<unsigned long long>(rowCount));
 }
 

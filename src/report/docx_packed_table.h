@@ -29,7 +29,8 @@ enum PackedCellFlag : unsigned char {
 // Builds the packed bytes; the calls follow the order of the format above.
 class PackedTableWriter {
 public:
-    void beginTable(long long width, const long long *grid, qsizetype gridCount, qsizetype rowCount);
+    // width: the table's, in twips; columnWidths: the grid's columns.
+    void beginTable(long long width, const long long *columnWidths, qsizetype columnCount, qsizetype rowCount);
     void beginRow(qsizetype cellCount);
     void beginCell(long long width, int gridSpan, unsigned flags, qsizetype lineCount);
     // One line of a cell: present is false for an empty line of the cell's text (no run is
