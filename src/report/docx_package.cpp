@@ -273,7 +273,12 @@ bool addEntry(zip_t *archive, const QString &name, const Entry &entry, QString *
         setError(error, QString::fromUtf8(zip_strerror(archive)));
         return false;
     }
-    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+    // Deflate is most of the time a report of thousands of zones takes; for a main text past
+    // what any template may be, the fastest level (its file about half as large again) keeps
+    // that time in bounds. Ordinary documents keep level 6.
+    const quint64 size = entry.stream ? entry.stream->stream->size() : quint64(entry.bytes->size());
+    const int level = size > quint64(limits::MaxDocxPartBytes) ? 1 : 6;
+    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(level));
     // A fixed entry time makes the same project give the same bytes, whenever it is written.
     zip_file_set_mtime(archive, zip_uint64_t(index), FixedEntryTime, 0);
     return true;
