@@ -66,11 +66,16 @@ KeyIndex::KeyIndex(const QStringList &lines) : lines_(lines)
 
 QString KeyIndex::value(QStringView key) const
 {
+    return valueView(key).toString();
+}
+
+QStringView KeyIndex::valueView(QStringView key) const
+{
     const auto it = first_.constFind(key.toString().toCaseFolded());
     if (it == first_.constEnd())
         return {};
     const QString &line = lines_[*it];
-    return line.mid(line.indexOf(u'=') + 1);
+    return QStringView(line).sliced(line.indexOf(u'=') + 1);
 }
 
 bool KeyIndex::has(QStringView key) const

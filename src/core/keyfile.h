@@ -31,6 +31,9 @@ class KeyIndex {
 public:
     explicit KeyIndex(const QStringList &lines);
     QString value(QStringView key) const;   // as keyValue
+    // The same text, seen in the line it stands in (valid as long as the lines are): for values
+    // that are only read, such as a zone's rows, which may be long.
+    QStringView valueView(QStringView key) const;
     bool has(QStringView key) const;        // as hasKey
 
 private:

@@ -18,14 +18,19 @@ QString readQuoted(QStringView text, qsizetype &pos)
 {
     QString item;
     ++pos;
+    // Runs between quotes go in whole: one allocation for the usual item without doubled quotes.
     while (pos < text.size()) {
-        const QChar c = text[pos];
-        if (c == Quote) {
-            ++pos;
-            if (pos >= text.size() || text[pos] != Quote)
-                break;
-        }
-        item += text[pos];
+        qsizetype quote = text.indexOf(Quote, pos);
+        if (quote < 0)
+            quote = text.size();
+        item += text.sliced(pos, quote - pos);
+        pos = quote;
+        if (pos >= text.size())
+            break;
+        ++pos;   // past the quote
+        if (pos >= text.size() || text[pos] != Quote)
+            break;   // the closing quote
+        item += Quote;   // a doubled quote stands for one
         ++pos;
     }
     return item;

@@ -136,10 +136,10 @@ ProjectFileReadResult parseProjectLines(const QStringList &lines)
     for (qsizetype i = 1; i <= present; ++i) {
         ProjectZoneData zone;
         zone.name = keys.value(zoneNameKey(i));
-        const QStringList runoffItems = splitLoose(keys.value(zoneRunoffKey(i)), limits::MaxRowsPerZone);
+        const QStringList runoffItems = splitLoose(keys.valueView(zoneRunoffKey(i)), limits::MaxRowsPerZone);
         if (runoffItems.size() > limits::MaxRowsPerZone)
             return failure(ProjectFileError::TooLarge, tooManyRowsMessage(i, zoneRunoffKey(i)));
-        QStringList lidItems = splitLoose(keys.value(zoneLidKey(i)), limits::MaxRowsPerZone);
+        QStringList lidItems = splitLoose(keys.valueView(zoneLidKey(i)), limits::MaxRowsPerZone);
         if (lidItems.size() > limits::MaxRowsPerZone)
             return failure(ProjectFileError::TooLarge, tooManyRowsMessage(i, zoneLidKey(i)));
         if (data.upgraded) {

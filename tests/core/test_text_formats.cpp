@@ -129,6 +129,9 @@ TEST(PipeList, StrictReading)
         {u"\"say \"\"hi\"\"\"|x", {u"say \"hi\""_s, u"x"_s}},
         {u"\"a\"b|c", {u"a"_s, u"b"_s, u"c"_s}},
         {u"\"open|end", {u"open|end"_s}},
+        {u"\"\"\"", {u"\""_s}},             // a doubled quote, then the text ends
+        {u"\"a\"\"", {u"a\""_s}},
+        {u"\"\"\"\"|b", {u"\""_s, u"b"_s}},
         {u"0.9|0.85|12.5|", {u"0.9"_s, u"0.85"_s, u"12.5"_s, u""_s}},
     };
     for (const PipeCase &c : cases) {
