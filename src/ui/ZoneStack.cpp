@@ -58,6 +58,8 @@ ZoneStack::~ZoneStack()
 {
     // Panels read the project while they go; let them go while it is still there. Each leaves
     // the list first: a grid editor closing with its panel may look at the panels still here.
+    // The zone area goes out of sight first, so no panel's leaving lays out the ones behind it.
+    scrollArea_->widget()->hide();
     std::vector<ZonePanel *> going;
     going.swap(panels_);
     for (ZonePanel *panel : going)
@@ -101,12 +103,19 @@ void ZoneStack::removePanel(ZonePanel *panel)
 
 void ZoneStack::removeAll()
 {
+    // Hidden while they go: each panel hidden in a shown area would relayout all the others.
+    QWidget *zones = scrollArea_->widget();
+    const bool wasShown = !zones->isHidden();
+    if (wasShown)
+        zones->hide();
     for (ZonePanel *panel : panels_) {
         zoneLayout_->removeWidget(panel);
         panel->hide();
         panel->deleteLater();
     }
     panels_.clear();
+    if (wasShown)
+        zones->show();
 }
 
 ZonePanel *ZoneStack::panel(qsizetype index) const
