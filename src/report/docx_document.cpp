@@ -103,16 +103,9 @@ void makeDocumentContentType(DocxPackage &package, const QString &mainPart)
 }
 
 // Chinese text needs an East Asian font in the defaults, or some processors fall back to a
-// Latin font without Chinese glyphs.
-void ensureEastAsianDefaultFont(DocxPackage &package)
+// Latin font without Chinese glyphs. Returns whether it changed anything.
+bool ensureEastAsianDefaultFont(pugi::xml_node root)
 {
-    auto styles = package.parts.find(u"word/styles.xml"_s);
-    if (styles == package.parts.end())
-        return;
-    pugi::xml_document doc;
-    if (!doc.load_buffer(styles->second.constData(), size_t(styles->second.size()), ParseOptions))
-        return;
-    pugi::xml_node root = doc.document_element();
     pugi::xml_node defaults = root.child("w:docDefaults");
     if (!defaults)
         defaults = root.prepend_child("w:docDefaults");
@@ -126,9 +119,66 @@ void ensureEastAsianDefaultFont(DocxPackage &package)
     if (!fonts)
         fonts = rPr.prepend_child("w:rFonts");
     if (fonts.attribute("w:eastAsia") || fonts.attribute("w:eastAsiaTheme"))
-        return;
+        return false;
     fonts.append_attribute("w:eastAsia") = "宋体";
-    styles->second = serialize(doc);
+    return true;
+}
+
+constexpr char CellStyleId[] = "DrellowTableText";
+
+// The paragraph style of the cells of the tables a report writes: no spacing or indents (the
+// body's would crowd narrow columns) and 10.5 pt text, on top of the default paragraph style
+// as a cell paragraph without a style would be. Added when the styles lack it; returns its
+// id, or empty when it cannot be had (a style of that id that is not a paragraph style).
+QByteArray ensureCellStyle(pugi::xml_node root, bool &changed)
+{
+    const char *defaultStyle = nullptr;
+    for (pugi::xml_node style : root.children("w:style")) {
+        const bool paragraph = std::strcmp(style.attribute("w:type").value(), "paragraph") == 0;
+        if (std::strcmp(style.attribute("w:styleId").value(), CellStyleId) == 0)
+            return paragraph ? QByteArray(CellStyleId) : QByteArray();
+        if (paragraph && !defaultStyle && style.attribute("w:default").as_bool())
+            defaultStyle = style.attribute("w:styleId").value();
+    }
+    pugi::xml_node style = root.append_child("w:style");
+    style.append_attribute("w:type") = "paragraph";
+    style.append_attribute("w:customStyle") = "1";
+    style.append_attribute("w:styleId") = CellStyleId;
+    style.append_child("w:name").append_attribute("w:val") = "计算表格文字";
+    if (defaultStyle && *defaultStyle)
+        style.append_child("w:basedOn").append_attribute("w:val") = defaultStyle;
+    pugi::xml_node pPr = style.append_child("w:pPr");
+    pugi::xml_node spacing = pPr.append_child("w:spacing");
+    for (const auto &[name, value] : {std::pair{"w:before", "0"}, {"w:after", "0"}, {"w:line", "240"}, {"w:lineRule", "auto"}})
+        spacing.append_attribute(name) = value;
+    pugi::xml_node ind = pPr.append_child("w:ind");
+    for (const char *name : {"w:left", "w:leftChars", "w:right", "w:rightChars", "w:firstLine", "w:firstLineChars"})
+        ind.append_attribute(name) = "0";
+    pugi::xml_node rPr = style.append_child("w:rPr");
+    rPr.append_child("w:rFonts").append_attribute("w:hint") = "eastAsia";
+    rPr.append_child("w:sz").append_attribute("w:val") = "21";
+    rPr.append_child("w:szCs").append_attribute("w:val") = "21";
+    changed = true;
+    return CellStyleId;
+}
+
+// The styles a report relies on; returns the cell style's id, empty when the package has no
+// styles part that can be read (the cells then carry their properties themselves).
+QByteArray prepareStyles(DocxPackage &package)
+{
+    auto styles = package.parts.find(u"word/styles.xml"_s);
+    if (styles == package.parts.end())
+        return {};
+    pugi::xml_document doc;
+    if (!doc.load_buffer(styles->second.constData(), size_t(styles->second.size()), ParseOptions)
+        || !is(doc.document_element(), "w:styles"))
+        return {};
+    pugi::xml_node root = doc.document_element();
+    bool changed = ensureEastAsianDefaultFont(root);
+    QByteArray cellStyle = ensureCellStyle(root, changed);
+    if (changed)
+        styles->second = serialize(doc);
+    return cellStyle;
 }
 
 } // namespace
@@ -142,6 +192,7 @@ struct DocxDocument::Impl {
     // tokens each holds; every edit below tells it what it changed.
     ParagraphIndex index;
     DeferredTables tables;
+    QByteArray cellStyle;   // the paragraph style of written table cells, or empty
 
     // Before a pass that looks into every paragraph: the deferred tables as elements.
     void materializeTables() { tables.materialize(body); }
@@ -237,7 +288,7 @@ std::optional<DocxDocument> DocxDocument::fromPackage(DocxPackage package, QStri
         return std::nullopt;
     }
     makeDocumentContentType(impl->package, impl->mainPart);
-    ensureEastAsianDefaultFont(impl->package);
+    impl->cellStyle = prepareStyles(impl->package);
     return DocxDocument(std::move(impl));
 }
 
@@ -426,12 +477,12 @@ struct DocxDocument::Impl::TablePlacement {
 pugi::xml_node DocxDocument::Impl::insertTableAfter(pugi::xml_node paragraph, TablePlacement &placement)
 {
     if (placement.asElements) {
-        pugi::xml_node tbl = insertTable(paragraph.parent(), paragraph, placement.table);
+        pugi::xml_node tbl = insertTable(paragraph.parent(), paragraph, placement.table, cellStyle);
         index.refreshAll(tbl);
         return tbl;
     }
     if (placement.deferred < 0)
-        placement.deferred = tables.add(packTable(placement.table));
+        placement.deferred = tables.add(packTable(placement.table, cellStyle));
     return tables.insertStandIn(paragraph.parent(), paragraph, placement.deferred);
 }
 

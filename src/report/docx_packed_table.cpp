@@ -8,10 +8,40 @@ namespace drellow::docx {
 
 namespace {
 
-// Where rendered text goes: appended to an array, or only counted.
-struct ByteSink {
-    QByteArray &out;
-    void put(const char *data, qsizetype size) { out.append(data, size); }
+// Where rendered text goes: appended to an array, or only counted. A cell is some twenty
+// small pieces; they are gathered in a buffer and added to the array a block at a time, as
+// growing a QByteArray piece by piece costs far more than the copying.
+class ByteSink {
+public:
+    explicit ByteSink(QByteArray &out) : out_(out) {}
+    ~ByteSink() { flush(); }
+    ByteSink(const ByteSink &) = delete;
+    ByteSink &operator=(const ByteSink &) = delete;
+
+    void put(const char *data, qsizetype size)
+    {
+        if (used_ + size > qsizetype(sizeof buffer_)) {
+            flush();
+            if (size > qsizetype(sizeof buffer_)) {
+                out_.append(data, size);
+                return;
+            }
+        }
+        std::memcpy(buffer_ + used_, data, size_t(size));
+        used_ += size;
+    }
+    // Bytes put so far, those still in the buffer included.
+    qsizetype size() const { return out_.size() + used_; }
+    void flush()
+    {
+        out_.append(buffer_, used_);
+        used_ = 0;
+    }
+
+private:
+    QByteArray &out_;
+    char buffer_[8192];
+    qsizetype used_ = 0;
 };
 
 struct CountingSink {
@@ -24,7 +54,10 @@ struct CountingSink {
 template <class Sink>
 class Renderer {
 public:
-    Renderer(const QByteArray &bytes, qsizetype &pos, Sink &sink) : bytes_(bytes), pos_(pos), sink_(sink) {}
+    Renderer(const QByteArray &bytes, const QByteArray &cellStyle, qsizetype &pos, Sink &sink)
+        : bytes_(bytes), cellStyle_(cellStyle), pos_(pos), sink_(sink)
+    {
+    }
 
     // Properties and grid; returns the table's width and sets the number of rows.
     long long header(qsizetype &rowCount)
@@ -111,19 +144,30 @@ private:
     }
 
     // Cells ignore the body's indents and spacing, which would crowd narrow columns; text is
-    // left unless centred, as a body style's justification would spread short cell texts.
+    // left unless centred, as a body style's justification would spread short cell texts. With
+    // a cell style those properties are the style's, written once instead of in every cell:
+    // most of a large report's bytes, and so of the time spent compressing it.
     void paragraph(bool centredAcross, bool hasRun, qsizetype textLength)
     {
-        put("<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
-            "<w:ind w:left=\"0\" w:leftChars=\"0\" w:right=\"0\" w:rightChars=\"0\" w:firstLine=\"0\" "
-            "w:firstLineChars=\"0\"/>");
+        if (cellStyle_.isEmpty()) {
+            put("<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
+                "<w:ind w:left=\"0\" w:leftChars=\"0\" w:right=\"0\" w:rightChars=\"0\" w:firstLine=\"0\" "
+                "w:firstLineChars=\"0\"/>");
+        } else {
+            put("<w:p><w:pPr><w:pStyle w:val=\"");
+            sink_.put(cellStyle_.constData(), cellStyle_.size());
+            put("\"/>");
+        }
         if (centredAcross)
             put("<w:jc w:val=\"center\"/></w:pPr>");
         else
             put("<w:jc w:val=\"left\"/></w:pPr>");
         if (hasRun) {
-            put("<w:r><w:rPr><w:rFonts w:hint=\"eastAsia\"/><w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/></w:rPr>"
-                "<w:t xml:space=\"preserve\">");
+            if (cellStyle_.isEmpty())
+                put("<w:r><w:rPr><w:rFonts w:hint=\"eastAsia\"/><w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/></w:rPr>"
+                    "<w:t xml:space=\"preserve\">");
+            else
+                put("<w:r><w:t xml:space=\"preserve\">");
             textLength = std::min(textLength, bytes_.size() - pos_);
             sink_.put(bytes_.constData() + pos_, textLength);
             pos_ += textLength;
@@ -177,15 +221,16 @@ private:
     }
 
     const QByteArray &bytes_;
+    const QByteArray &cellStyle_;
     qsizetype &pos_;
     Sink &sink_;
 };
 
 template <class Sink>
-void renderAll(const QByteArray &bytes, Sink &sink)
+void renderAll(const PackedTable &table, Sink &sink)
 {
     qsizetype pos = 0;
-    Renderer<Sink> renderer(bytes, pos, sink);
+    Renderer<Sink> renderer(table.bytes, table.cellStyle, pos, sink);
     qsizetype rows = 0;
     const long long width = renderer.header(rows);
     for (qsizetype r = 0; r < rows; ++r)
@@ -215,7 +260,7 @@ void PackedTableWriter::beginCell(long long width, int gridSpan, unsigned flags,
 {
     putSigned(width);
     putUnsigned(static_cast<unsigned long long>(std::max(gridSpan, 1)));
-    bytes_.append(char(flags));
+    bytes_.push_back(char(flags));
     putUnsigned(static_cast<unsigned long long>(lineCount));
 }
 
@@ -226,16 +271,17 @@ void PackedTableWriter::addLine(bool present, const QByteArray &escapedUtf8)
         return;
     }
     putUnsigned(static_cast<unsigned long long>(escapedUtf8.size()) + 1);
-    bytes_.append(escapedUtf8);
+    bytes_.append(escapedUtf8.constData(), size_t(escapedUtf8.size()));
 }
 
 PackedTable PackedTableWriter::finish()
 {
     PackedTable table;
-    bytes_.squeeze();
-    table.bytes = std::move(bytes_);
+    table.bytes = QByteArray(bytes_.data(), qsizetype(bytes_.size()));
+    bytes_.clear();
+    table.cellStyle = std::move(cellStyle_);
     CountingSink counter;
-    renderAll(table.bytes, counter);
+    renderAll(table, counter);
     table.xmlSize = counter.count;
     return table;
 }
@@ -243,10 +289,10 @@ PackedTable PackedTableWriter::finish()
 void PackedTableWriter::putUnsigned(unsigned long long n)
 {
     while (n >= 0x80) {
-        bytes_.append(char(0x80 | (n & 0x7F)));
+        bytes_.push_back(char(0x80 | (n & 0x7F)));
         n >>= 7;
     }
-    bytes_.append(char(n));
+    bytes_.push_back(char(n));
 }
 
 void PackedTableWriter::putSigned(long long n)
@@ -259,8 +305,8 @@ PackedTableRenderer::PackedTableRenderer(const PackedTable &table) : table_(&tab
 
 bool PackedTableRenderer::renderSome(QByteArray &out, qsizetype until)
 {
-    ByteSink sink{out};
-    Renderer<ByteSink> renderer(table_->bytes, pos_, sink);
+    ByteSink sink(out);
+    Renderer<ByteSink> renderer(table_->bytes, table_->cellStyle, pos_, sink);
     if (!started_) {
         started_ = true;
         width_ = renderer.header(rowsLeft_);
@@ -269,7 +315,7 @@ bool PackedTableRenderer::renderSome(QByteArray &out, qsizetype until)
             done_ = true;
         }
     }
-    while (!done_ && out.size() < until) {
+    while (!done_ && sink.size() < until) {
         renderer.row(width_);
         done_ = --rowsLeft_ <= 0;
     }
@@ -280,8 +326,10 @@ QByteArray renderPackedTable(const PackedTable &table)
 {
     QByteArray xml;
     xml.reserve(qsizetype(table.xmlSize));
-    ByteSink sink{xml};
-    renderAll(table.bytes, sink);
+    {
+        ByteSink sink(xml);
+        renderAll(table, sink);
+    }
     return xml;
 }
 

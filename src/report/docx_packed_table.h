@@ -9,12 +9,17 @@
 // span, flags and lines of text already escaped for XML (numbers as variable-length integers).
 #include <QByteArray>
 #include <QtGlobal>
+#include <string>
+#include <utility>
 
 namespace drellow::docx {
 
 struct PackedTable {
     QByteArray bytes;
     quint64 xmlSize = 0;   // the length of the rendered XML, known before it is rendered
+    // The paragraph style that carries the cells' spacing, indents and font size; empty: each
+    // cell paragraph spells them out (a document without a styles part).
+    QByteArray cellStyle;
 };
 
 // Flags of a packed cell.
@@ -29,6 +34,8 @@ enum PackedCellFlag : unsigned char {
 // Builds the packed bytes; the calls follow the order of the format above.
 class PackedTableWriter {
 public:
+    // cellStyle: as PackedTable::cellStyle.
+    explicit PackedTableWriter(QByteArray cellStyle = {}) : cellStyle_(std::move(cellStyle)) {}
     // width: the table's, in twips; columnWidths: the grid's columns.
     void beginTable(long long width, const long long *columnWidths, qsizetype columnCount, qsizetype rowCount);
     void beginRow(qsizetype cellCount);
@@ -41,7 +48,8 @@ public:
 private:
     void putSigned(long long n);
     void putUnsigned(unsigned long long n);
-    QByteArray bytes_;
+    std::string bytes_;   // grown a byte at a time, which std::string does cheaply
+    QByteArray cellStyle_;
 };
 
 // Renders a packed table's w:tbl content row by row, so a table of ten thousand rows need

@@ -141,13 +141,13 @@ void packCell(PackedTableWriter &writer, const DocTable &table, const PlacedCell
 
 } // namespace
 
-PackedTable packTable(const DocTable &table)
+PackedTable packTable(const DocTable &table, const QByteArray &cellStyle)
 {
     const TableLayout layout = layOut(table);
     std::vector<long long> columns;
     for (size_t i = 1; i < layout.grid.size(); ++i)
         columns.push_back(layout.grid[i] - layout.grid[i - 1]);
-    PackedTableWriter writer;
+    PackedTableWriter writer(cellStyle);
     writer.beginTable(layout.grid.back(), columns.data(), qsizetype(columns.size()), qsizetype(layout.rows.size()));
     for (const auto &row : layout.rows) {
         writer.beginRow(qsizetype(row.size()));
@@ -157,9 +157,9 @@ PackedTable packTable(const DocTable &table)
     return writer.finish();
 }
 
-QByteArray tableContentXml(const DocTable &table)
+QByteArray tableContentXml(const DocTable &table, const QByteArray &cellStyle)
 {
-    return renderPackedTable(packTable(table));
+    return renderPackedTable(packTable(table, cellStyle));
 }
 
 void appendTableContent(pugi::xml_node tbl, const QByteArray &xml)
@@ -173,10 +173,11 @@ void appendTableContent(pugi::xml_node tbl, const QByteArray &xml)
             x.node().append_child(pugi::node_pcdata);
 }
 
-pugi::xml_node insertTable(pugi::xml_node parent, pugi::xml_node after, const DocTable &table)
+pugi::xml_node insertTable(pugi::xml_node parent, pugi::xml_node after, const DocTable &table,
+                           const QByteArray &cellStyle)
 {
     pugi::xml_node tbl = after ? parent.insert_child_after("w:tbl", after) : parent.prepend_child("w:tbl");
-    appendTableContent(tbl, tableContentXml(table));
+    appendTableContent(tbl, tableContentXml(table, cellStyle));
     return tbl;
 }
 

@@ -11,16 +11,18 @@ class DocTable;
 namespace drellow::docx {
 
 // The table in its packed form: its layout worked out, its texts escaped, no markup yet.
-PackedTable packTable(const DocTable &table);
+// cellStyle: the paragraph style of the cells (see cellStyleOf), or empty.
+PackedTable packTable(const DocTable &table, const QByteArray &cellStyle = {});
 // The content of a w:tbl element for table (properties, grid and rows) as XML text, byte for
 // byte as the document's serialisation writes the same elements.
-QByteArray tableContentXml(const DocTable &table);
+QByteArray tableContentXml(const DocTable &table, const QByteArray &cellStyle = {});
 // Parses content made by tableContentXml into the empty w:tbl element tbl.
 void appendTableContent(pugi::xml_node tbl, const QByteArray &xml);
 
 // Inserts the table after node `after` (a child of parent), or as parent's first child when
 // after is empty. The grid is the union of all cell boundaries of all rows, so rows whose
 // cells were given their own widths line up exactly. Returns the w:tbl.
-pugi::xml_node insertTable(pugi::xml_node parent, pugi::xml_node after, const DocTable &table);
+pugi::xml_node insertTable(pugi::xml_node parent, pugi::xml_node after, const DocTable &table,
+                           const QByteArray &cellStyle = {});
 
 } // namespace drellow::docx

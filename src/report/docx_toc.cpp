@@ -428,8 +428,9 @@ void removeMark(pugi::xml_node mark)
 int fillTablesOfContents(DocxDocument &document)
 {
     int filled = 0;
-    // The cells of the tables the report wrote are paragraphs of the default style: only
-    // when that style makes headings must the contents look into them.
+    // The cells of the tables the report wrote are paragraphs of a style based on the default
+    // one, with no outline level of its own: only when the default style makes headings must
+    // the contents look into them.
     const bool cellsMayBeHeadings = Styles(document.part(u"word/styles.xml"_s)).defaultIsHeading();
     document.editXml([&](pugi::xml_node body, DocxPackage &package) {
         const std::vector<Field> fields = tocFields(body);

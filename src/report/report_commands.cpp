@@ -63,8 +63,12 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
         u"表5：各汇水分区径流控制量表\r"_s,
         u"【*各汇水分区径流控制量表*】\r\r"_s,
     };
-    for (const QString &text : summary)
-        document.appendText(text);
+    // One append per section: each append looks for the end of the body and refreshes the
+    // paragraphs it made, which for thousands of zones is worth doing once, not twenty times.
+    QString text;
+    for (const QString &part : summary)
+        text += part;
+    document.appendText(text);
     if (progress)
         progress->step();
 
@@ -89,11 +93,12 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
         }
         // The name is the user's text: a marker typed into it must stay text.
         const QString name = DocxDocument::literal(project.zones.record(k).name);
-        document.appendText(u"**************** "_s + name + u" *****************"_s + u"\r"_s + u"\r"_s);
+        text = u"**************** "_s + name + u" *****************\r\r"_s;
         for (const auto &[title, body] : items) {
-            document.appendText(QString::fromUtf16(title));
-            document.appendText(markerText(QString::fromUtf16(body), int(k)) + u"\r\r"_s);
+            text += QStringView(title);
+            text += markerText(QString::fromUtf16(body), int(k)) + u"\r\r"_s;
         }
+        document.appendText(text);
     }
     if (progress)
         progress->step();

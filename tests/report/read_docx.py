@@ -9,7 +9,10 @@ start in the paragraph, "instr" the field instructions and "fld" the field marks
 (begin, separate, end) in order. "settings" lists the element names
 of the document settings, "dirty" counts the fields marked for updating. A table gives its grid
 (twips) and its rows as written: one entry per w:tc with text, gridSpan, vMerge, fill,
-width, horizontal and vertical alignment, and nested tables.
+width, horizontal and vertical alignment, the first paragraph's effective formatting ("format":
+font size in half-points, first-line indent in twips and in hundredths of a character,
+spacing after, each as the paragraph, its style chain or the document defaults give it), and
+nested tables.
 """
 import json
 import sys
@@ -43,6 +46,66 @@ def paragraph_alignment(para, p):
     except docx.exceptions.InvalidXmlError:
         jc = p.find(qn("w:pPr") + "/" + qn("w:jc"))
         return jc.get(qn("w:val")) if jc is not None else None
+
+
+STYLES = {}        # paragraph style id -> w:style element
+DEFAULT_STYLE = [None]
+DOC_DEFAULTS = [None]
+
+
+def load_styles(document):
+    root = document.styles.element
+    for style in root.findall(qn("w:style")):
+        if style.get(qn("w:type")) == "paragraph":
+            STYLES[style.get(qn("w:styleId"))] = style
+            if style.get(qn("w:default")) in ("1", "true", "on"):
+                DEFAULT_STYLE[0] = style.get(qn("w:styleId"))
+    DOC_DEFAULTS[0] = root.find(qn("w:docDefaults"))
+
+
+def effective_format(p):
+    """Size, first-line indent and spacing after of a paragraph's first run, resolved as a word
+    processor does: the run, the paragraph, its style and the styles it is based on, the defaults."""
+    chain = []
+    run = p.find(qn("w:r"))
+    if run is not None and run.find(qn("w:rPr")) is not None:
+        chain.append(run.find(qn("w:rPr")))
+    ppr = p.find(qn("w:pPr"))
+    if ppr is not None:
+        chain.append(ppr)
+    style_el = ppr.find(qn("w:pStyle")) if ppr is not None else None
+    style = style_el.get(qn("w:val")) if style_el is not None else DEFAULT_STYLE[0]
+    seen = set()
+    while style and style in STYLES and style not in seen:
+        seen.add(style)
+        el = STYLES[style]
+        for kind in ("pPr", "rPr"):
+            part = el.find(qn("w:" + kind))
+            if part is not None:
+                chain.append(part)
+        based = el.find(qn("w:basedOn"))
+        style = based.get(qn("w:val")) if based is not None else None
+    if DOC_DEFAULTS[0] is not None:
+        for kind in ("pPr", "rPr"):
+            part = DOC_DEFAULTS[0].find("%s/%s" % (qn("w:%sDefault" % kind), qn("w:" + kind)))
+            if part is not None:
+                chain.append(part)
+    out = {"size": None, "firstLine": None, "firstLineChars": None, "after": None}
+    for el in chain:
+        if el.tag == qn("w:rPr"):
+            sz = el.find(qn("w:sz"))
+            if out["size"] is None and sz is not None:
+                out["size"] = int(sz.get(qn("w:val")))
+        else:
+            ind = el.find(qn("w:ind"))
+            if ind is not None:
+                for key in ("firstLine", "firstLineChars"):
+                    if out[key] is None and ind.get(qn("w:" + key)) is not None:
+                        out[key] = int(ind.get(qn("w:" + key)))
+            spacing = el.find(qn("w:spacing"))
+            if out["after"] is None and spacing is not None and spacing.get(qn("w:after")) is not None:
+                out["after"] = int(spacing.get(qn("w:after")))
+    return out
 
 
 def dump_table(tbl):
@@ -87,6 +150,7 @@ def dump_table(tbl):
                 "width": width,
                 "jc": jc,
                 "vAlign": valign,
+                "format": effective_format(paragraphs[0]) if paragraphs else None,
                 "tables": [dump_table(t) for t in tc.findall(qn("w:tbl"))],
             })
         rows.append(cells)
@@ -96,6 +160,7 @@ def dump_table(tbl):
 def main():
     path = sys.argv[1]
     document = docx.Document(path)   # fails loudly on anything python-docx cannot open
+    load_styles(document)
     blocks = []
     for child in document.element.body.iterchildren():
         if child.tag == qn("w:p"):

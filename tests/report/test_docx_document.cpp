@@ -271,6 +271,65 @@ TEST(DocxDocument, CentringFollowsTheTableOrTheCell)
     EXPECT_EQ(cells[1].toObject()[u"vAlign"_s].toString(), u"center"_s);
 }
 
+// Cells are set small and without indents whatever the template's body text looks like: by
+// a style of their own added to the template's styles, or, where there is no styles part or
+// the name is taken, by properties written into every cell.
+TEST(DocxDocument, CellsAreSetSmallAndUnindentedWhateverTheBodyStyle)
+{
+    const QByteArray normal = R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/>)"
+                              R"(<w:qFormat/><w:pPr><w:widowControl w:val="0"/><w:jc w:val="both"/></w:pPr></w:style>)";
+    const QByteArray indentedNormal =
+        R"(<w:style w:type="paragraph" w:default="1" w:styleId="%1"><w:name w:val="Normal"/><w:qFormat/>)"
+        R"(<w:pPr><w:spacing w:after="200"/><w:ind w:firstLineChars="200" w:firstLine="560"/></w:pPr>)"
+        R"(<w:rPr><w:sz w:val="28"/></w:rPr></w:style>)";
+    struct Case {
+        const char *name;
+        QByteArray defaultStyleId;   // empty: no styles part at all
+        QByteArray extraStyle;
+        bool cellStyleExpected;
+    };
+    const Case cases[] = {
+        {"indented body style", "Normal", {}, true},
+        {"default style of another id", "a", {}, true},
+        {"cell style id taken by a character style", "Normal",
+         R"(<w:style w:type="character" w:styleId="DrellowTableText"><w:name w:val="x"/></w:style>)", false},
+        {"no styles part", {}, {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        DocxPackage package = packageWithBody("<w:p><w:r><w:t>【*T*】</w:t></w:r></w:p>");
+        if (c.defaultStyleId.isEmpty()) {
+            package.parts.erase(u"word/styles.xml"_s);
+            QByteArray &rels = package.parts[u"word/_rels/document.xml.rels"_s];
+            const qsizetype at = rels.indexOf("<Relationship Id=\"rId1\"");
+            ASSERT_GE(at, 0);
+            rels.remove(at, rels.indexOf("/>", at) + 2 - at);
+        } else {
+            QByteArray &styles = package.parts[u"word/styles.xml"_s];
+            ASSERT_TRUE(styles.contains(normal));
+            styles.replace(normal, QString::fromUtf8(indentedNormal).arg(QString::fromUtf8(c.defaultStyleId)).toUtf8()
+                                       + c.extraStyle);
+        }
+        QString error;
+        auto doc = DocxDocument::fromBytes(package.toBytes(&error).value_or(QByteArray()), &error);
+        ASSERT_TRUE(doc) << error.toStdString();
+        DocTable t(1, 2);
+        t.setText(1, 1, u"面积"_s);
+        t.setText(1, 2, u"12.5"_s);
+        doc->replaceWithTable(u"【*T*】", t);
+        const QJsonObject dump = saveAndRead(*doc, dir);
+        for (const QJsonValue &cell : table(dump, 0)[u"rows"_s].toArray()[0].toArray()) {
+            const QJsonObject format = cell.toObject()[u"format"_s].toObject();
+            EXPECT_EQ(format[u"size"_s].toInt(), 21) << cell.toObject()[u"text"_s].toString().toStdString();
+            EXPECT_EQ(format[u"firstLine"_s].toInt(-1), 0);
+            EXPECT_EQ(format[u"firstLineChars"_s].toInt(-1), 0);
+            EXPECT_EQ(format[u"after"_s].toInt(-1), 0);
+        }
+        EXPECT_EQ(dump[u"styles"_s].toArray().contains(u"计算表格文字"_s), c.cellStyleExpected);
+    }
+}
+
 TEST(DocxDocument, TemplateContentTypeBecomesADocumentsOnSave)
 {
     QTemporaryDir dir;
