@@ -127,7 +127,7 @@ bool ensureEastAsianDefaultFont(pugi::xml_node root)
 constexpr char CellStyleId[] = "DrellowTableText";
 
 // The paragraph style of the cells of the tables a report writes: no spacing or indents (the
-// body's would crowd narrow columns) and 10.5 pt text, on top of the default paragraph style
+// body's would crowd narrow columns), text to the left and 10.5 pt, on top of the default paragraph style
 // as a cell paragraph without a style would be. Added when the styles lack it; returns its
 // id, or empty when it cannot be had (a style of that id that is not a paragraph style).
 QByteArray ensureCellStyle(pugi::xml_node root, bool &changed)
@@ -154,6 +154,7 @@ QByteArray ensureCellStyle(pugi::xml_node root, bool &changed)
     pugi::xml_node ind = pPr.append_child("w:ind");
     for (const char *name : {"w:left", "w:leftChars", "w:right", "w:rightChars", "w:firstLine", "w:firstLineChars"})
         ind.append_attribute(name) = "0";
+    pPr.append_child("w:jc").append_attribute("w:val") = "left";
     pugi::xml_node rPr = style.append_child("w:rPr");
     rPr.append_child("w:rFonts").append_attribute("w:hint") = "eastAsia";
     rPr.append_child("w:sz").append_attribute("w:val") = "21";

@@ -128,8 +128,10 @@ private:
             put("<w:vAlign w:val=\"center\"/>");
         put("</w:tcPr>");
         for (qsizetype lines = qsizetype(readUnsigned()); lines > 0; --lines) {
-            const unsigned long long length = readUnsigned();   // 0: an empty line, else 1 + bytes
-            paragraph(flags & CellCentredAcross, length > 0, qsizetype(length > 0 ? length - 1 : 0));
+            // 0: an empty line; else 1 + twice the bytes, plus one when the text has blanks.
+            const unsigned long long field = readUnsigned();
+            const unsigned long long bits = field > 0 ? field - 1 : 0;
+            paragraph(flags & CellCentredAcross, field > 0, qsizetype(bits >> 1), bits & 1);
         }
         put("</w:tc>");
     }
@@ -139,35 +141,42 @@ private:
         put("<w:tc><w:tcPr>");
         putWidth("w:tcW", width);
         put("</w:tcPr>");
-        paragraph(false, false, 0);
+        paragraph(false, false, 0, false);
         put("</w:tc>");
     }
 
     // Cells ignore the body's indents and spacing, which would crowd narrow columns; text is
     // left unless centred, as a body style's justification would spread short cell texts. With
     // a cell style those properties are the style's, written once instead of in every cell:
-    // most of a large report's bytes, and so of the time spent compressing it.
-    void paragraph(bool centredAcross, bool hasRun, qsizetype textLength)
+    // most of a large report's bytes, and so of the time spent compressing it. Blanks are kept
+    // as they are only where there are any.
+    void paragraph(bool centredAcross, bool hasRun, qsizetype textLength, bool hasBlanks)
     {
         if (cellStyle_.isEmpty()) {
             put("<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
                 "<w:ind w:left=\"0\" w:leftChars=\"0\" w:right=\"0\" w:rightChars=\"0\" w:firstLine=\"0\" "
                 "w:firstLineChars=\"0\"/>");
+            if (centredAcross)
+                put("<w:jc w:val=\"center\"/></w:pPr>");
+            else
+                put("<w:jc w:val=\"left\"/></w:pPr>");
         } else {
             put("<w:p><w:pPr><w:pStyle w:val=\"");
             sink_.put(cellStyle_.constData(), cellStyle_.size());
-            put("\"/>");
+            if (centredAcross)
+                put("\"/><w:jc w:val=\"center\"/></w:pPr>");
+            else
+                put("\"/></w:pPr>");   // left, as the style says
         }
-        if (centredAcross)
-            put("<w:jc w:val=\"center\"/></w:pPr>");
-        else
-            put("<w:jc w:val=\"left\"/></w:pPr>");
         if (hasRun) {
             if (cellStyle_.isEmpty())
-                put("<w:r><w:rPr><w:rFonts w:hint=\"eastAsia\"/><w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/></w:rPr>"
-                    "<w:t xml:space=\"preserve\">");
+                put("<w:r><w:rPr><w:rFonts w:hint=\"eastAsia\"/><w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/></w:rPr>");
             else
-                put("<w:r><w:t xml:space=\"preserve\">");
+                put("<w:r>");
+            if (hasBlanks)
+                put("<w:t xml:space=\"preserve\">");
+            else
+                put("<w:t>");
             textLength = std::min(textLength, bytes_.size() - pos_);
             sink_.put(bytes_.constData() + pos_, textLength);
             pos_ += textLength;
@@ -270,7 +279,9 @@ void PackedTableWriter::addLine(bool present, const QByteArray &escapedUtf8)
         putUnsigned(0);
         return;
     }
-    putUnsigned(static_cast<unsigned long long>(escapedUtf8.size()) + 1);
+    // A line emptied by escaping keeps its run and, as setText writes it, the attribute.
+    const bool hasBlanks = escapedUtf8.isEmpty() || escapedUtf8.contains(' ') || escapedUtf8.contains('\t');
+    putUnsigned(1 + 2 * static_cast<unsigned long long>(escapedUtf8.size()) + (hasBlanks ? 1 : 0));
     bytes_.append(escapedUtf8.constData(), size_t(escapedUtf8.size()));
 }
 

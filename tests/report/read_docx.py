@@ -9,9 +9,9 @@ start in the paragraph, "instr" the field instructions and "fld" the field marks
 (begin, separate, end) in order. "settings" lists the element names
 of the document settings, "dirty" counts the fields marked for updating. A table gives its grid
 (twips) and its rows as written: one entry per w:tc with text, gridSpan, vMerge, fill,
-width, horizontal and vertical alignment, the first paragraph's effective formatting ("format":
+width, horizontal (as it takes effect) and vertical alignment, the first paragraph's effective formatting ("format":
 font size in half-points, first-line indent in twips and in hundredths of a character,
-spacing after, each as the paragraph, its style chain or the document defaults give it), and
+spacing after and alignment, each as the paragraph, its style chain or the document defaults give it), and
 nested tables.
 """
 import json
@@ -64,7 +64,7 @@ def load_styles(document):
 
 
 def effective_format(p):
-    """Size, first-line indent and spacing after of a paragraph's first run, resolved as a word
+    """Size, first-line indent, spacing after and alignment of a paragraph's first run, resolved as a word
     processor does: the run, the paragraph, its style and the styles it is based on, the defaults."""
     chain = []
     run = p.find(qn("w:r"))
@@ -90,7 +90,7 @@ def effective_format(p):
             part = DOC_DEFAULTS[0].find("%s/%s" % (qn("w:%sDefault" % kind), qn("w:" + kind)))
             if part is not None:
                 chain.append(part)
-    out = {"size": None, "firstLine": None, "firstLineChars": None, "after": None}
+    out = {"size": None, "firstLine": None, "firstLineChars": None, "after": None, "jc": None}
     for el in chain:
         if el.tag == qn("w:rPr"):
             sz = el.find(qn("w:sz"))
@@ -102,6 +102,9 @@ def effective_format(p):
                 for key in ("firstLine", "firstLineChars"):
                     if out[key] is None and ind.get(qn("w:" + key)) is not None:
                         out[key] = int(ind.get(qn("w:" + key)))
+            jc = el.find(qn("w:jc"))
+            if out["jc"] is None and jc is not None:
+                out["jc"] = jc.get(qn("w:val"))
             spacing = el.find(qn("w:spacing"))
             if out["after"] is None and spacing is not None and spacing.get(qn("w:after")) is not None:
                 out["after"] = int(spacing.get(qn("w:after")))
@@ -137,20 +140,16 @@ def dump_table(tbl):
                 if va is not None:
                     valign = va.get(qn("w:val"))
             paragraphs = tc.findall(qn("w:p"))
-            jc = None
-            if paragraphs:
-                ppr = paragraphs[0].find(qn("w:pPr"))
-                if ppr is not None and ppr.find(qn("w:jc")) is not None:
-                    jc = ppr.find(qn("w:jc")).get(qn("w:val"))
+            cell_format = effective_format(paragraphs[0]) if paragraphs else None
             cells.append({
                 "text": "\n".join(paragraph_text(p) for p in paragraphs),
                 "gridSpan": span,
                 "vMerge": vmerge,
                 "fill": fill,
                 "width": width,
-                "jc": jc,
+                "jc": cell_format["jc"] if cell_format else None,
                 "vAlign": valign,
-                "format": effective_format(paragraphs[0]) if paragraphs else None,
+                "format": cell_format,
                 "tables": [dump_table(t) for t in tc.findall(qn("w:tbl"))],
             })
         rows.append(cells)

@@ -280,7 +280,7 @@ TEST(DocxDocument, CellsAreSetSmallAndUnindentedWhateverTheBodyStyle)
                               R"(<w:qFormat/><w:pPr><w:widowControl w:val="0"/><w:jc w:val="both"/></w:pPr></w:style>)";
     const QByteArray indentedNormal =
         R"(<w:style w:type="paragraph" w:default="1" w:styleId="%1"><w:name w:val="Normal"/><w:qFormat/>)"
-        R"(<w:pPr><w:spacing w:after="200"/><w:ind w:firstLineChars="200" w:firstLine="560"/></w:pPr>)"
+        R"(<w:pPr><w:spacing w:after="200"/><w:ind w:firstLineChars="200" w:firstLine="560"/><w:jc w:val="both"/></w:pPr>)"
         R"(<w:rPr><w:sz w:val="28"/></w:rPr></w:style>)";
     struct Case {
         const char *name;
@@ -315,8 +315,9 @@ TEST(DocxDocument, CellsAreSetSmallAndUnindentedWhateverTheBodyStyle)
         auto doc = DocxDocument::fromBytes(package.toBytes(&error).value_or(QByteArray()), &error);
         ASSERT_TRUE(doc) << error.toStdString();
         DocTable t(1, 2);
+        t.centred = false;
         t.setText(1, 1, u"面积"_s);
-        t.setText(1, 2, u"12.5"_s);
+        t.setText(1, 2, u"12.5 m2"_s);
         doc->replaceWithTable(u"【*T*】", t);
         const QJsonObject dump = saveAndRead(*doc, dir);
         for (const QJsonValue &cell : table(dump, 0)[u"rows"_s].toArray()[0].toArray()) {
@@ -325,8 +326,11 @@ TEST(DocxDocument, CellsAreSetSmallAndUnindentedWhateverTheBodyStyle)
             EXPECT_EQ(format[u"firstLine"_s].toInt(-1), 0);
             EXPECT_EQ(format[u"firstLineChars"_s].toInt(-1), 0);
             EXPECT_EQ(format[u"after"_s].toInt(-1), 0);
+            EXPECT_EQ(format[u"jc"_s].toString(), u"left"_s);
         }
         EXPECT_EQ(dump[u"styles"_s].toArray().contains(u"计算表格文字"_s), c.cellStyleExpected);
+        // A blank inside the text is kept as typed.
+        EXPECT_EQ(table(dump, 0)[u"rows"_s].toArray()[0].toArray()[1].toObject()[u"text"_s].toString(), u"12.5 m2"_s);
     }
 }
 

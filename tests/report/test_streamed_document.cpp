@@ -253,7 +253,7 @@ TEST(PackedTable, RenderedInPiecesOrWholeItIsTheTableXmlOfTheAnnouncedLength)
         EXPECT_LT(packed.bytes.size(), whole.size() / 8);
     }
     const QByteArray mixed = docx::tableContentXml(mixedTable());
-    EXPECT_TRUE(mixed.contains("<w:t xml:space=\"preserve\">a&lt;b&gt;&amp;c\xEF\xBF\xBF</w:t>"));
+    EXPECT_TRUE(mixed.contains("<w:t>a&lt;b&gt;&amp;c\xEF\xBF\xBF</w:t>"));
     EXPECT_TRUE(mixed.contains("<w:t xml:space=\"preserve\"></w:t>"));   // the run of the emptied line stays
 }
 
