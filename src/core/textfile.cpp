@@ -1,5 +1,7 @@
 #include "core/textfile.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -164,8 +166,16 @@ bool readWholeFile(const QString &path, qint64 maxBytes, QByteArray &out, QStrin
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(u"无法读取文件“%1”：%2"_s.arg(path, file.errorString()));
-    // The size may change between the check and the read: never take more than the limit.
-    QByteArray bytes = file.read(maxBytes + 1);
+    // Read what the file holds: asked for the whole limit at once, the read would reserve
+    // that much. The size may change between the check and the read: whatever is added is
+    // read on in pieces, never more than one byte past the limit.
+    QByteArray bytes = file.read(std::min(file.size(), maxBytes) + 1);
+    while (file.error() == QFileDevice::NoError && bytes.size() <= maxBytes) {
+        const QByteArray more = file.read(std::min<qint64>(maxBytes + 1 - bytes.size(), 1 << 20));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (file.error() != QFileDevice::NoError)
         return fail(u"无法读取文件“%1”：%2"_s.arg(path, file.errorString()));
     if (bytes.size() > maxBytes)
