@@ -1,5 +1,6 @@
 #include "data/project_file.h"
 
+#include <QSet>
 #include <QStringEncoder>
 
 #include "core/input_limits.h"
@@ -31,13 +32,38 @@ QStringList fitCells(QStringList cells, int count)
     return cells;
 }
 
+// The same cell texts come back zone after zone (kinds, coefficients, depths, rates): each
+// distinct text is kept once and shared by every cell that holds it, so a large project holds,
+// and later frees, a fraction of the strings it would otherwise.
+class SharedCellTexts {
+public:
+    void share(QStringList &cells)
+    {
+        for (QString &cell : cells) {
+            if (cell.isEmpty())
+                continue;
+            const auto known = seen_.constFind(cell);
+            if (known != seen_.cend())
+                cell = *known;
+            else
+                seen_.insert(cell);
+        }
+    }
+
+private:
+    QSet<QString> seen_;
+};
+
 // Cells beyond the grid's columns are dropped, so no more than that are read.
-QList<QStringList> gridRows(const QStringList &items, int count)
+QList<QStringList> gridRows(const QStringList &items, int count, SharedCellTexts &texts)
 {
     QList<QStringList> rows;
     rows.reserve(items.size());
-    for (const QString &item : items)
-        rows.append(fitCells(splitLoose(item, count), count));
+    for (const QString &item : items) {
+        QStringList cells = fitCells(splitLoose(item, count), count);
+        texts.share(cells);
+        rows.append(std::move(cells));
+    }
     return rows;
 }
 
@@ -133,6 +159,7 @@ ProjectFileReadResult parseProjectLines(const QStringList &lines)
     data.upgraded = trimText(data.dataVersion).isEmpty();
 
     data.zones.reserve(present);
+    SharedCellTexts cellTexts;
     for (qsizetype i = 1; i <= present; ++i) {
         ProjectZoneData zone;
         zone.name = keys.value(zoneNameKey(i));
@@ -146,8 +173,8 @@ ProjectFileReadResult parseProjectLines(const QStringList &lines)
             for (QString &row : lidItems)
                 row = upgradeOldLidRow(row);
         }
-        zone.runoffRows = gridRows(runoffItems, RunoffCellCount);
-        zone.lidRows = gridRows(lidItems, LidCellCount);
+        zone.runoffRows = gridRows(runoffItems, RunoffCellCount, cellTexts);
+        zone.lidRows = gridRows(lidItems, LidCellCount, cellTexts);
         data.zones.append(zone);
     }
     return result;
