@@ -2,6 +2,8 @@
 // the calculation), and its parts alone: reading the file, the calculation, writing the file.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -128,4 +130,35 @@ void BM_OpenProjectZones(benchmark::State &state)
 }
 BENCHMARK(BM_OpenProjectZones)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
 
+} // namespace
+
+namespace {
+// The same files opened in a session that holds no project yet, as at the program's start:
+// the previous project's teardown is left out of the timing.
+void BM_OpenProjectZonesFresh(benchmark::State &state)
+{
+    static SizedProjects projects;
+    const QString path = projects.pathFor(int(state.range(0)));
+    if (!openRainfallDatabase().ok()) {
+        state.SkipWithError("the rainfall database did not open");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto session = std::make_unique<ProjectSession>(programFolder, &sharedRainfallDatabase());
+        session->initProject();
+        state.ResumeTiming();
+        const OpenResult opened = session->openProject(path);
+        if (!opened.ok() || opened.outcome.stopped) {
+            state.SkipWithError("the project did not open cleanly");
+            break;
+        }
+        benchmark::DoNotOptimize(session->model().zones.site().results.size());
+        state.PauseTiming();
+        session.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_OpenProjectZonesFresh)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
 } // namespace
