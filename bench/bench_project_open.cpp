@@ -108,14 +108,22 @@ struct SizedProjects {
     }
 };
 
-void BM_OpenProjectZones(benchmark::State &state)
+// The file of the state's zone count, or empty (the run skipped) when the database is missing.
+QString sizedProjectPath(benchmark::State &state)
 {
     static SizedProjects projects;
-    const QString path = projects.pathFor(int(state.range(0)));
     if (!openRainfallDatabase().ok()) {
         state.SkipWithError("the rainfall database did not open");
-        return;
+        return {};
     }
+    return projects.pathFor(int(state.range(0)));
+}
+
+void BM_OpenProjectZones(benchmark::State &state)
+{
+    const QString path = sizedProjectPath(state);
+    if (path.isEmpty())
+        return;
     ProjectSession session(programFolder, &sharedRainfallDatabase());
     session.initProject();
     for (auto _ : state) {
@@ -130,19 +138,13 @@ void BM_OpenProjectZones(benchmark::State &state)
 }
 BENCHMARK(BM_OpenProjectZones)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
 
-} // namespace
-
-namespace {
 // The same files opened in a session that holds no project yet, as at the program's start:
 // the previous project's teardown is left out of the timing.
 void BM_OpenProjectZonesFresh(benchmark::State &state)
 {
-    static SizedProjects projects;
-    const QString path = projects.pathFor(int(state.range(0)));
-    if (!openRainfallDatabase().ok()) {
-        state.SkipWithError("the rainfall database did not open");
+    const QString path = sizedProjectPath(state);
+    if (path.isEmpty())
         return;
-    }
     for (auto _ : state) {
         state.PauseTiming();
         auto session = std::make_unique<ProjectSession>(programFolder, &sharedRainfallDatabase());
@@ -161,4 +163,5 @@ void BM_OpenProjectZonesFresh(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_OpenProjectZonesFresh)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
+
 } // namespace
