@@ -44,6 +44,12 @@ QStringList split(QStringView text, bool strict, qsizetype maxItems = -1)
     if (nul >= 0)
         text = text.left(nul);
     const qsizetype n = text.size();
+    // Room for the items at once, so a project's tens of thousands of rows are not each grown
+    // a cell at a time. Delimiters inside quotes make the count too high: it is capped, by the
+    // caller's limit or by a few dozen, so a crafted text cannot make it reserve much.
+    constexpr qsizetype UnboundedReserve = 64;
+    const qsizetype expected = text.count(Delimiter) + 1;
+    items.reserve(std::min(expected, maxItems >= 0 ? maxItems + 1 : UnboundedReserve));
     qsizetype pos = 0;
     if (!strict) {
         while (pos < n && isLooseBlank(text[pos]))
