@@ -137,7 +137,7 @@ QByteArray ensureCellStyle(pugi::xml_node root, bool &changed)
         const bool paragraph = std::strcmp(style.attribute("w:type").value(), "paragraph") == 0;
         if (std::strcmp(style.attribute("w:styleId").value(), CellStyleId) == 0)
             return paragraph ? QByteArray(CellStyleId) : QByteArray();
-        if (paragraph && !defaultStyle && style.attribute("w:default").as_bool())
+        if (paragraph && !defaultStyle && isOn(style.attribute("w:default")))
             defaultStyle = style.attribute("w:styleId").value();
     }
     pugi::xml_node style = root.append_child("w:style");

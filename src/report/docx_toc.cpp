@@ -131,7 +131,7 @@ public:
             info.basedOn = QString::fromUtf8(style.child("w:basedOn").attribute("w:val").value());
             if (pugi::xml_node level = style.child("w:pPr").child("w:outlineLvl"))
                 info.outlineLevel = level.attribute("w:val").as_int(-1);
-            if (style.attribute("w:default").as_bool())
+            if (isOn(style.attribute("w:default")))
                 defaultStyle_ = id;
             styles_[id] = info;
             if (info.name.startsWith(u"toc "_s))

@@ -167,6 +167,12 @@ void setText(pugi::xml_node t, const QString &text)
         t.append_attribute("xml:space") = "preserve";
 }
 
+bool isOn(pugi::xml_attribute attribute)
+{
+    const char *value = attribute.value();
+    return std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0 || std::strcmp(value, "on") == 0;
+}
+
 ParagraphText paragraphText(pugi::xml_node paragraph)
 {
     ParagraphText out;

@@ -24,6 +24,9 @@ struct ParagraphText {
 ParagraphText paragraphText(pugi::xml_node paragraph);
 bool isBlank(pugi::xml_node paragraph);
 
+// An on/off attribute as word processors write it: "1", "true" or "on".
+bool isOn(pugi::xml_attribute attribute);
+
 // Every w:p of the subtree in document order (paragraphs in text boxes too; fallback copies
 // of alternate content are skipped, as they only repeat the chosen content).
 void collectParagraphs(pugi::xml_node root, std::vector<pugi::xml_node> &out);

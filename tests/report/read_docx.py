@@ -11,7 +11,7 @@ of the document settings, "dirty" counts the fields marked for updating. A table
 (twips) and its rows as written: one entry per w:tc with text, gridSpan, vMerge, fill,
 width, horizontal (as it takes effect) and vertical alignment, the first paragraph's effective formatting ("format":
 font size in half-points, first-line indent in twips and in hundredths of a character,
-spacing after and alignment, each as the paragraph, its style chain or the document defaults give it), and
+spacing after, alignment and East Asian font, each as the paragraph, its style chain or the document defaults give it), and
 nested tables.
 """
 import json
@@ -64,7 +64,7 @@ def load_styles(document):
 
 
 def effective_format(p):
-    """Size, first-line indent, spacing after and alignment of a paragraph's first run, resolved as a word
+    """Size, first-line indent, spacing after, alignment and East Asian font of a paragraph's first run, resolved as a word
     processor does: the run, the paragraph, its style and the styles it is based on, the defaults."""
     chain = []
     run = p.find(qn("w:r"))
@@ -90,12 +90,16 @@ def effective_format(p):
             part = DOC_DEFAULTS[0].find("%s/%s" % (qn("w:%sDefault" % kind), qn("w:" + kind)))
             if part is not None:
                 chain.append(part)
-    out = {"size": None, "firstLine": None, "firstLineChars": None, "after": None, "jc": None}
+    out = {"size": None, "firstLine": None, "firstLineChars": None, "after": None, "jc": None,
+           "eastAsiaFont": None}
     for el in chain:
         if el.tag == qn("w:rPr"):
             sz = el.find(qn("w:sz"))
             if out["size"] is None and sz is not None:
                 out["size"] = int(sz.get(qn("w:val")))
+            fonts = el.find(qn("w:rFonts"))
+            if out["eastAsiaFont"] is None and fonts is not None and fonts.get(qn("w:eastAsia")) is not None:
+                out["eastAsiaFont"] = fonts.get(qn("w:eastAsia"))
         else:
             ind = el.find(qn("w:ind"))
             if ind is not None:

@@ -279,21 +279,22 @@ TEST(DocxDocument, CellsAreSetSmallAndUnindentedWhateverTheBodyStyle)
     const QByteArray normal = R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/>)"
                               R"(<w:qFormat/><w:pPr><w:widowControl w:val="0"/><w:jc w:val="both"/></w:pPr></w:style>)";
     const QByteArray indentedNormal =
-        R"(<w:style w:type="paragraph" w:default="1" w:styleId="%1"><w:name w:val="Normal"/><w:qFormat/>)"
+        R"(<w:style w:type="paragraph" w:default="%2" w:styleId="%1"><w:name w:val="Normal"/><w:qFormat/>)"
         R"(<w:pPr><w:spacing w:after="200"/><w:ind w:firstLineChars="200" w:firstLine="560"/><w:jc w:val="both"/></w:pPr>)"
-        R"(<w:rPr><w:sz w:val="28"/></w:rPr></w:style>)";
+        R"(<w:rPr><w:rFonts w:eastAsia="楷体"/><w:sz w:val="28"/></w:rPr></w:style>)";
     struct Case {
         const char *name;
         QByteArray defaultStyleId;   // empty: no styles part at all
+        const char *defaultOn;       // how the default style says it is the default
         QByteArray extraStyle;
         bool cellStyleExpected;
     };
     const Case cases[] = {
-        {"indented body style", "Normal", {}, true},
-        {"default style of another id", "a", {}, true},
-        {"cell style id taken by a character style", "Normal",
+        {"indented body style", "Normal", "1", {}, true},
+        {"default style of another id, marked \"on\"", "a", "on", {}, true},
+        {"cell style id taken by a character style", "Normal", "true",
          R"(<w:style w:type="character" w:styleId="DrellowTableText"><w:name w:val="x"/></w:style>)", false},
-        {"no styles part", {}, {}, false},
+        {"no styles part", {}, "1", {}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,8 +309,9 @@ TEST(DocxDocument, CellsAreSetSmallAndUnindentedWhateverTheBodyStyle)
         } else {
             QByteArray &styles = package.parts[u"word/styles.xml"_s];
             ASSERT_TRUE(styles.contains(normal));
-            styles.replace(normal, QString::fromUtf8(indentedNormal).arg(QString::fromUtf8(c.defaultStyleId)).toUtf8()
-                                       + c.extraStyle);
+            const QString style = QString::fromUtf8(indentedNormal)
+                                      .arg(QString::fromUtf8(c.defaultStyleId), QString::fromUtf8(c.defaultOn));
+            styles.replace(normal, style.toUtf8() + c.extraStyle);
         }
         QString error;
         auto doc = DocxDocument::fromBytes(package.toBytes(&error).value_or(QByteArray()), &error);
@@ -327,6 +329,10 @@ TEST(DocxDocument, CellsAreSetSmallAndUnindentedWhateverTheBodyStyle)
             EXPECT_EQ(format[u"firstLineChars"_s].toInt(-1), 0);
             EXPECT_EQ(format[u"after"_s].toInt(-1), 0);
             EXPECT_EQ(format[u"jc"_s].toString(), u"left"_s);
+            // What the cell style does not set comes from the body's style, as before it.
+            if (!c.defaultStyleId.isEmpty()) {
+                EXPECT_EQ(format[u"eastAsiaFont"_s].toString(), u"楷体"_s);
+            }
         }
         EXPECT_EQ(dump[u"styles"_s].toArray().contains(u"计算表格文字"_s), c.cellStyleExpected);
         // A blank inside the text is kept as typed.
