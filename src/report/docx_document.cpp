@@ -127,9 +127,9 @@ bool ensureEastAsianDefaultFont(pugi::xml_node root)
 constexpr char CellStyleId[] = "DrellowTableText";
 
 // The paragraph style of the cells of the tables a report writes: no spacing or indents (the
-// body's would crowd narrow columns), text to the left and 10.5 pt, on top of the default paragraph style
-// as a cell paragraph without a style would be. Added when the styles lack it; returns its
-// id, or empty when it cannot be had (a style of that id that is not a paragraph style).
+// body's would crowd narrow columns), text to the left and 10.5 pt, on top of the default
+// paragraph style as a cell paragraph without a style would be. Added when the styles lack
+// it; returns its id, or empty when it cannot be had (that id taken by another kind of style).
 QByteArray ensureCellStyle(pugi::xml_node root, bool &changed)
 {
     const char *defaultStyle = nullptr;
