@@ -29,6 +29,7 @@
 #include "ui/HelpCommands.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressDialog.h"
+#include "ui/WaitCursor.h"
 #include "ui/ProjectCommands.h"
 #include "ui/RegionPanel.h"
 #include "ui/ReportCommands.h"
@@ -406,7 +407,10 @@ void MainWindow::runoffConfigChosen(int index)
 bool MainWindow::openProjectFrom(const QString &path, QString *error)
 {
     // The session reads the file and sets up the project; the window then shows it.
-    const OpenResult opened = session_->openProject(path);
+    const OpenResult opened = [&] {
+        const WaitCursor busy;
+        return session_->openProject(path);
+    }();
     if (!opened.ok()) {
         *error = opened.error == ProjectFileError::WrongSignature ? wrongProjectFormatMessage()
                                                                    : opened.message;
@@ -417,6 +421,7 @@ bool MainWindow::openProjectFrom(const QString &path, QString *error)
     for (const Error &problem : opened.problems)
         MessageBox::failure(this, problem);
 
+    const WaitCursor busy;   // a panel for every zone: seconds for hundreds of zones
     // Showing the region runs a calculation, which reads the target and the safety factor
     // from the widgets: keep the opened ones for the widgets first.
     const ProjectModel &model = project();

@@ -1,6 +1,7 @@
 #include "ui/MessageBox.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QQueue>
 
 using namespace Qt::StringLiterals;
@@ -116,7 +117,7 @@ MessageBox::Button MessageBox::show(QWidget *parent, const QString &caption, con
 {
     TestState &s = state();
     if (s.on) {
-        s.shown.append({caption, text, icon});
+        s.shown.append({caption, text, icon, QGuiApplication::overrideCursor() != nullptr});
         if (!s.answers.isEmpty())
             return s.answers.dequeue();
         return defaultButton;

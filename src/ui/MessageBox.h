@@ -45,6 +45,7 @@ public:
         QString caption;
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool underBusyCursor = false;   // an override cursor (WaitCursor) was in force
     };
     // While on, no box is shown: each call records itself and returns the next queued answer,
     // or, when none is queued, the box's safest button (Cancel/No when offered, else OK).

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include "core/textfile.h"
 #include "data/project_file.h"
@@ -128,6 +129,9 @@ TEST_F(ProjectCommandsTest, WrongSignatureAndOldFormat)
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown().constLast().caption, u"错误"_s);
     EXPECT_EQ(MessageBox::shown().constLast().text, u"该文件不包含正确的数据格式，请确认后重试~"_s);
+    // Opening shows a busy cursor while it works, never over a message, and never leaves it.
+    EXPECT_FALSE(MessageBox::shown().constLast().underBusyCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(window->zoneCount(), 2);   // nothing changed
 
     // An old file: no DATA_VERSION and LID rows without the safety factor.
@@ -144,6 +148,8 @@ TEST_F(ProjectCommandsTest, WrongSignatureAndOldFormat)
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown().constLast().caption, u"信息"_s);
     EXPECT_EQ(MessageBox::shown().constLast().text, oldProjectFormatMessage());
+    EXPECT_FALSE(MessageBox::shown().constLast().underBusyCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     ASSERT_EQ(window->zoneCount(), 1);
     EXPECT_EQ(rowCells(named<QTableWidget>(zone(1), "StringGrid_LID"), 0),
               (QStringList{u"下沉式绿地"_s, u"400"_s, u"100"_s, u"0.2"_s, u"100"_s, u"60"_s,
