@@ -1,12 +1,14 @@
 #pragma once
 // A written table kept small until its XML is needed. A report of thousands of zones holds
-// hundreds of thousands of cells whose XML (about 440 bytes a cell, nearly all of it the same
-// markup) would be most of its memory; packed, a cell is its width, span, flags and text, a
-// few bytes besides the text. The XML is rendered from it a few rows at a time while the
-// document is compressed, or whole when a pass needs the table as elements.
+// hundreds of thousands of cells whose XML (140 to 440 bytes a cell, with or without a cell
+// style, nearly all of it the same markup) would be most of its memory; packed, a cell is its
+// width, span, flags and text, a few bytes besides the text. The XML is rendered from it a few
+// rows at a time while the document is compressed, or whole when a pass needs the table as
+// elements.
 //
 // The packed bytes: the table's width and grid, then per row its cells, each as width, grid
-// span, flags and lines of text already escaped for XML (numbers as variable-length integers).
+// span, flags and lines of text already escaped for XML, each line with whether it holds
+// blanks (numbers as variable-length integers).
 #include <QByteArray>
 #include <QtGlobal>
 #include <string>
