@@ -163,7 +163,11 @@ void setText(pugi::xml_node t, const QString &text)
         data = t.append_child(pugi::node_pcdata);
     }
     data.set_value(utf8.constData());
-    if (!t.attribute("xml:space"))
+    // Blanks are kept as typed only where there are any: the attribute on every text would be
+    // a good part of a large report's tree. An empty text keeps it, as an emptied one always had.
+    const auto isXmlBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const bool hasBlanks = utf8.isEmpty() || std::any_of(utf8.cbegin(), utf8.cend(), isXmlBlank);
+    if (hasBlanks && !t.attribute("xml:space"))
         t.append_attribute("xml:space") = "preserve";
 }
 

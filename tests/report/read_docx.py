@@ -6,7 +6,8 @@ block of the body, in order, is {"p": text, "style": name, ...} or {"table": {..
 python-docx's own text (runs directly in the paragraph); "text" also takes the runs inside
 hyperlinks, "links" are the hyperlinks' anchors, "bookmarks" the names of the bookmarks that
 start in the paragraph, "instr" the field instructions and "fld" the field marks
-(begin, separate, end) in order. "settings" lists the element names
+(begin, separate, end) in order, "unpreserved" the texts whose blanks a word processor would
+change (no xml:space="preserve"). "settings" lists the element names
 of the document settings, "dirty" counts the fields marked for updating. A table gives its grid
 (twips) and its rows as written: one entry per w:tc with text, gridSpan, vMerge, fill,
 width, horizontal (as it takes effect) and vertical alignment, the first paragraph's effective formatting ("format":
@@ -22,6 +23,21 @@ import docx
 import docx.exceptions
 from docx.oxml.ns import qn
 from lxml import etree
+
+
+XML_SPACE = "{http://www.w3.org/XML/1998/namespace}space"
+
+
+def unpreserved(el):
+    """Texts below el that a word processor would change: blanks at an end, a run of blanks or a
+    tab, without xml:space="preserve"."""
+    count = 0
+    for t in el.iter(qn("w:t")):
+        text = t.text or ""
+        altered = text != text.strip(" \t\r\n") or "  " in text or "\t" in text
+        if altered and t.get(XML_SPACE) != "preserve":
+            count += 1
+    return count
 
 
 def paragraph_text(p):
@@ -154,6 +170,7 @@ def dump_table(tbl):
                 "jc": cell_format["jc"] if cell_format else None,
                 "vAlign": valign,
                 "format": cell_format,
+                "unpreserved": unpreserved(tc),
                 "tables": [dump_table(t) for t in tc.findall(qn("w:tbl"))],
             })
         rows.append(cells)
@@ -175,7 +192,8 @@ def main():
                            "links": [h.get(qn("w:anchor")) for h in child.iter(qn("w:hyperlink"))],
                            "bookmarks": [b.get(qn("w:name")) for b in child.iter(qn("w:bookmarkStart"))],
                            "instr": [i.text or "" for i in child.iter(qn("w:instrText"))],
-                           "fld": [f.get(qn("w:fldCharType")) for f in child.iter(qn("w:fldChar"))]})
+                           "fld": [f.get(qn("w:fldCharType")) for f in child.iter(qn("w:fldChar"))],
+                           "unpreserved": unpreserved(child)})
         elif child.tag == qn("w:tbl"):
             blocks.append({"table": dump_table(child)})
     with zipfile.ZipFile(path) as z:

@@ -75,7 +75,7 @@ TEST(DocxDocument, ValuesAreWrittenAsTextNotMarkup)
 {
     QTemporaryDir dir;
     DocxDocument doc = documentWithBody("<w:p><w:r><w:t>【*v*】</w:t></w:r></w:p>");
-    const QString value = u"<w:t>&amp; \"x\" 'y' </w:p>"_s;
+    const QString value = u"  <w:t>&amp; \"x\"  'y' </w:p> "_s;   // blanks at both ends and doubled
     EXPECT_EQ(doc.replaceAll(u"【*v*】", value), 1);
     DocTable t(1, 1);
     t.setText(1, 1, value);
@@ -83,7 +83,11 @@ TEST(DocxDocument, ValuesAreWrittenAsTextNotMarkup)
     doc.replaceWithTable(u"【*t*】", t);
     const QJsonObject dump = saveAndRead(doc, dir);
     EXPECT_EQ(paragraphs(dump).value(0), value);
-    EXPECT_EQ(table(dump, 0)[u"rows"_s].toArray()[0].toArray()[0].toObject()[u"text"_s].toString(), value);
+    const QJsonObject cell = table(dump, 0)[u"rows"_s].toArray()[0].toArray()[0].toObject();
+    EXPECT_EQ(cell[u"text"_s].toString(), value);
+    // Its blanks are marked to be kept, or Word would drop them.
+    EXPECT_EQ(dump[u"blocks"_s].toArray()[0].toObject()[u"unpreserved"_s].toInt(-1), 0);
+    EXPECT_EQ(cell[u"unpreserved"_s].toInt(-1), 0);
 }
 
 TEST(DocxDocument, LineBreaksInTheTextStartParagraphsOfTheMarkersFormat)
