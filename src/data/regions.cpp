@@ -112,7 +112,8 @@ QStringList customLineFields(const QString &line)
 
 QStringList controlRateTableFromText(QStringView text)
 {
-    return splitLoose(text);
+    // One pair past the limit is read, so that a longer table shows; the rest is never split.
+    return splitLoose(text, limits::MaxControlRatePairs);
 }
 
 QString customControlRateSource()
@@ -230,7 +231,7 @@ namespace {
 // (the region then has no table) rather than read.
 Result<QStringList> boundedRateTable(QStringView text, const QString &where)
 {
-    QStringList table = splitLoose(text, limits::MaxControlRatePairs);
+    QStringList table = controlRateTableFromText(text);
     if (table.size() > limits::MaxControlRatePairs) {
         return Result<QStringList>::failure(
             ErrorCode::BadContent,

@@ -46,7 +46,8 @@ private:
 QStringList customLineFields(const QString &line);
 
 // Fills controlRateTable from a "rate=rain|..." text: "|", blanks and control characters all
-// separate items; a quoted item keeps its blanks.
+// separate items; a quoted item keeps its blanks. At most limits::MaxControlRatePairs + 1 items
+// are read, so a table past the limit shows as one item too many, however long the text.
 QStringList controlRateTableFromText(QStringView text);
 
 // The Source text shown for a table taken from the custom file.

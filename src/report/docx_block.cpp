@@ -20,23 +20,24 @@ bool is(pugi::xml_node node, const char *name)
 void dropIdentifiers(pugi::xml_node copy)
 {
     std::vector<pugi::xml_node> bookmarks;
-    for (pugi::xml_node node = copy; node;) {
+    for (pugi::xml_node node = copy; node; node = nextInTree(node, copy)) {
         if (node.type() == pugi::node_element) {
             if (node != copy && (is(node, "w:bookmarkStart") || is(node, "w:bookmarkEnd")))
                 bookmarks.push_back(node);
             node.remove_attribute("w14:paraId");
             node.remove_attribute("w14:textId");
         }
-        if (node.first_child()) {
-            node = node.first_child();
-            continue;
-        }
-        while (node != copy && !node.next_sibling())
-            node = node.parent();
-        node = node == copy ? pugi::xml_node() : node.next_sibling();
     }
     for (pugi::xml_node bookmark : bookmarks)
         bookmark.parent().remove_child(bookmark);
+}
+
+// The child of body that holds node (node itself when it is one), or null.
+pugi::xml_node topLevel(pugi::xml_node body, pugi::xml_node node)
+{
+    while (node && node.parent() != body)
+        node = node.parent();
+    return node;
 }
 
 // The steps of one expansion, in the order they must run: the end marker is cut first, so
@@ -57,13 +58,6 @@ public:
     void finish();
 
 private:
-    pugi::xml_node topLevel(pugi::xml_node node) const
-    {
-        while (node && node.parent() != body_)
-            node = node.parent();
-        return node;
-    }
-
     pugi::xml_node body_;
     pugi::xml_node sectPr_;       // the final section properties, which stay
     pugi::xml_node blockFirst_;
@@ -81,7 +75,7 @@ void BlockExpander::cutAtEnd(const MarkerPlace &end)
         blockLast_ = end.paragraph;
         lastIsOpen_ = true;
     } else {
-        blockLast_ = topLevel(end.paragraph);
+        blockLast_ = topLevel(body_, end.paragraph);
     }
 }
 
@@ -95,7 +89,7 @@ void BlockExpander::cutAtStart(const MarkerPlace &start)
         if (start.paragraph == blockLast_)
             blockLast_ = blockFirst_;   // start and end shared a paragraph
     } else {
-        blockFirst_ = topLevel(start.paragraph).next_sibling();
+        blockFirst_ = topLevel(body_, start.paragraph).next_sibling();
     }
     sectPr_ = finalSectionProperties(body_);
 }
@@ -197,25 +191,11 @@ void BlockExpander::finish()
 
 std::int64_t blockNodeCount(pugi::xml_node body, const MarkerPlace &start, const MarkerPlace &end)
 {
-    const auto topLevel = [body](pugi::xml_node node) {
-        while (node && node.parent() != body)
-            node = node.parent();
-        return node;
-    };
-    const pugi::xml_node first = topLevel(start.paragraph);
-    const pugi::xml_node last = topLevel(end.paragraph);
+    const pugi::xml_node last = topLevel(body, end.paragraph);
     std::int64_t count = 0;
-    for (pugi::xml_node element = first; element; element = element.next_sibling()) {
-        for (pugi::xml_node node = element; node;) {
+    for (pugi::xml_node element = topLevel(body, start.paragraph); element; element = element.next_sibling()) {
+        for (pugi::xml_node node = element; node; node = nextInTree(node, element))
             ++count;
-            if (node.first_child()) {
-                node = node.first_child();
-                continue;
-            }
-            while (node != element && !node.next_sibling())
-                node = node.parent();
-            node = node == element ? pugi::xml_node() : node.next_sibling();
-        }
         if (element == last)
             break;
     }

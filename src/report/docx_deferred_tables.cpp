@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include "report/docx_table_xml.h"
+#include "report/docx_xml.h"
 
 namespace drellow::docx {
 
@@ -42,17 +43,9 @@ void DeferredTables::materialize(pugi::xml_node root)
     if (tables_.empty())
         return;
     std::vector<pugi::xml_node> standIns;
-    for (pugi::xml_node node = root.first_child(); node;) {
+    for (pugi::xml_node node = root.first_child(); node; node = nextInTree(node, root))
         if (isStandIn(node))
             standIns.push_back(node);
-        if (node.first_child()) {
-            node = node.first_child();
-            continue;
-        }
-        while (node != root && !node.next_sibling())
-            node = node.parent();
-        node = node == root ? pugi::xml_node() : node.next_sibling();
-    }
     for (pugi::xml_node standIn : standIns) {
         pugi::xml_node tbl = standIn.parent();
         const PackedTable *packed = table(std::strtoull(standIn.value(), nullptr, 10));

@@ -41,18 +41,13 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-class AppendingWriter : public pugi::xml_writer {
-public:
-    void write(const void *data, size_t size) override { bytes.append(static_cast<const char *>(data), qsizetype(size)); }
-    QByteArray bytes;
-};
-
 // A small part (content types, styles) as UTF-8 XML.
 QByteArray serialize(const pugi::xml_document &doc)
 {
-    AppendingWriter writer;
+    QByteArray bytes;
+    ByteArrayXmlWriter writer(bytes);
     doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    return std::move(writer.bytes);
+    return bytes;
 }
 
 // The main document part named by the package relationships ("word/document.xml" usually).

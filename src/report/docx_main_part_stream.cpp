@@ -15,18 +15,9 @@ constexpr char BodyStandInName[] = "drellow-body";
 constexpr char BodyStandIn[] = "<?drellow-body?>";
 constexpr unsigned SaveFlags = pugi::format_raw;
 
-class AppendingWriter : public pugi::xml_writer {
-public:
-    explicit AppendingWriter(QByteArray &out) : out_(out) {}
-    void write(const void *data, size_t size) override { out_.append(static_cast<const char *>(data), qsizetype(size)); }
-
-private:
-    QByteArray &out_;
-};
-
 void printNode(pugi::xml_node node, QByteArray &out)
 {
-    AppendingWriter writer(out);
+    ByteArrayXmlWriter writer(out);
     node.print(writer, "", SaveFlags, pugi::encoding_utf8);
 }
 
@@ -62,7 +53,7 @@ MainPartStream::MainPartStream(const pugi::xml_document &doc, const DeferredTabl
 // around the body's children, exactly as a whole serialisation writes it.
 void MainPartStream::splitFrame()
 {
-    AppendingWriter whole(prologue_);
+    ByteArrayXmlWriter whole(prologue_);
     if (!body_ || !body_.first_child()) {
         body_ = pugi::xml_node();
         doc_.save(whole, "", SaveFlags, pugi::encoding_utf8);

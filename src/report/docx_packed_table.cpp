@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include "report/docx_xml.h"
 
 namespace drellow::docx {
 
@@ -279,8 +280,8 @@ void PackedTableWriter::addLine(bool present, const QByteArray &escapedUtf8)
         putUnsigned(0);
         return;
     }
-    // A line emptied by escaping keeps its run and, as setText writes it, the attribute.
-    const bool hasBlanks = escapedUtf8.isEmpty() || escapedUtf8.contains(' ') || escapedUtf8.contains('\t');
+    // As setText writes it: a line emptied by escaping keeps its run and the attribute.
+    const bool hasBlanks = needsPreservedSpace(escapedUtf8);
     putUnsigned(1 + 2 * static_cast<unsigned long long>(escapedUtf8.size()) + (hasBlanks ? 1 : 0));
     bytes_.append(escapedUtf8.constData(), size_t(escapedUtf8.size()));
 }

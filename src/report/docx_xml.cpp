@@ -45,14 +45,6 @@ QChar barrierChar(pugi::xml_node node)
     return QChar();
 }
 
-// The next node of a pre-order walk below root that does not enter node's children, or null.
-pugi::xml_node nextSkippingChildren(pugi::xml_node node, pugi::xml_node root)
-{
-    while (node && node != root && !node.next_sibling())
-        node = node.parent();
-    return (!node || node == root) ? pugi::xml_node() : node.next_sibling();
-}
-
 // A loop, not recursion: a template may nest elements as deep as its author likes.
 void collectText(pugi::xml_node root, ParagraphText &out)
 {
@@ -163,12 +155,16 @@ void setText(pugi::xml_node t, const QString &text)
         data = t.append_child(pugi::node_pcdata);
     }
     data.set_value(utf8.constData());
-    // Blanks are kept as typed only where there are any: the attribute on every text would be
-    // a good part of a large report's tree. An empty text keeps it, as an emptied one always had.
-    const auto isXmlBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    const bool hasBlanks = utf8.isEmpty() || std::any_of(utf8.cbegin(), utf8.cend(), isXmlBlank);
-    if (hasBlanks && !t.attribute("xml:space"))
+    // Only where it is needed: the attribute on every text would be a good part of a large
+    // report's tree.
+    if (needsPreservedSpace(utf8) && !t.attribute("xml:space"))
         t.append_attribute("xml:space") = "preserve";
+}
+
+bool needsPreservedSpace(QByteArrayView utf8)
+{
+    const auto isXmlBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    return utf8.isEmpty() || std::any_of(utf8.begin(), utf8.end(), isXmlBlank);
 }
 
 bool isOn(pugi::xml_attribute attribute)
@@ -187,6 +183,18 @@ ParagraphText paragraphText(pugi::xml_node paragraph)
 bool isBlank(pugi::xml_node paragraph)
 {
     return paragraphText(paragraph).text.isEmpty();
+}
+
+pugi::xml_node nextSkippingChildren(pugi::xml_node node, pugi::xml_node root)
+{
+    while (node && node != root && !node.next_sibling())
+        node = node.parent();
+    return (!node || node == root) ? pugi::xml_node() : node.next_sibling();
+}
+
+pugi::xml_node nextInTree(pugi::xml_node node, pugi::xml_node root)
+{
+    return node.first_child() ? node.first_child() : nextSkippingChildren(node, root);
 }
 
 void collectParagraphs(pugi::xml_node root, std::vector<pugi::xml_node> &out)

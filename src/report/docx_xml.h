@@ -3,6 +3,8 @@
 // w:t elements that hold it, and the edits that keep runs and paragraphs well formed.
 #include <vector>
 #include <pugixml.hpp>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +29,12 @@ bool isBlank(pugi::xml_node paragraph);
 // An on/off attribute as word processors write it: "1", "true" or "on".
 bool isOn(pugi::xml_attribute attribute);
 
+// The node after node in a pre-order walk of root's subtree, or null at its end; a loop, not
+// recursion, so any depth of nesting is walked. nextSkippingChildren does not enter node's
+// children.
+pugi::xml_node nextInTree(pugi::xml_node node, pugi::xml_node root);
+pugi::xml_node nextSkippingChildren(pugi::xml_node node, pugi::xml_node root);
+
 // Every w:p of the subtree in document order (paragraphs in text boxes too; fallback copies
 // of alternate content are skipped, as they only repeat the chosen content).
 void collectParagraphs(pugi::xml_node root, std::vector<pugi::xml_node> &out);
@@ -35,6 +43,19 @@ QString textOf(pugi::xml_node t);
 // Stores text in w:t t; characters XML 1.0 does not allow are dropped (a strict reader such
 // as Word refuses a document holding them, even as character references).
 void setText(pugi::xml_node t, const QString &text);
+// Whether text (UTF-8, as it is written into a w:t) needs xml:space="preserve": it holds
+// blanks a reader could otherwise drop, or is empty (an emptied text keeps its element).
+bool needsPreservedSpace(QByteArrayView utf8);
+
+// Appends what pugixml writes to a byte array.
+class ByteArrayXmlWriter : public pugi::xml_writer {
+public:
+    explicit ByteArrayXmlWriter(QByteArray &out) : out_(out) {}
+    void write(const void *data, size_t size) override { out_.append(static_cast<const char *>(data), qsizetype(size)); }
+
+private:
+    QByteArray &out_;
+};
 
 // The opening bracket of every marker, and the stand-in that replaces it in text which must
 // never be read as a marker (values from the project: zone names, kinds, facility names).

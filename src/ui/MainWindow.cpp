@@ -437,10 +437,10 @@ bool MainWindow::openProjectFrom(const QString &path, QString *error)
     regionPanel_->setSafeRateText(safeRate);
     regionPanel_->selectTargetRate(targetRate);
     rebuildCoefficientRanges();
-    zoneStack_->beginAppending();
+    zoneStack_->beginBulkChange();
     for (qsizetype z = 1; z <= model.zones.zoneCount(); ++z)
         showZone(zoneStack_->appendPanel(), z);
-    zoneStack_->endAppending();
+    zoneStack_->endBulkChange();
     resultsPanel_->refillSelector();
     recalculate();
     history_->reset();

@@ -75,19 +75,22 @@ ZonePanel *ZoneStack::appendPanel()
     return panel;
 }
 
-void ZoneStack::beginAppending()
+void ZoneStack::beginBulkChange()
 {
+    if (bulkDepth_++ > 0)
+        return;
     QWidget *zones = scrollArea_->widget();
-    hiddenForAppending_ = !zones->isHidden();
-    if (hiddenForAppending_)
+    shownBeforeBulk_ = !zones->isHidden();
+    if (shownBeforeBulk_)
         zones->hide();
 }
 
-void ZoneStack::endAppending()
+void ZoneStack::endBulkChange()
 {
-    if (hiddenForAppending_)
+    if (bulkDepth_ == 0 || --bulkDepth_ > 0)
+        return;
+    if (shownBeforeBulk_)
         scrollArea_->widget()->show();
-    hiddenForAppending_ = false;
 }
 
 void ZoneStack::removePanel(ZonePanel *panel)
@@ -103,19 +106,14 @@ void ZoneStack::removePanel(ZonePanel *panel)
 
 void ZoneStack::removeAll()
 {
-    // Hidden while they go: each panel hidden in a shown area would relayout all the others.
-    QWidget *zones = scrollArea_->widget();
-    const bool wasShown = !zones->isHidden();
-    if (wasShown)
-        zones->hide();
+    beginBulkChange();
     for (ZonePanel *panel : panels_) {
         zoneLayout_->removeWidget(panel);
         panel->hide();
         panel->deleteLater();
     }
     panels_.clear();
-    if (wasShown)
-        zones->show();
+    endBulkChange();
 }
 
 ZonePanel *ZoneStack::panel(qsizetype index) const

@@ -26,11 +26,11 @@ public:
     // (a panel's own button or menu may be asking).
     void removePanel(ZonePanel *panel);
     void removeAll();
-    // Many panels in a row (opening a project): between begin and end the zone area is hidden,
-    // so the new panels are laid out and shown once at the end instead of each posting its own
-    // layout and timer events while the others wait.
-    void beginAppending();
-    void endAppending();
+    // Many panels coming or going in a row (opening a project, removeAll): between begin and
+    // end the zone area is hidden, so the panels are laid out and shown once at the end instead
+    // of each relaying out the others. Pairs may nest; the outermost end shows the area again.
+    void beginBulkChange();
+    void endBulkChange();
 
     qsizetype count() const { return qsizetype(panels_.size()); }
     ZonePanel *panel(qsizetype index) const;   // 1..n, null outside
@@ -64,7 +64,8 @@ private:
     QVBoxLayout *zoneLayout_ = nullptr;
     std::vector<ZonePanel *> panels_;
     QPointer<ZoneNameEditor> nameEditor_;
-    bool hiddenForAppending_ = false;
+    int bulkDepth_ = 0;
+    bool shownBeforeBulk_ = false;   // the zone area was shown when the outermost change began
 };
 
 } // namespace drellow::ui
