@@ -2,6 +2,8 @@
 // the calculation), and its parts alone: reading the file, the calculation, writing the file.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include <QFileInfo>
@@ -108,16 +110,18 @@ struct SizedProjects {
     }
 };
 
-// The file of the state's zone count, or empty (the run skipped) when the database is missing.
-QString sizedProjectPath(benchmark::State &state)
+// The file of that many zones, or empty (the run skipped) when the database is missing.
+QString sizedProjectPath(benchmark::State &state, int zones)
 {
     static SizedProjects projects;
     if (!openRainfallDatabase().ok()) {
         state.SkipWithError("the rainfall database did not open");
         return {};
     }
-    return projects.pathFor(int(state.range(0)));
+    return projects.pathFor(zones);
 }
+
+QString sizedProjectPath(benchmark::State &state) { return sizedProjectPath(state, int(state.range(0))); }
 
 void BM_OpenProjectZones(benchmark::State &state)
 {
@@ -136,7 +140,11 @@ void BM_OpenProjectZones(benchmark::State &state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_OpenProjectZones)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
+// On a shared machine a run is slowed now and then by others: with --benchmark_repetitions the
+// fastest repetition is the steadiest figure to compare sizes by.
+double fastest(const std::vector<double> &times) { return *std::min_element(times.begin(), times.end()); }
+
+BENCHMARK(BM_OpenProjectZones)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity()->ComputeStatistics("min", fastest);
 
 // The same files opened in a session that holds no project yet, as at the program's start:
 // the previous project's teardown is left out of the timing.
@@ -162,6 +170,43 @@ void BM_OpenProjectZonesFresh(benchmark::State &state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_OpenProjectZonesFresh)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_OpenProjectZonesFresh)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity()->ComputeStatistics("min", fastest);
+
+// 1,000 and 4,000 zones opened one after the other in each iteration, each into a new session,
+// so that a shared machine's changing speed slows both alike; the counters give the fastest
+// opening of each size and their ratio (linear growth gives 4).
+void BM_OpenProjectGrowthFrom1000To4000(benchmark::State &state)
+{
+    const QString smaller = sizedProjectPath(state, 1000);
+    const QString larger = sizedProjectPath(state, 4000);
+    if (smaller.isEmpty() || larger.isEmpty())
+        return;
+    using Clock = std::chrono::steady_clock;
+    const auto timedOpening = [](const QString &path) {
+        auto session = std::make_unique<ProjectSession>(programFolder, &sharedRainfallDatabase());
+        session->initProject();
+        const Clock::time_point start = Clock::now();
+        const OpenResult opened = session->openProject(path);
+        const std::chrono::duration<double, std::milli> took = Clock::now() - start;
+        benchmark::DoNotOptimize(session->model().zones.site().results.size());
+        return opened.ok() && !opened.outcome.stopped ? took.count() : -1.0;
+    };
+    double fastestSmaller = 1e300;
+    double fastestLarger = 1e300;
+    for (auto _ : state) {
+        const double smallerTook = timedOpening(smaller);
+        const double largerTook = timedOpening(larger);
+        if (smallerTook < 0 || largerTook < 0) {
+            state.SkipWithError("the project did not open cleanly");
+            break;
+        }
+        fastestSmaller = std::min(fastestSmaller, smallerTook);
+        fastestLarger = std::min(fastestLarger, largerTook);
+    }
+    state.counters["1000_ms"] = fastestSmaller;
+    state.counters["4000_ms"] = fastestLarger;
+    state.counters["ratio"] = fastestLarger / fastestSmaller;
+}
+BENCHMARK(BM_OpenProjectGrowthFrom1000To4000)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 } // namespace

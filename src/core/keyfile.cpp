@@ -1,5 +1,9 @@
 #include "core/keyfile.h"
 
+#include <algorithm>
+#include <array>
+#include <QHashFunctions>
+
 namespace drellow {
 
 qsizetype keyIndex(const QStringList &lines, QStringView key)
@@ -51,16 +55,49 @@ QString lineValue(const QString &line)
     return eq < 0 ? QString() : line.mid(eq + 1);
 }
 
+namespace {
+
+char16_t foldedUnit(QChar c)
+{
+    return c.isSurrogate() ? c.unicode() : QChar::toCaseFolded(c.unicode());
+}
+
+} // namespace
+
+size_t KeyIndex::FoldedHash::operator()(QStringView key) const noexcept
+{
+    // Qt's seeded hash over the folded units: keys come from files, and a fixed hash would let
+    // a crafted file pile its keys into one bucket.
+    // Hashed a chunk at a time, each chunk's hash the seed of the next.
+    std::array<char16_t, 32> chunk;
+    size_t hash = QHashSeed::globalSeed();
+    for (qsizetype start = 0; start < key.size(); start += qsizetype(chunk.size())) {
+        const qsizetype length = std::min(key.size() - start, qsizetype(chunk.size()));
+        for (qsizetype i = 0; i < length; ++i)
+            chunk[size_t(i)] = foldedUnit(key[start + i]);
+        hash = qHashBits(chunk.data(), size_t(length) * sizeof(char16_t), hash);
+    }
+    return hash;
+}
+
+bool KeyIndex::FoldedEqual::operator()(QStringView a, QStringView b) const noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (foldedUnit(a[i]) != foldedUnit(b[i]))
+            return false;
+    }
+    return true;
+}
+
 KeyIndex::KeyIndex(const QStringList &lines) : lines_(lines)
 {
-    first_.reserve(lines.size());
+    first_.reserve(size_t(lines.size()));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const qsizetype eq = lines[i].indexOf(u'=');
-        if (eq < 0)
-            continue;
-        QString key = lines[i].left(eq).toCaseFolded();
-        if (!first_.contains(key))
-            first_.insert(std::move(key), i);
+        if (eq >= 0)
+            first_.try_emplace(QStringView(lines[i]).left(eq), i);   // the first line of a key stays
     }
 }
 
@@ -71,16 +108,16 @@ QString KeyIndex::value(QStringView key) const
 
 QStringView KeyIndex::valueView(QStringView key) const
 {
-    const auto it = first_.constFind(key.toString().toCaseFolded());
-    if (it == first_.constEnd())
+    const auto it = first_.find(key);
+    if (it == first_.end())
         return {};
-    const QString &line = lines_[*it];
+    const QString &line = lines_[it->second];
     return QStringView(line).sliced(line.indexOf(u'=') + 1);
 }
 
 bool KeyIndex::has(QStringView key) const
 {
-    return first_.contains(key.toString().toCaseFolded());
+    return first_.contains(key);
 }
 
 } // namespace drellow

@@ -1,6 +1,6 @@
 #pragma once
 // name=value lists: configuration files, project files and result lists.
-#include <QHash>
+#include <unordered_map>
 #include <QString>
 #include <QStringList>
 
@@ -25,8 +25,8 @@ QString lineKey(const QString &line);
 QString lineValue(const QString &line);
 
 // The lookups above for many keys of one file: the first line of each key is found in one
-// pass when the index is built, so each lookup costs a hash probe instead of a scan.
-// The lines must outlive the index and stay unchanged while it is used.
+// pass when the index is built, so each lookup costs a hash probe instead of a scan. The index
+// refers to the keys where they stand, so the lines must outlive it and stay unchanged.
 class KeyIndex {
 public:
     explicit KeyIndex(const QStringList &lines);
@@ -37,8 +37,12 @@ public:
     bool has(QStringView key) const;        // as hasKey
 
 private:
+    // Keys compared as keyValue compares them: letter case folded, one UTF-16 unit at a time.
+    struct FoldedHash { size_t operator()(QStringView key) const noexcept; };
+    struct FoldedEqual { bool operator()(QStringView a, QStringView b) const noexcept; };
+
     const QStringList &lines_;
-    QHash<QString, qsizetype> first_;       // case-folded key -> first line index
+    std::unordered_map<QStringView, qsizetype, FoldedHash, FoldedEqual> first_;   // key -> first line
 };
 
 } // namespace drellow

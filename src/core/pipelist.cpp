@@ -12,74 +12,99 @@ constexpr QChar Quote = u'"';
 // A blank the loose reading skips around items: blanks and control characters other than NUL.
 bool isLooseBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
 
-// Reads a quoted item starting at text[pos] == '"'; a doubled quote stands for one. Leaves pos
-// just after the closing quote (or at the end of an unterminated item).
-QString readQuoted(QStringView text, qsizetype &pos)
+} // namespace
+
+PipeListReader::PipeListReader(QStringView text, bool strict) : strict_(strict)
 {
-    QString item;
-    ++pos;
-    // Runs between quotes go in whole: one allocation for the usual item without doubled quotes.
-    while (pos < text.size()) {
-        qsizetype quote = text.indexOf(Quote, pos);
-        if (quote < 0)
-            quote = text.size();
-        item += text.sliced(pos, quote - pos);
-        pos = quote;
-        if (pos >= text.size())
-            break;
-        ++pos;   // past the quote
-        if (pos >= text.size() || text[pos] != Quote)
-            break;   // the closing quote
-        item += Quote;   // a doubled quote stands for one
-        ++pos;
-    }
-    return item;
+    // A NUL character ends the text as it would a C string.
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    text_ = nul >= 0 ? text.left(nul) : text;
+    skipBlanks();
 }
 
-// One reader for both variants; a NUL character ends the text as it would a C string.
+void PipeListReader::skipBlanks()
+{
+    if (strict_)
+        return;
+    while (pos_ < text_.size() && isLooseBlank(text_[pos_]))
+        ++pos_;
+}
+
+bool PipeListReader::next(QStringView &item)
+{
+    if (trailingEmpty_) {
+        trailingEmpty_ = false;
+        item = QStringView();
+        return true;
+    }
+    const qsizetype n = text_.size();
+    if (pos_ >= n)
+        return false;
+    if (text_[pos_] == Quote) {
+        item = readQuoted();
+    } else {
+        const qsizetype start = pos_;
+        while (pos_ < n && text_[pos_] != Delimiter && (strict_ || text_[pos_].unicode() > 32))
+            ++pos_;
+        item = text_.sliced(start, pos_ - start);
+    }
+    skipBlanks();
+    if (pos_ < n && text_[pos_] == Delimiter) {
+        trailingEmpty_ = pos_ + 1 == n;
+        ++pos_;
+        skipBlanks();
+    }
+    return true;
+}
+
+// Reads a quoted item starting at the quote; a doubled quote stands for one. Leaves the position
+// just after the closing quote (or at the end of an unterminated item).
+QStringView PipeListReader::readQuoted()
+{
+    const qsizetype n = text_.size();
+    ++pos_;
+    qsizetype quote = text_.indexOf(Quote, pos_);
+    if (quote < 0)
+        quote = n;
+    // The usual item holds no doubled quote: it is shown where it stands.
+    if (quote + 1 >= n || text_[quote + 1] != Quote) {
+        const QStringView item = text_.sliced(pos_, quote - pos_);
+        pos_ = std::min(quote + 1, n);
+        return item;
+    }
+    unquoted_.clear();
+    while (pos_ < n) {
+        quote = text_.indexOf(Quote, pos_);
+        if (quote < 0)
+            quote = n;
+        unquoted_ += text_.sliced(pos_, quote - pos_);
+        pos_ = quote;
+        if (pos_ >= n)
+            break;
+        ++pos_;   // past the quote
+        if (pos_ >= n || text_[pos_] != Quote)
+            break;   // the closing quote
+        unquoted_ += Quote;   // a doubled quote stands for one
+        ++pos_;
+    }
+    return unquoted_;
+}
+
+namespace {
+
 QStringList split(QStringView text, bool strict, qsizetype maxItems = -1)
 {
     QStringList items;
-    qsizetype nul = text.indexOf(QChar(u'\0'));
-    if (nul >= 0)
-        text = text.left(nul);
-    const qsizetype n = text.size();
     // Room for the items at once, so a project's tens of thousands of rows are not each grown
     // a cell at a time. Delimiters inside quotes make the count too high: it is capped, by the
     // caller's limit or by a few dozen, so a crafted text cannot make it reserve much.
     constexpr qsizetype UnboundedReserve = 64;
     const qsizetype expected = text.count(Delimiter) + 1;
     items.reserve(std::min(expected, maxItems >= 0 ? maxItems + 1 : UnboundedReserve));
-    qsizetype pos = 0;
-    if (!strict) {
-        while (pos < n && isLooseBlank(text[pos]))
-            ++pos;
-    }
-    while (pos < n) {
-        if (maxItems >= 0 && items.size() > maxItems)
-            break;
-        if (text[pos] == Quote) {
-            items.append(readQuoted(text, pos));
-        } else {
-            const qsizetype start = pos;
-            while (pos < n && text[pos] != Delimiter && (strict || text[pos].unicode() > 32))
-                ++pos;
-            items.append(text.mid(start, pos - start).toString());
-        }
-        if (!strict) {
-            while (pos < n && isLooseBlank(text[pos]))
-                ++pos;
-        }
-        if (pos < n && text[pos] == Delimiter) {
-            if (pos + 1 == n)
-                items.append(QString());
-            ++pos;
-            if (!strict) {
-                while (pos < n && isLooseBlank(text[pos]))
-                    ++pos;
-            }
-        }
-    }
+    PipeListReader reader(text, strict);
+    QStringView item;
+    while ((maxItems < 0 || items.size() <= maxItems) && reader.next(item))
+        items.append(item.toString());
     return items;
 }
 

@@ -19,4 +19,25 @@ QStringList splitLoose(QStringView text);
 QStringList splitLoose(QStringView text, qsizetype maxItems);
 QString joinLoose(const QStringList &items);
 
+// The items of a list one at a time, for readers that keep few of them (a project's cells are
+// mostly texts seen before): an item is shown where it stands in the text, or, when it held
+// doubled quotes, in the reader's own buffer, so a view is valid until the next call (and as
+// long as the text).
+class PipeListReader {
+public:
+    PipeListReader(QStringView text, bool strict);
+    // The next item; false at the end of the list.
+    bool next(QStringView &item);
+
+private:
+    void skipBlanks();
+    QStringView readQuoted();
+
+    QStringView text_;
+    qsizetype pos_ = 0;
+    bool strict_;
+    bool trailingEmpty_ = false;   // the text ended with a delimiter: one empty item follows
+    QString unquoted_;
+};
+
 } // namespace drellow

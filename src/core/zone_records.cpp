@@ -166,6 +166,12 @@ qsizetype ZoneList::addZone()
     return count() - 1;
 }
 
+void ZoneList::reserveZones(qsizetype zones)
+{
+    entries_.reserve(size_t(zones) + 1);
+    usedNumbers_.reserve(zones);
+}
+
 void ZoneList::removeZone(qsizetype index)
 {
     if (index < 1 || index >= count())

@@ -96,6 +96,8 @@ public:
     QString nextGeneratedName() const;
     // Appends a zone under the next generated name; returns its index.
     qsizetype addZone();
+    // Room for that many zones, so that adding a whole project's zones moves none of them.
+    void reserveZones(qsizetype zones);
     void removeZone(qsizetype index);   // 1..n; other indexes are ignored
     void clearZones();                  // keeps only the site, with empty lists
 

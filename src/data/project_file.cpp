@@ -1,6 +1,10 @@
 #include "data/project_file.h"
 
-#include <QSet>
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <unordered_set>
+#include <vector>
 #include <QStringEncoder>
 
 #include "core/input_limits.h"
@@ -26,46 +30,97 @@ const QString &keyZoneCount() { static const QString k = u"汇水分区个数"_s
 
 constexpr int SafetyCellIndex = 6;
 
-QStringList fitCells(QStringList cells, int count)
-{
-    cells.resize(count);
-    return cells;
-}
+constexpr QStringView NameKeySuffix = u"-分区名称";
+constexpr QStringView RunoffKeySuffix = u"-径流系数";
+constexpr QStringView LidKeySuffix = u"-LID设施";
 
-// The same cell texts come back zone after zone (kinds, coefficients, depths, rates): each
-// distinct text is kept once and shared by every cell that holds it, so a large project holds,
-// and later frees, a fraction of the strings it would otherwise.
-class SharedCellTexts {
+// A zone's key ("12-径流系数") made in place: reading a project looks up several for every zone,
+// and the look-ups need no string of their own.
+class ZoneKey {
 public:
-    void share(QStringList &cells)
+    QStringView operator()(qsizetype zone, QStringView suffix)
     {
-        for (QString &cell : cells) {
-            if (cell.isEmpty())
-                continue;
-            const auto known = seen_.constFind(cell);
-            if (known != seen_.cend())
-                cell = *known;
-            else
-                seen_.insert(cell);
-        }
+        std::array<char16_t, 20> digits;
+        qsizetype count = 0;
+        do {
+            digits[size_t(count++)] = char16_t(u'0' + zone % 10);
+            zone /= 10;
+        } while (zone > 0 && count < qsizetype(digits.size()));
+        qsizetype length = 0;
+        while (count > 0)
+            text_[size_t(length++)] = digits[size_t(--count)];
+        const qsizetype suffixLength = std::min(suffix.size(), qsizetype(text_.size()) - length);
+        std::copy_n(suffix.utf16(), suffixLength, text_.data() + length);
+        return QStringView(text_.data(), length + suffixLength);
     }
 
 private:
-    QSet<QString> seen_;
+    std::array<char16_t, 32> text_;
 };
 
-// Cells beyond the grid's columns are dropped, so no more than that are read.
-QList<QStringList> gridRows(const QStringList &items, int count, SharedCellTexts &texts)
-{
-    QList<QStringList> rows;
-    rows.reserve(items.size());
-    for (const QString &item : items) {
-        QStringList cells = fitCells(splitLoose(item, count), count);
-        texts.share(cells);
-        rows.append(std::move(cells));
+// The same cell texts come back zone after zone (kinds, coefficients, depths, rates): each
+// distinct text is made once and shared by every cell that holds it, so opening a large project
+// allocates, and later frees, a fraction of the strings it would otherwise.
+class SharedCellTexts {
+public:
+    QString text(QStringView cell)
+    {
+        if (cell.isEmpty())
+            return {};
+        const auto known = seen_.find(cell);
+        if (known != seen_.end())
+            return *known;
+        return *seen_.insert(cell.toString()).first;
     }
-    return rows;
-}
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(QStringView text) const noexcept { return qHash(text, QHashSeed::globalSeed()); }
+    };
+    struct Equal {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+    };
+    std::unordered_set<QString, Hash, Equal> seen_;
+};
+
+// A zone's rows from its line's value, each row cut or padded to the grid's columns (cells
+// beyond them are not read). False when there are more rows than a zone may have. The rows are
+// gathered in the reader's scratch list and then moved into a list of their exact size: a large
+// project's reading then frees next to nothing while it builds the zones.
+class GridRowReader {
+public:
+    bool read(QStringView value, int count, QList<QStringList> &rows, QString (*upgrade)(const QString &) = nullptr)
+    {
+        scratch_.clear();
+        PipeListReader rowReader(value, false);
+        QStringView row;
+        QString upgraded;
+        while (rowReader.next(row)) {
+            if (qsizetype(scratch_.size()) == limits::MaxRowsPerZone)
+                return false;
+            if (upgrade) {
+                upgraded = upgrade(row.toString());
+                row = upgraded;
+            }
+            QStringList cells;
+            cells.reserve(count);
+            PipeListReader cellReader(row, false);
+            QStringView cell;
+            while (cells.size() < count && cellReader.next(cell))
+                cells.append(texts_.text(cell));
+            cells.resize(count);
+            scratch_.push_back(std::move(cells));
+        }
+        rows = QList<QStringList>(std::make_move_iterator(scratch_.begin()), std::make_move_iterator(scratch_.end()));
+        return true;
+    }
+
+private:
+    SharedCellTexts texts_;
+    std::vector<QStringList> scratch_;
+};
 
 QString tooManyRowsMessage(qsizetype zone, const QString &key)
 {
@@ -83,7 +138,8 @@ QString joinRows(const QList<QStringList> &modelRows)
 
 bool zonePresent(const KeyIndex &keys, qsizetype zone)
 {
-    return keys.has(zoneNameKey(zone)) || keys.has(zoneRunoffKey(zone)) || keys.has(zoneLidKey(zone));
+    ZoneKey key;
+    return keys.has(key(zone, NameKeySuffix)) || keys.has(key(zone, RunoffKeySuffix)) || keys.has(key(zone, LidKeySuffix));
 }
 
 ProjectFileReadResult failure(ProjectFileError error, const QString &message)
@@ -104,9 +160,9 @@ QString oldProjectFormatMessage()
     return u"发现旧版本数据，自动升级导入！\r\n重新保存工程后，不在出现此提示"_s;
 }
 
-QString zoneNameKey(qsizetype zone) { return QString::number(zone) + u"-分区名称"_s; }
-QString zoneRunoffKey(qsizetype zone) { return QString::number(zone) + u"-径流系数"_s; }
-QString zoneLidKey(qsizetype zone) { return QString::number(zone) + u"-LID设施"_s; }
+QString zoneNameKey(qsizetype zone) { return QString::number(zone) + NameKeySuffix.toString(); }
+QString zoneRunoffKey(qsizetype zone) { return QString::number(zone) + RunoffKeySuffix.toString(); }
+QString zoneLidKey(qsizetype zone) { return QString::number(zone) + LidKeySuffix.toString(); }
 
 QString upgradeOldLidRow(const QString &row)
 {
@@ -159,23 +215,17 @@ ProjectFileReadResult parseProjectLines(const QStringList &lines)
     data.upgraded = trimText(data.dataVersion).isEmpty();
 
     data.zones.reserve(present);
-    SharedCellTexts cellTexts;
+    GridRowReader rowReader;
+    ZoneKey key;
     for (qsizetype i = 1; i <= present; ++i) {
         ProjectZoneData zone;
-        zone.name = keys.value(zoneNameKey(i));
-        const QStringList runoffItems = splitLoose(keys.valueView(zoneRunoffKey(i)), limits::MaxRowsPerZone);
-        if (runoffItems.size() > limits::MaxRowsPerZone)
+        zone.name = keys.value(key(i, NameKeySuffix));
+        if (!rowReader.read(keys.valueView(key(i, RunoffKeySuffix)), RunoffCellCount, zone.runoffRows))
             return failure(ProjectFileError::TooLarge, tooManyRowsMessage(i, zoneRunoffKey(i)));
-        QStringList lidItems = splitLoose(keys.valueView(zoneLidKey(i)), limits::MaxRowsPerZone);
-        if (lidItems.size() > limits::MaxRowsPerZone)
+        if (!rowReader.read(keys.valueView(key(i, LidKeySuffix)), LidCellCount, zone.lidRows,
+                          data.upgraded ? upgradeOldLidRow : nullptr))
             return failure(ProjectFileError::TooLarge, tooManyRowsMessage(i, zoneLidKey(i)));
-        if (data.upgraded) {
-            for (QString &row : lidItems)
-                row = upgradeOldLidRow(row);
-        }
-        zone.runoffRows = gridRows(runoffItems, RunoffCellCount, cellTexts);
-        zone.lidRows = gridRows(lidItems, LidCellCount, cellTexts);
-        data.zones.append(zone);
+        data.zones.append(std::move(zone));
     }
     return result;
 }
@@ -227,6 +277,7 @@ void applyProjectZones(ProjectModel &model, const ProjectFileData &data)
 {
     ZoneList &zones = model.zones;
     zones.clearZones();
+    zones.reserveZones(data.zones.size());
     for (const ProjectZoneData &zone : data.zones) {
         ZoneRecord &record = zones.record(zones.addZone());
         record.name = zone.name;

@@ -103,6 +103,13 @@ TEST(KeyFile, FirstMatchingKeyIgnoringCase)
     EXPECT_EQ(keyValue(lines, u"missing"), QString());
     EXPECT_EQ(keyValue(lines, u"no equals"), QString());
     EXPECT_EQ(keyValue(lines, u"Sig"), QString());
+    // The index a file's many lookups use answers as the scan does.
+    const KeyIndex index(lines);
+    for (const char16_t *key : {u"sign", u"SiGn", u"empty", u"missing", u"no equals", u"Sig", u"Sign=a"}) {
+        SCOPED_TRACE(QString::fromUtf16(key).toStdString());
+        EXPECT_EQ(index.value(key), keyValue(lines, key));
+        EXPECT_EQ(index.has(key), hasKey(lines, key));
+    }
     QStringList edited = lines;
     setKeyValue(edited, u"sign"_s, u"new"_s);
     EXPECT_EQ(edited[1], u"sign=new"_s);
