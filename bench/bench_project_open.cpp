@@ -172,6 +172,36 @@ void BM_OpenProjectZonesFresh(benchmark::State &state)
 }
 BENCHMARK(BM_OpenProjectZonesFresh)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity()->ComputeStatistics("min", fastest);
 
+// The two halves of that opening at the sizes compared: reading the file into zone data, and the
+// calculation of the opened zones.
+void BM_ReadProjectFileZones(benchmark::State &state)
+{
+    const QString path = sizedProjectPath(state);
+    for (auto _ : state) {
+        const ProjectFileReadResult read = readProjectFile(path);
+        benchmark::DoNotOptimize(read.data.zones.size());
+    }
+}
+BENCHMARK(BM_ReadProjectFileZones)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+void BM_CalculateZones(benchmark::State &state)
+{
+    const QString path = sizedProjectPath(state);
+    if (path.isEmpty())
+        return;
+    ProjectSession session(programFolder, &sharedRainfallDatabase());
+    session.initProject();
+    if (!session.openProject(path).ok()) {
+        state.SkipWithError("the project did not open");
+        return;
+    }
+    for (auto _ : state) {
+        const RunOutcome outcome = session.calculate();
+        benchmark::DoNotOptimize(outcome.stopped.has_value());
+    }
+}
+BENCHMARK(BM_CalculateZones)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
 // 1,000 and 4,000 zones opened one after the other in each iteration, each into a new session,
 // so that a shared machine's changing speed slows both alike; the counters give the fastest
 // opening of each size and their ratio (linear growth gives 4).

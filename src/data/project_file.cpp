@@ -58,31 +58,26 @@ private:
     std::array<char16_t, 32> text_;
 };
 
-// The same cell texts come back zone after zone (kinds, coefficients, depths, rates): each
-// distinct text is made once and shared by every cell that holds it, so opening a large project
-// allocates, and later frees, a fraction of the strings it would otherwise.
+// The same cell texts come back zone after zone (kinds, coefficients, depths, rates): a text met
+// again while it is still in this small cache is shared with the cell that brought it, so a large
+// project holds, and later frees, a fraction of the strings it would otherwise. The cache stays
+// the same size however large the project is (a set of every text ever seen grows with it and
+// makes each look-up a cache miss); texts that come once, such as areas, simply are not shared.
 class SharedCellTexts {
 public:
     QString text(QStringView cell)
     {
         if (cell.isEmpty())
             return {};
-        const auto known = seen_.find(cell);
-        if (known != seen_.end())
-            return *known;
-        return *seen_.insert(cell.toString()).first;
+        QString &slot = slots_[qHash(cell, seed_) % slots_.size()];
+        if (slot != cell)
+            slot = cell.toString();
+        return slot;
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(QStringView text) const noexcept { return qHash(text, QHashSeed::globalSeed()); }
-    };
-    struct Equal {
-        using is_transparent = void;
-        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
-    };
-    std::unordered_set<QString, Hash, Equal> seen_;
+    size_t seed_ = QHashSeed::globalSeed();
+    std::array<QString, 512> slots_;
 };
 
 // A zone's rows from its line's value, each row cut or padded to the grid's columns (cells
