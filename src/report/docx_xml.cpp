@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -15,34 +17,40 @@ bool is(pugi::xml_node node, const char *name)
     return std::strcmp(node.name(), name) == 0;
 }
 
-// Elements whose content is not part of the visible text of the paragraph holding them.
-bool skipped(pugi::xml_node node)
-{
-    static const char *const names[] = {
-        "w:pPr", "w:rPr", "w:del", "w:moveFrom", "w:instrText", "w:delText", "w:delInstrText",
-        "mc:Fallback", "w:sdtPr", "w:sdtEndPr", "w:fldData", "w:tblPr", "w:trPr", "w:tcPr",
-    };
-    for (const char *name : names)
-        if (is(node, name))
-            return true;
-    return false;
-}
+// What an element is to the visible text of the paragraph holding it. Every element of every
+// paragraph is asked this each time a text is read, so the names are looked up once in a table
+// rather than compared one after the other.
+enum class TextRole : quint8 {
+    Container,   // its children are looked into
+    Text,        // w:t: its characters are the text
+    Skipped,     // its content is not part of the visible text
+    Tab,         // one character no search can cross: a tab,
+    Break,       // a line break,
+    Object,      // or an object
+    FieldMark,   // a field's begin/separate/end mark: no character, but not looked into
+};
 
-// Single run-level elements that stand for one character the text search cannot cross.
-QChar barrierChar(pugi::xml_node node)
+TextRole textRole(pugi::xml_node node)
 {
-    if (is(node, "w:tab") || is(node, "w:ptab"))
-        return u'\t';
-    if (is(node, "w:br") || is(node, "w:cr"))
-        return u'\v';
-    static const char *const objects[] = {
-        "w:drawing", "w:pict", "w:object", "w:sym", "w:noBreakHyphen", "w:softHyphen",
-        "w:footnoteReference", "w:endnoteReference", "w:fldChar", "w:p", "w:tbl",
-    };
-    for (const char *name : objects)
-        if (is(node, name))
-            return u'\x01';
-    return QChar();
+    static const std::unordered_map<std::string_view, TextRole> roles = [] {
+        std::unordered_map<std::string_view, TextRole> map;
+        map.emplace("w:t", TextRole::Text);
+        for (const char *name : {"w:pPr", "w:rPr", "w:del", "w:moveFrom", "w:instrText", "w:delText",
+                                 "w:delInstrText", "mc:Fallback", "w:sdtPr", "w:sdtEndPr", "w:fldData",
+                                 "w:tblPr", "w:trPr", "w:tcPr"})
+            map.emplace(name, TextRole::Skipped);
+        for (const char *name : {"w:tab", "w:ptab"})
+            map.emplace(name, TextRole::Tab);
+        for (const char *name : {"w:br", "w:cr"})
+            map.emplace(name, TextRole::Break);
+        for (const char *name : {"w:drawing", "w:pict", "w:object", "w:sym", "w:noBreakHyphen",
+                                 "w:softHyphen", "w:footnoteReference", "w:endnoteReference", "w:p", "w:tbl"})
+            map.emplace(name, TextRole::Object);
+        map.emplace("w:fldChar", TextRole::FieldMark);
+        return map;
+    }();
+    const auto it = roles.find(std::string_view(node.name()));
+    return it == roles.end() ? TextRole::Container : it->second;
 }
 
 // A loop, not recursion: a template may nest elements as deep as its author likes.
@@ -52,19 +60,34 @@ void collectText(pugi::xml_node root, ParagraphText &out)
     while (child) {
         bool descend = false;
         if (child.type() == pugi::node_element) {
-            if (is(child, "w:t")) {
+            const auto barrier = [&out](QChar c) {
+                out.pieces.push_back({pugi::xml_node(), int(out.text.size()), 1});
+                out.text += c;
+            };
+            switch (textRole(child)) {
+            case TextRole::Container:
+                descend = true;
+                break;
+            case TextRole::Text: {
                 const QString text = textOf(child);
                 out.pieces.push_back({child, int(out.text.size()), int(text.size())});
                 out.text += text;
-            } else if (QChar c = barrierChar(child); !c.isNull()) {
-                // w:fldChar is a field's begin/separate/end mark: zero width in Word's text,
-                // but keeping it as a barrier stops matches across field boundaries.
-                if (!is(child, "w:fldChar")) {
-                    out.pieces.push_back({pugi::xml_node(), int(out.text.size()), 1});
-                    out.text += c;
-                }
-            } else {
-                descend = !skipped(child);
+                break;
+            }
+            case TextRole::Skipped:
+                break;
+            case TextRole::Tab:
+                barrier(u'\t');
+                break;
+            case TextRole::Break:
+                barrier(u'\v');
+                break;
+            case TextRole::Object:
+                barrier(u'\x01');
+                break;
+            case TextRole::FieldMark:
+                // Zero width in Word's text; not looked into, so nothing in it is read as text.
+                break;
             }
         }
         child = descend && child.first_child() ? child.first_child() : nextSkippingChildren(child, root);
