@@ -88,7 +88,21 @@ void MainPartStream::splitFrame()
 std::optional<MainPartStream::StandIn> MainPartStream::findStandIn(const QByteArray &text, qsizetype from) const
 {
     const QByteArrayView opening = DeferredTables::standInOpening();
-    const qsizetype start = text.indexOf(opening, from);
+    // "<?" is written for processing instructions only (a '<' in text or attributes is escaped)
+    // and a template's own are never read in, so a stand-in is found by its '?', which document
+    // text rarely holds: one fast byte search instead of a pattern search per body element.
+    qsizetype start = -1;
+    for (qsizetype pos = from + 1; pos < text.size();) {
+        const auto *mark = static_cast<const char *>(std::memchr(text.constData() + pos, '?', size_t(text.size() - pos)));
+        if (!mark)
+            break;
+        const qsizetype at = mark - text.constData();
+        if (QByteArrayView(text).sliced(at - 1).startsWith(opening)) {
+            start = at - 1;
+            break;
+        }
+        pos = at + 1;
+    }
     const qsizetype close = start < 0 ? -1 : text.indexOf("?>", start + opening.size());
     if (close < 0)
         return std::nullopt;

@@ -38,11 +38,14 @@ void ParagraphIndex::add(pugi::xml_node paragraph, QString text)
     Entry entry{paragraph, std::move(text), {}};
     const Key key = keyOf(paragraph);
     forEachMarkerToken(entry.text, [&](int start, int length) {
-        QString token = entry.text.mid(start, length);
+        const QStringView token = QStringView(entry.text).sliced(start, length);
         if (std::find(entry.tokens.begin(), entry.tokens.end(), token) != entry.tokens.end())
             return;
-        byToken_[token].push_back(key);
-        entry.tokens.push_back(std::move(token));
+        auto holders = byToken_.find(token);
+        if (holders == byToken_.end())
+            holders = byToken_.emplace(token.toString(), std::vector<Key>()).first;
+        holders->second.push_back(key);
+        entry.tokens.push_back(holders->first);
     });
     entries_.insert(key, std::move(entry));
 }
@@ -56,7 +59,7 @@ void ParagraphIndex::drop(Key key)
         const auto holders = byToken_.find(token);
         if (holders == byToken_.end())
             continue;
-        std::vector<Key> &keys = holders.value();
+        std::vector<Key> &keys = holders->second;
         keys.erase(std::remove(keys.begin(), keys.end(), key), keys.end());
         if (keys.empty())
             byToken_.erase(holders);
@@ -97,9 +100,9 @@ std::vector<pugi::xml_node> ParagraphIndex::candidates(QStringView needle)
     ensure();
     std::vector<pugi::xml_node> out;
     if (isWholeToken(needle)) {
-        const auto holders = byToken_.constFind(needle.toString());
-        if (holders != byToken_.cend())
-            for (Key key : *holders)
+        const auto holders = byToken_.find(needle);
+        if (holders != byToken_.end())
+            for (Key key : holders->second)
                 out.push_back(entries_.constFind(key)->paragraph);
         return out;
     }
@@ -115,9 +118,9 @@ std::vector<pugi::xml_node> ParagraphIndex::holdingAnyOf(const QList<QString> &t
     ensure();
     std::vector<Key> keys;
     for (const QString &token : tokens) {
-        const auto holders = byToken_.constFind(token);
-        if (holders != byToken_.cend())
-            keys.insert(keys.end(), holders->begin(), holders->end());
+        const auto holders = byToken_.find(QStringView(token));
+        if (holders != byToken_.end())
+            keys.insert(keys.end(), holders->second.begin(), holders->second.end());
     }
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
@@ -139,7 +142,7 @@ bool ParagraphIndex::contains(QStringView needle)
 {
     ensure();
     if (isWholeToken(needle))
-        return byToken_.contains(needle.toString());
+        return byToken_.find(needle) != byToken_.end();
     for (const Entry &entry : std::as_const(entries_))
         if (entry.text.contains(needle))
             return true;
@@ -158,9 +161,9 @@ QSet<QString> ParagraphIndex::tokens()
 {
     ensure();
     QSet<QString> out;
-    out.reserve(byToken_.size());
-    for (auto it = byToken_.cbegin(); it != byToken_.cend(); ++it)
-        out.insert(it.key());
+    out.reserve(qsizetype(byToken_.size()));
+    for (const auto &[token, holders] : byToken_)
+        out.insert(token);
     return out;
 }
 

@@ -8,6 +8,7 @@
 // whoever takes a paragraph out of the tree tells it first (forget). Edits too wide to follow
 // (a block copied, a whole-document pass) invalidate it, and the next question rebuilds it
 // from the body in one walk.
+#include <unordered_map>
 #include <vector>
 #include <pugixml.hpp>
 #include <QHash>
@@ -82,10 +83,21 @@ private:
     void add(pugi::xml_node paragraph, QString text);
     void drop(Key key);
 
+    // Tokens are looked up where they stand in a paragraph's text: a document of thousands of
+    // zones repeats the same few dozen tokens thousands of times, and each is made once.
+    struct TokenHash {
+        using is_transparent = void;
+        size_t operator()(QStringView token) const noexcept { return qHash(token, QHashSeed::globalSeed()); }
+    };
+    struct TokenEqual {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+    };
+
     pugi::xml_node body_;
     bool valid_ = false;
     QHash<Key, Entry> entries_;
-    QHash<QString, std::vector<Key>> byToken_;
+    std::unordered_map<QString, std::vector<Key>, TokenHash, TokenEqual> byToken_;
 };
 
 } // namespace drellow::docx
