@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -204,7 +207,10 @@ BENCHMARK(BM_CalculateZones)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond
 
 // 1,000 and 4,000 zones opened one after the other in each iteration, each into a new session,
 // so that a shared machine's changing speed slows both alike; the counters give the fastest
-// opening of each size and their ratio (linear growth gives 4).
+// opening of each size and their ratio (linear growth gives 4). Before each opening the heap is
+// given back to the system, as in a program just started: otherwise the smaller project reuses
+// the memory the larger one freed while the larger one must fault in new pages, and the ratio
+// measures that order rather than the opening.
 void BM_OpenProjectGrowthFrom1000To4000(benchmark::State &state)
 {
     const QString smaller = sizedProjectPath(state, 1000);
@@ -213,6 +219,9 @@ void BM_OpenProjectGrowthFrom1000To4000(benchmark::State &state)
         return;
     using Clock = std::chrono::steady_clock;
     const auto timedOpening = [](const QString &path) {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
         auto session = std::make_unique<ProjectSession>(programFolder, &sharedRainfallDatabase());
         session->initProject();
         const Clock::time_point start = Clock::now();
