@@ -2,6 +2,8 @@
 // the encodings a file may come in, and files the program never wrote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QTemporaryDir>
 
 #include "core/keyfile.h"
@@ -131,6 +133,38 @@ TEST(ProjectFile, SavedProjectReopensUnchanged)
     const QString again = dir.filePath(u"again.txt"_s);
     ASSERT_TRUE(writeProjectFile(again, reopened, &error));
     EXPECT_EQ(readBytes(again), bytes);
+}
+
+// Hundreds of zones: each comes back under its own number (keys of one to three digits, in a
+// file whose lines are shuffled), with its own cells, though most cell texts repeat from zone to
+// zone and far more distinct texts pass than reading keeps for sharing.
+TEST(ProjectFile, ManyZonesComeBackInTheirOrderWithTheirOwnCells)
+{
+    constexpr int zoneCount = 700;
+    ProjectModel model;
+    for (int z = 1; z <= zoneCount; ++z) {
+        ZoneRecord &zone = model.zones.record(model.zones.addZone());
+        zone.name = u"分区%1"_s.arg(z);
+        zone.runoffRows = {
+            QStringList{u"硬屋面"_s, u"0.9"_s, u"1"_s, QString::number(100 + z), QString()},
+            QStringList{u"绿 地"_s, u"0.15"_s, u"0.25"_s, QString::number(z * 7 % 997), QString()},
+        };
+        zone.lidRows = {QStringList{u"下沉式绿地"_s, QString::number(z), u"300"_s, u"0.2"_s, u"100"_s,
+                                    u"0"_s, u"100"_s, u"60"_s, QString::number(z % 3)}};
+    }
+    QStringList lines = projectFileLines(model);
+    std::reverse(lines.begin() + 8, lines.end());   // zone lines last to first: order is no guide
+    const ProjectFileReadResult read = parseProjectLines(lines);
+    ASSERT_TRUE(read.ok()) << read.message.toStdString();
+    ASSERT_EQ(read.data.zones.size(), zoneCount);
+    for (int z = 1; z <= zoneCount; ++z) {
+        SCOPED_TRACE(z);
+        const ProjectZoneData &zone = read.data.zones[z - 1];
+        const ZoneRecord &written = model.zones.record(z);
+        EXPECT_EQ(zone.name, written.name);
+        EXPECT_EQ(zone.runoffRows, written.runoffRows);
+        EXPECT_EQ(zone.lidRows, written.lidRows);
+    }
 }
 
 TEST(ProjectFile, TextWithoutGbkCodeIsKeptInUtf8)
