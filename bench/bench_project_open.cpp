@@ -126,27 +126,35 @@ QString sizedProjectPath(benchmark::State &state, int zones)
 
 QString sizedProjectPath(benchmark::State &state) { return sizedProjectPath(state, int(state.range(0))); }
 
+// On a shared machine a run is slowed now and then by others: with --benchmark_repetitions the
+// fastest repetition is the steadiest figure to compare sizes by.
+double fastest(const std::vector<double> &times) { return *std::min_element(times.begin(), times.end()); }
+
+// A session that holds no project yet, as at the program's start.
+std::unique_ptr<ProjectSession> newSession()
+{
+    auto session = std::make_unique<ProjectSession>(programFolder, &sharedRainfallDatabase());
+    session->initProject();
+    return session;
+}
+
+bool openedCleanly(const OpenResult &opened) { return opened.ok() && !opened.outcome.stopped; }
+
 void BM_OpenProjectZones(benchmark::State &state)
 {
     const QString path = sizedProjectPath(state);
     if (path.isEmpty())
         return;
-    ProjectSession session(programFolder, &sharedRainfallDatabase());
-    session.initProject();
+    const auto session = newSession();
     for (auto _ : state) {
-        const OpenResult opened = session.openProject(path);
-        if (!opened.ok() || opened.outcome.stopped) {
+        if (!openedCleanly(session->openProject(path))) {
             state.SkipWithError("the project did not open cleanly");
             break;
         }
-        benchmark::DoNotOptimize(session.model().zones.site().results.size());
+        benchmark::DoNotOptimize(session->model().zones.site().results.size());
     }
     state.SetComplexityN(state.range(0));
 }
-// On a shared machine a run is slowed now and then by others: with --benchmark_repetitions the
-// fastest repetition is the steadiest figure to compare sizes by.
-double fastest(const std::vector<double> &times) { return *std::min_element(times.begin(), times.end()); }
-
 BENCHMARK(BM_OpenProjectZones)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity()->ComputeStatistics("min", fastest);
 
 // The same files opened in a session that holds no project yet, as at the program's start:
@@ -158,11 +166,9 @@ void BM_OpenProjectZonesFresh(benchmark::State &state)
         return;
     for (auto _ : state) {
         state.PauseTiming();
-        auto session = std::make_unique<ProjectSession>(programFolder, &sharedRainfallDatabase());
-        session->initProject();
+        auto session = newSession();
         state.ResumeTiming();
-        const OpenResult opened = session->openProject(path);
-        if (!opened.ok() || opened.outcome.stopped) {
+        if (!openedCleanly(session->openProject(path))) {
             state.SkipWithError("the project did not open cleanly");
             break;
         }
@@ -180,6 +186,8 @@ BENCHMARK(BM_OpenProjectZonesFresh)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->
 void BM_ReadProjectFileZones(benchmark::State &state)
 {
     const QString path = sizedProjectPath(state);
+    if (path.isEmpty())
+        return;
     for (auto _ : state) {
         const ProjectFileReadResult read = readProjectFile(path);
         benchmark::DoNotOptimize(read.data.zones.size());
@@ -192,14 +200,13 @@ void BM_CalculateZones(benchmark::State &state)
     const QString path = sizedProjectPath(state);
     if (path.isEmpty())
         return;
-    ProjectSession session(programFolder, &sharedRainfallDatabase());
-    session.initProject();
-    if (!session.openProject(path).ok()) {
-        state.SkipWithError("the project did not open");
+    const auto session = newSession();
+    if (!openedCleanly(session->openProject(path))) {
+        state.SkipWithError("the project did not open cleanly");
         return;
     }
     for (auto _ : state) {
-        const RunOutcome outcome = session.calculate();
+        const RunOutcome outcome = session->calculate();
         benchmark::DoNotOptimize(outcome.stopped.has_value());
     }
 }
@@ -222,13 +229,12 @@ void BM_OpenProjectGrowthFrom1000To4000(benchmark::State &state)
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif
-        auto session = std::make_unique<ProjectSession>(programFolder, &sharedRainfallDatabase());
-        session->initProject();
+        const auto session = newSession();
         const Clock::time_point start = Clock::now();
-        const OpenResult opened = session->openProject(path);
+        const bool clean = openedCleanly(session->openProject(path));
         const std::chrono::duration<double, std::milli> took = Clock::now() - start;
         benchmark::DoNotOptimize(session->model().zones.site().results.size());
-        return opened.ok() && !opened.outcome.stopped ? took.count() : -1.0;
+        return clean ? took.count() : -1.0;
     };
     double fastestSmaller = 1e300;
     double fastestLarger = 1e300;

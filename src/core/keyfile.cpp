@@ -1,7 +1,5 @@
 #include "core/keyfile.h"
 
-#include <algorithm>
-#include <array>
 #include <QHashFunctions>
 
 namespace drellow {
@@ -66,17 +64,11 @@ char16_t foldedUnit(QChar c)
 
 size_t KeyIndex::FoldedHash::operator()(QStringView key) const noexcept
 {
-    // Qt's seeded hash over the folded units: keys come from files, and a fixed hash would let
-    // a crafted file pile its keys into one bucket.
-    // Hashed a chunk at a time, each chunk's hash the seed of the next.
-    std::array<char16_t, 32> chunk;
+    // Seeded: keys come from files, and a fixed hash would let a crafted file pile its keys into
+    // one bucket.
     size_t hash = QHashSeed::globalSeed();
-    for (qsizetype start = 0; start < key.size(); start += qsizetype(chunk.size())) {
-        const qsizetype length = std::min(key.size() - start, qsizetype(chunk.size()));
-        for (qsizetype i = 0; i < length; ++i)
-            chunk[size_t(i)] = foldedUnit(key[start + i]);
-        hash = qHashBits(chunk.data(), size_t(length) * sizeof(char16_t), hash);
-    }
+    for (QChar c : key)
+        hash = qHash(foldedUnit(c), hash);
     return hash;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <iterator>
 #include <vector>
 #include <QStringEncoder>
@@ -33,28 +34,21 @@ constexpr QStringView NameKeySuffix = u"-分区名称";
 constexpr QStringView RunoffKeySuffix = u"-径流系数";
 constexpr QStringView LidKeySuffix = u"-LID设施";
 
-// A zone's key ("12-径流系数") made in place: reading a project looks up several for every zone,
-// and the look-ups need no string of their own.
+// A zone's key ("12-径流系数"), made in place: reading a project looks up several for every
+// zone, and the look-ups need no string of their own. Writing takes the same keys as strings.
 class ZoneKey {
 public:
     QStringView operator()(qsizetype zone, QStringView suffix)
     {
-        std::array<char16_t, 20> digits;
-        qsizetype count = 0;
-        do {
-            digits[size_t(count++)] = char16_t(u'0' + zone % 10);
-            zone /= 10;
-        } while (zone > 0 && count < qsizetype(digits.size()));
-        qsizetype length = 0;
-        while (count > 0)
-            text_[size_t(length++)] = digits[size_t(--count)];
-        const qsizetype suffixLength = std::min(suffix.size(), qsizetype(text_.size()) - length);
-        std::copy_n(suffix.utf16(), suffixLength, text_.data() + length);
-        return QStringView(text_.data(), length + suffixLength);
+        char digits[20];
+        const char *end = std::to_chars(digits, digits + sizeof digits, zone).ptr;
+        char16_t *out = std::copy(static_cast<const char *>(digits), end, text_.data());
+        out = std::copy_n(suffix.utf16(), suffix.size(), out);
+        return QStringView(text_.data(), out - text_.data());
     }
 
 private:
-    std::array<char16_t, 32> text_;
+    std::array<char16_t, 32> text_;   // 20 digits and the longest suffix
 };
 
 // The same cell texts come back zone after zone (kinds, coefficients, depths, rates): a text met
@@ -154,9 +148,9 @@ QString oldProjectFormatMessage()
     return u"发现旧版本数据，自动升级导入！\r\n重新保存工程后，不在出现此提示"_s;
 }
 
-QString zoneNameKey(qsizetype zone) { return QString::number(zone) + NameKeySuffix.toString(); }
-QString zoneRunoffKey(qsizetype zone) { return QString::number(zone) + RunoffKeySuffix.toString(); }
-QString zoneLidKey(qsizetype zone) { return QString::number(zone) + LidKeySuffix.toString(); }
+QString zoneNameKey(qsizetype zone) { return ZoneKey()(zone, NameKeySuffix).toString(); }
+QString zoneRunoffKey(qsizetype zone) { return ZoneKey()(zone, RunoffKeySuffix).toString(); }
+QString zoneLidKey(qsizetype zone) { return ZoneKey()(zone, LidKeySuffix).toString(); }
 
 QString upgradeOldLidRow(const QString &row)
 {
