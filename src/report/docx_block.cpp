@@ -1,7 +1,10 @@
 #include "report/docx_block.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
+#include <QRegularExpression>
+#include "report/docx_frozen_sections.h"
 #include "report/docx_xml.h"
 
 using namespace Qt::StringLiterals;
@@ -41,8 +44,9 @@ pugi::xml_node topLevel(pugi::xml_node body, pugi::xml_node node)
 }
 
 // The steps of one expansion, in the order they must run: the end marker is cut first, so
-// the start marker's position stays valid when both share a paragraph; copies are taken
-// before joining, which moves the block's first paragraph's runs away.
+// the start marker's position stays valid when both share a paragraph; the block is kept as
+// cut before joining, which moves the block's first paragraph's runs away, and every copy is
+// taken from that.
 class BlockExpander {
 public:
     explicit BlockExpander(pugi::xml_node body) : body_(body) {}
@@ -53,8 +57,17 @@ public:
     void cutAtStart(const MarkerPlace &start);
     void removeTail();
     std::vector<pugi::xml_node> blockElements() const;
-    std::vector<pugi::xml_node> numberedCopy(const std::vector<pugi::xml_node> &block, const QString &prefix);
-    void join(const std::vector<pugi::xml_node> &piece);
+    void keepPristine(const std::vector<pugi::xml_node> &block);
+    std::vector<pugi::xml_node> numberedCopy(const QString &prefix);
+    pugi::xml_node join(const std::vector<pugi::xml_node> &piece);
+    void numberDrawings(pugi::xml_node root);
+    // After the copies so far were filled (which may have split or removed the open
+    // paragraph): the open paragraph is again the last element, if that is a paragraph.
+    void findOpenParagraph();
+    // A processing instruction before node (null: before the final section properties) that
+    // no edit of a copy moves: it marks where a copy's elements begin.
+    pugi::xml_node insertBoundary(pugi::xml_node before);
+    pugi::xml_node sectionProperties() const { return sectPr_; }
     void finish();
 
 private:
@@ -65,6 +78,8 @@ private:
     bool lastIsOpen_ = false;     // it is a paragraph cut at the end marker
     bool startInBody_ = false;    // the block starts with the rest of a cut paragraph
     pugi::xml_node open_;         // the paragraph the next piece's first paragraph joins
+    pugi::xml_document pristine_; // the block as cut, the source of every copy
+    unsigned nextDrawingId_ = 1;
 };
 
 void BlockExpander::cutAtEnd(const MarkerPlace &end)
@@ -118,14 +133,18 @@ std::vector<pugi::xml_node> BlockExpander::blockElements() const
     return block;
 }
 
+void BlockExpander::keepPristine(const std::vector<pugi::xml_node> &block)
+{
+    for (pugi::xml_node node : block)
+        pristine_.append_copy(node);
+}
+
 // Every marker of the copy is numbered; bookmarks and identifiers must stay unique.
-std::vector<pugi::xml_node> BlockExpander::numberedCopy(const std::vector<pugi::xml_node> &block,
-                                                        const QString &prefix)
+std::vector<pugi::xml_node> BlockExpander::numberedCopy(const QString &prefix)
 {
     static const QString open = u"【*"_s;
     std::vector<pugi::xml_node> copy;
-    copy.reserve(block.size());
-    for (pugi::xml_node node : block)
+    for (pugi::xml_node node : pristine_.children())
         copy.push_back(sectPr_ ? body_.insert_copy_before(node, sectPr_) : body_.append_copy(node));
     for (pugi::xml_node c : copy) {
         std::vector<pugi::xml_node> paragraphs;
@@ -140,12 +159,15 @@ std::vector<pugi::xml_node> BlockExpander::numberedCopy(const std::vector<pugi::
 }
 
 // Appends one piece (already in the body, in order) behind the open paragraph, joining the
-// open paragraph with the piece's first paragraph as their texts would join.
-void BlockExpander::join(const std::vector<pugi::xml_node> &piece)
+// open paragraph with the piece's first paragraph as their texts would join. Returns the
+// paragraph that took the first paragraph's content (the piece's first element is then gone),
+// or null.
+pugi::xml_node BlockExpander::join(const std::vector<pugi::xml_node> &piece)
 {
     if (piece.empty())
-        return;
+        return {};
     pugi::xml_node first = piece.front();
+    pugi::xml_node joined;
     if (startInBody_ && open_) {
         if (isBlank(open_)) {
             body_.remove_child(open_);
@@ -158,28 +180,55 @@ void BlockExpander::join(const std::vector<pugi::xml_node> &piece)
             }
             body_.remove_child(first);
             if (piece.size() == 1)
-                return;   // open stays open: it is also the piece's last paragraph
+                return open_;   // open stays open: it is also the piece's last paragraph
+            joined = open_;
         }
     }
     open_ = lastIsOpen_ ? piece.back() : pugi::xml_node();
+    return joined;
+}
+
+void BlockExpander::findOpenParagraph()
+{
+    if (!lastIsOpen_)
+        return;
+    pugi::xml_node last = sectPr_ ? sectPr_.previous_sibling() : body_.last_child();
+    while (last && last.type() != pugi::node_element && !FrozenSections::isStandIn(last))
+        last = last.previous_sibling();
+    open_ = last && last.type() == pugi::node_element && is(last, "w:p") ? last : pugi::xml_node();
+}
+
+pugi::xml_node BlockExpander::insertBoundary(pugi::xml_node before)
+{
+    if (!before)
+        before = sectPr_;
+    pugi::xml_node boundary = before ? body_.insert_child_before(pugi::node_pi, before) : body_.append_child(pugi::node_pi);
+    boundary.set_name("drellow-copy");
+    return boundary;
+}
+
+// Drawings need unique ids across the document: they are numbered in document order as the
+// body grows (everything before the copies first, then each copy as it is made).
+void BlockExpander::numberDrawings(pugi::xml_node root)
+{
+    for (const pugi::xpath_node &x : root.select_nodes(".//wp:docPr"))
+        x.node().attribute("id").set_value(nextDrawingId_++);
 }
 
 void BlockExpander::finish()
 {
-    // Drawings need unique ids across the document.
-    unsigned id = 1;
-    for (const pugi::xpath_node &x : body_.select_nodes(".//wp:docPr"))
-        x.node().attribute("id").set_value(id++);
 
     if (open_ && isBlank(open_) && !open_.child("w:pPr").child("w:sectPr")) {
         pugi::xml_node previous = open_.previous_sibling();
-        while (previous && previous.type() != pugi::node_element)
+        while (previous && previous.type() != pugi::node_element && !FrozenSections::isStandIn(previous))
             previous = previous.previous_sibling();
-        if (previous && !is(previous, "w:tbl"))
+        const char *name = FrozenSections::isStandIn(previous) ? FrozenSections::edgeBlock(previous, false)
+                                                                : previous.name();
+        if (previous && !(name && std::strcmp(name, "w:tbl") == 0))
             body_.remove_child(open_);
     }
     // A body keeps at least one paragraph.
-    if (!body_.child("w:p") && !body_.child("w:tbl")) {
+    if (!body_.child("w:p") && !body_.child("w:tbl") && !body_.find_child(FrozenSections::isStandIn)) {
         if (sectPr_)
             body_.insert_child_before("w:p", sectPr_);
         else
@@ -202,21 +251,121 @@ std::int64_t blockNodeCount(pugi::xml_node body, const MarkerPlace &start, const
     return count;
 }
 
-void expandBlock(pugi::xml_node body, const MarkerPlace &start, const MarkerPlace &end, const QStringList &copyPrefixes)
+// Whether the elements hold a table of contents field: a pass over the whole body fills it.
+bool holdsTableOfContents(const std::vector<pugi::xml_node> &elements)
+{
+    static const QRegularExpression toc(u"^\\s*TOC(\\s|$)"_s, QRegularExpression::CaseInsensitiveOption);
+    for (pugi::xml_node element : elements)
+        for (pugi::xml_node node = element; node; node = nextInTree(node, element)) {
+            const char *instruction = is(node, "w:instrText") ? node.child_value()
+                                    : is(node, "w:fldSimple") ? node.attribute("w:instr").value() : nullptr;
+            if (instruction && toc.match(QString::fromUtf8(instruction)).hasMatch())
+                return true;
+        }
+    return false;
+}
+
+namespace {
+
+// The last element before node, or null when there is none after after.
+pugi::xml_node lastElementBefore(pugi::xml_node node, pugi::xml_node after)
+{
+    for (node = node.previous_sibling(); node && node != after; node = node.previous_sibling())
+        if (node.type() == pugi::node_element || FrozenSections::isStandIn(node))
+            return node;
+    return {};
+}
+
+// Hands the caller's finished copies over one at a time. A copy is filled once the next copy
+// is in place, so that its last table sees what follows it; its elements are then finished,
+// but for the paragraph it shares with the next copy (the next copy's first paragraph joined
+// it), which goes with the next copy.
+class CopyFinisher {
+public:
+    CopyFinisher(BlockCopies &copies, bool mayFinish) : copies_(copies), mayFinish_(mayFinish) {}
+
+    // Copy number copy was added and its elements begin at boundary (a processing instruction
+    // in the body); shared: its first paragraph joined the last one before boundary.
+    void added(BlockExpander &expander, qsizetype copy, pugi::xml_node boundary, bool shared)
+    {
+        if (copy == 0) {
+            anchor_ = boundary;
+            return;
+        }
+        copies_.complete(copy - 1);
+        expander.findOpenParagraph();
+        if (mayFinish_) {
+            const pugi::xml_node stop = shared ? lastElementBefore(boundary, anchor_) : boundary;
+            finish(stop ? stop : boundary);
+        }
+        boundary.parent().remove_child(boundary);
+    }
+
+    // The last copy, after the expansion is done.
+    void last(qsizetype copy, pugi::xml_node end)
+    {
+        copies_.complete(copy);
+        if (mayFinish_)
+            finish(end);
+        if (anchor_ && !FrozenSections::isStandIn(anchor_))
+            anchor_.parent().remove_child(anchor_);
+    }
+
+private:
+    // The elements after the anchor up to stop are finished; what stands in for them is the
+    // next anchor.
+    void finish(pugi::xml_node stop)
+    {
+        const pugi::xml_node first = anchor_.next_sibling();
+        if (!first || first == stop)
+            return;
+        const pugi::xml_node standIn = copies_.finished(first, stop);
+        if (!standIn)
+            return;
+        if (!FrozenSections::isStandIn(anchor_))
+            anchor_.parent().remove_child(anchor_);
+        anchor_ = standIn;
+    }
+
+    BlockCopies &copies_;
+    bool mayFinish_;
+    pugi::xml_node anchor_;   // the copies' unfinished elements begin after it
+};
+
+} // namespace
+
+void expandBlock(pugi::xml_node body, const MarkerPlace &start, const MarkerPlace &end, const QStringList &copyPrefixes,
+                 BlockCopies *copies)
 {
     BlockExpander expander(body);
     expander.cutAtEnd(end);
     expander.cutAtStart(start);
     expander.removeTail();
     const std::vector<pugi::xml_node> block = expander.blockElements();
-    std::vector<std::vector<pugi::xml_node>> copies;
-    copies.reserve(size_t(copyPrefixes.size()));
-    for (const QString &prefix : copyPrefixes)
-        copies.push_back(expander.numberedCopy(block, prefix));
+    if (!copyPrefixes.isEmpty())
+        expander.keepPristine(block);
     expander.join(block);
-    for (const auto &copy : copies)
-        expander.join(copy);
+    expander.numberDrawings(body);
+
+    std::optional<CopyFinisher> finisher;
+    if (copies)
+        finisher.emplace(*copies, !holdsTableOfContents(block));
+    for (qsizetype i = 0; i < copyPrefixes.size(); ++i) {
+        std::vector<pugi::xml_node> copy = expander.numberedCopy(copyPrefixes[i]);
+        for (pugi::xml_node element : copy)
+            expander.numberDrawings(element);
+        const pugi::xml_node joined = expander.join(copy);
+        if (joined && !copy.empty())
+            copy.erase(copy.begin());   // its content moved into joined
+        if (!finisher)
+            continue;
+        copies->added(i, copy, joined);
+        const pugi::xml_node boundary = expander.insertBoundary(copy.empty() ? pugi::xml_node() : copy.front());
+        finisher->added(expander, i, boundary, bool(joined));
+    }
     expander.finish();
+    if (finisher && !copyPrefixes.isEmpty())
+        finisher->last(copyPrefixes.size() - 1, expander.sectionProperties());
 }
 
 } // namespace drellow::docx

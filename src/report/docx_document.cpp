@@ -8,6 +8,7 @@
 #include "report/doc_table.h"
 #include "report/docx_block.h"
 #include "report/docx_deferred_tables.h"
+#include "report/docx_frozen_sections.h"
 #include "report/docx_main_part_stream.h"
 #include "report/docx_package.h"
 #include "report/docx_paragraph_index.h"
@@ -188,10 +189,33 @@ struct DocxDocument::Impl {
     // tokens each holds; every edit below tells it what it changed.
     ParagraphIndex index;
     DeferredTables tables;
+    FrozenSections sections;
     QByteArray cellStyle;   // the paragraph style of written table cells, or empty
 
-    // Before a pass that looks into every paragraph: the deferred tables as elements.
-    void materializeTables() { tables.materialize(body); }
+    // Before a pass that looks into every paragraph: the finished sections and the deferred
+    // tables as elements (the sections first: they hold stand-ins of tables).
+    void materializeTables()
+    {
+        thawSections();
+        tables.materialize(body);
+    }
+    void thawSections()
+    {
+        if (!sections.empty()) {
+            sections.thaw(body);
+            index.invalidate();
+        }
+    }
+
+    // The body elements [first, stop) are finished: their paragraphs leave the index and the
+    // elements are kept as text.
+    pugi::xml_node freeze(pugi::xml_node first, pugi::xml_node stop)
+    {
+        for (pugi::xml_node node = first; node && node != stop; node = node.next_sibling())
+            if (node.type() == pugi::node_element)
+                index.forgetAll(node);
+        return sections.freeze(first, stop);
+    }
 
     // The paragraphs whose text can hold needle: those of the index for a needle with "【",
     // every paragraph otherwise.
@@ -217,6 +241,8 @@ struct DocxDocument::Impl {
                                 TablePlacement &placement);
     pugi::xml_node insertTableAfter(pugi::xml_node paragraph, TablePlacement &placement);
     int fillTokens(pugi::xml_node paragraph, const QHash<QString, QString> &values);
+    pugi::xml_node append(QStringView text);
+    class FilledCopies;
     std::optional<MarkerPlace> findFirst(QStringView marker, pugi::xml_node after = {}, int afterPos = 0) const;
 };
 
@@ -319,6 +345,7 @@ int DocxDocument::paragraphCount() const
 
 int DocxDocument::tableCount() const
 {
+    d->thawSections();
     return int(d->body.select_nodes(".//w:tbl").size());
 }
 
@@ -396,6 +423,7 @@ int DocxDocument::replaceMarkers(const QHash<QString, QString> &values)
 
 QSet<QString> DocxDocument::markerTokens() const
 {
+    d->thawSections();   // finished sections may still hold tokens no pass fills
     return d->index.tokens();
 }
 
@@ -412,20 +440,33 @@ bool isBlock(pugi::xml_node node, bool sectionBreak)
         && (is(node, "w:p") || is(node, "w:tbl") || is(node, "w:sdt") || (sectionBreak && is(node, "w:sectPr")));
 }
 
-pugi::xml_node nextBlock(pugi::xml_node node)
+// The name of the next block after node (a finished section counts as the block it starts
+// with), or null.
+const char *nextBlock(pugi::xml_node node)
 {
-    for (node = node.next_sibling(); node; node = node.next_sibling())
+    for (node = node.next_sibling(); node; node = node.next_sibling()) {
+        if (const char *edge = FrozenSections::edgeBlock(node, true))
+            return edge;
         if (isBlock(node, true))
-            return node;
-    return {};
+            return node.name();
+    }
+    return nullptr;
 }
 
-pugi::xml_node previousBlock(pugi::xml_node node)
+const char *previousBlock(pugi::xml_node node)
 {
-    for (node = node.previous_sibling(); node; node = node.previous_sibling())
+    for (node = node.previous_sibling(); node; node = node.previous_sibling()) {
+        if (const char *edge = FrozenSections::edgeBlock(node, false))
+            return edge;
         if (isBlock(node, false))
-            return node;
-    return {};
+            return node.name();
+    }
+    return nullptr;
+}
+
+bool isNamed(const char *name, const char *wanted)
+{
+    return name && std::strcmp(name, wanted) == 0;
 }
 
 bool hasSectionBreak(pugi::xml_node paragraph)
@@ -492,11 +533,11 @@ pugi::xml_node DocxDocument::Impl::placeTableAt(pugi::xml_node paragraph, const 
     pugi::xml_node before = paragraph;
     pugi::xml_node after = owningParagraph(splitParagraph(cursor));
     insertTableAfter(before, placement);
-    if (isBlank(after) && !hasSectionBreak(after) && is(nextBlock(after), "w:p")) {
+    if (isBlank(after) && !hasSectionBreak(after) && isNamed(nextBlock(after), "w:p")) {
         removeParagraph(after);
         after = pugi::xml_node();
     }
-    if (!isBlank(before) || hasSectionBreak(before) || is(previousBlock(before), "w:tbl"))
+    if (!isBlank(before) || hasSectionBreak(before) || isNamed(previousBlock(before), "w:tbl"))
         index.refresh(before);
     else
         removeParagraph(before);
@@ -532,24 +573,51 @@ int DocxDocument::replaceWithTable(QStringView marker, const DocTable &table)
     return total;
 }
 
-void DocxDocument::appendText(QStringView text)
+// Appends text to the last paragraph of the body (a new one when the body ends otherwise);
+// returns that paragraph.
+pugi::xml_node DocxDocument::Impl::append(QStringView text)
 {
-    pugi::xml_node sectPr = finalSectionProperties(d->body);
-    pugi::xml_node last = sectPr ? sectPr.previous_sibling() : d->body.last_child();
-    while (last && last.type() != pugi::node_element)
+    pugi::xml_node sectPr = finalSectionProperties(body);
+    pugi::xml_node last = sectPr ? sectPr.previous_sibling() : body.last_child();
+    while (last && last.type() != pugi::node_element && !FrozenSections::isStandIn(last))
         last = last.previous_sibling();
     if (!last || !is(last, "w:p"))
-        last = sectPr ? d->body.insert_child_before("w:p", sectPr) : d->body.append_child("w:p");
+        last = sectPr ? body.insert_child_before("w:p", sectPr) : body.append_child("w:p");
     pugi::xml_node run = last.append_child("w:r");
     pugi::xml_node t = run.append_child("w:t");
     setText(t, QString());
     const pugi::xml_node end = owningParagraph(insertText({t, 0}, text.toString()).t);
     // The new paragraphs run from the one appended to up to the one holding the end.
     for (pugi::xml_node p = last; p; p = p.next_sibling()) {
-        d->index.refresh(p);
+        index.refresh(p);
         if (p == end)
             break;
     }
+    return last;
+}
+
+void DocxDocument::appendText(QStringView text)
+{
+    d->append(text);
+}
+
+void DocxDocument::appendFinishedSection(QStringView text, const std::function<void()> &fill)
+{
+    const pugi::xml_node first = d->append(text);
+    const pugi::xml_node before = first.previous_sibling();
+    if (fill)
+        fill();
+    // From the paragraph appended to (still there: fill edits only the section's markers) to the
+    // open last paragraph, which the next append joins.
+    const pugi::xml_node start = before ? before.next_sibling() : d->body.first_child();
+    pugi::xml_node sectPr = finalSectionProperties(d->body);
+    pugi::xml_node open = sectPr ? sectPr.previous_sibling() : d->body.last_child();
+    while (open && open.type() != pugi::node_element)
+        open = open.previous_sibling();
+    if (!open || !is(open, "w:p"))
+        open = sectPr;
+    if (start && start != open)
+        d->freeze(start, open);
 }
 
 // The first occurrence of marker on editable text after position afterPos of paragraph
@@ -569,8 +637,33 @@ std::optional<MarkerPlace> DocxDocument::Impl::findFirst(QStringView marker, pug
     return std::nullopt;
 }
 
+// Each copy of a repeat block is filled as soon as its neighbours are in place and kept
+// finished once no later copy joins it.
+class DocxDocument::Impl::FilledCopies final : public BlockCopies {
+public:
+    FilledCopies(Impl &d, const std::function<void(qsizetype)> &fill) : d_(d), fill_(fill) {}
+
+    void added(qsizetype, const std::vector<pugi::xml_node> &elements, pugi::xml_node joined) override
+    {
+        // The first question after the cut rebuilds the index from the body; after that it is
+        // told what each copy changed.
+        d_.index.refresh(joined);
+        for (pugi::xml_node element : elements)
+            d_.index.refreshAll(element);
+    }
+
+    void complete(qsizetype copy) override { fill_(copy); }
+
+    pugi::xml_node finished(pugi::xml_node first, pugi::xml_node stop) override { return d_.freeze(first, stop); }
+
+private:
+    Impl &d_;
+    const std::function<void(qsizetype)> &fill_;
+};
+
 DocxDocument::BlockOutcome DocxDocument::expandBlock(QStringView startMarker, QStringView endMarker,
-                                                     const QStringList &copyPrefixes)
+                                                     const QStringList &copyPrefixes,
+                                                     const std::function<void(qsizetype copy)> &fillCopy)
 {
     if (startMarker.isEmpty() || endMarker.isEmpty())
         return BlockOutcome::NoStart;
@@ -585,17 +678,22 @@ DocxDocument::BlockOutcome DocxDocument::expandBlock(QStringView startMarker, QS
     // A small block copied for thousands of zones can grow past any document read in.
     if (docx::blockNodeCount(d->body, *start, *end) * (copyPrefixes.size() + 1) > limits::MaxXmlTags)
         return BlockOutcome::TooLarge;
-    docx::expandBlock(d->body, *start, *end, copyPrefixes);
     d->index.invalidate();
+    if (!fillCopy) {
+        docx::expandBlock(d->body, *start, *end, copyPrefixes);
+        return BlockOutcome::Expanded;
+    }
+    Impl::FilledCopies copies(*d, fillCopy);
+    docx::expandBlock(d->body, *start, *end, copyPrefixes, &copies);
     return BlockOutcome::Expanded;
 }
 
-void DocxDocument::editXml(const std::function<void(pugi::xml_node body, DocxPackage &package)> &edit,
+void DocxDocument::editXml(const std::function<void(pugi::xml_node body, DocxPackage &package, FrozenSections &sections)> &edit,
                            WrittenTables tables)
 {
     if (tables == WrittenTables::AsElements)
         d->materializeTables();
-    edit(d->body, d->package);
+    edit(d->body, d->package, d->sections);
     d->index.invalidate();
 }
 
@@ -609,13 +707,13 @@ std::optional<QByteArray> DocxDocument::toBytes(QString *error) const
 {
     // The main text is written as it is compressed: for a report of thousands of zones it
     // is hundreds of megabytes, most of it tables kept packed until now.
-    MainPartStream main(d->doc, d->tables);
+    MainPartStream main(d->doc, d->tables, d->sections);
     return d->package.toBytes(error, {{d->mainPart, &main}});
 }
 
 bool DocxDocument::save(const QString &path, QString *error) const
 {
-    MainPartStream main(d->doc, d->tables);
+    MainPartStream main(d->doc, d->tables, d->sections);
     return d->package.write(path, error, {{d->mainPart, &main}});
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 #include "report/docx_xml.h"
 
 namespace drellow::docx {
@@ -42,7 +43,9 @@ std::optional<unsigned long long> standInNumber(QByteArrayView digits)
 
 } // namespace
 
-MainPartStream::MainPartStream(const pugi::xml_document &doc, const DeferredTables &tables) : doc_(doc), tables_(tables)
+MainPartStream::MainPartStream(const pugi::xml_document &doc, const DeferredTables &tables,
+                               const FrozenSections &sections)
+    : doc_(doc), tables_(tables), sections_(sections)
 {
     body_ = doc.document_element().child("w:body");
     splitFrame();
@@ -115,15 +118,24 @@ quint64 MainPartStream::size()
     if (size_)
         return *size_;
     quint64 total = quint64(prologue_.size() + epilogue_.size());
-    QByteArray piece;
-    for (pugi::xml_node child = body_.first_child(); child; child = child.next_sibling()) {
-        piece.clear();
-        printNode(child, piece);
+    const auto add = [&](const QByteArray &piece) {
         total += quint64(piece.size());
         for (auto standIn = findStandIn(piece, 0); standIn; standIn = findStandIn(piece, standIn->end)) {
             total -= quint64(standIn->end - standIn->start);
             total += standIn->table ? standIn->table->xmlSize : 0;
         }
+    };
+    QByteArray piece;
+    for (pugi::xml_node child = body_.first_child(); child; child = child.next_sibling()) {
+        if (FrozenSections::isStandIn(child)) {
+            const auto [begin, end] = sections_.texts(child);
+            for (qsizetype i = begin; i < end; ++i)
+                add(sections_.text(i));
+            continue;
+        }
+        piece.clear();
+        printNode(child, piece);
+        add(piece);
     }
     size_ = total;
     return total;
@@ -133,6 +145,7 @@ void MainPartStream::rewind()
 {
     stage_ = Stage::Prologue;
     next_ = body_.first_child();
+    nextText_ = textsEnd_ = 0;
     skeleton_.clear();
     skeletonPos_ = 0;
     table_.reset();
@@ -190,13 +203,20 @@ bool MainPartStream::refill()
         stage_ = body_ ? Stage::Body : Stage::Epilogue;
         return true;
     case Stage::Body:
+        skeleton_.resize(0);   // keeps its capacity unless it shares a section's text
+        skeletonPos_ = 0;
+        if (nextText_ < textsEnd_) {
+            skeleton_ = sections_.text(nextText_++);   // shared, not copied
+            return true;
+        }
         if (!next_) {
             stage_ = Stage::Epilogue;
             return true;
         }
-        skeleton_.resize(0);
-        skeletonPos_ = 0;
-        printNode(next_, skeleton_);
+        if (FrozenSections::isStandIn(next_))
+            std::tie(nextText_, textsEnd_) = sections_.texts(next_);
+        else
+            printNode(next_, skeleton_);
         next_ = next_.next_sibling();
         return true;
     case Stage::Epilogue:

@@ -8,14 +8,15 @@
 #include <pugixml.hpp>
 #include <QByteArray>
 #include "report/docx_deferred_tables.h"
+#include "report/docx_frozen_sections.h"
 #include "report/docx_package.h"
 
 namespace drellow::docx {
 
 class MainPartStream : public PartStream {
 public:
-    // doc and tables must outlive the stream and stay unchanged while it is read.
-    MainPartStream(const pugi::xml_document &doc, const DeferredTables &tables);
+    // doc, tables and sections must outlive the stream and stay unchanged while it is read.
+    MainPartStream(const pugi::xml_document &doc, const DeferredTables &tables, const FrozenSections &sections);
 
     quint64 size() override;
     void rewind() override;
@@ -38,6 +39,7 @@ private:
 
     const pugi::xml_document &doc_;
     const DeferredTables &tables_;
+    const FrozenSections &sections_;
     pugi::xml_node body_;            // null when the body is written with the frame
     QByteArray prologue_;            // everything before the body's children
     QByteArray epilogue_;            // everything after them
@@ -45,6 +47,8 @@ private:
 
     Stage stage_ = Stage::Prologue;
     pugi::xml_node next_;            // the body's next child to write
+    qsizetype nextText_ = 0;         // the finished sections' texts still to write for the
+    qsizetype textsEnd_ = 0;         // last child, [nextText_, textsEnd_)
     QByteArray skeleton_;            // the current child as serialised, stand-ins in place
     qsizetype skeletonPos_ = 0;
     std::optional<PackedTableRenderer> table_;   // the table being rendered

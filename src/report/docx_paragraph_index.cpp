@@ -95,6 +95,18 @@ void ParagraphIndex::forget(pugi::xml_node paragraph)
         drop(keyOf(paragraph));
 }
 
+void ParagraphIndex::forgetAll(pugi::xml_node root)
+{
+    if (!valid_ || entries_.isEmpty())
+        return;
+    std::vector<pugi::xml_node> paragraphs;
+    if (std::strcmp(root.name(), "w:p") == 0)
+        paragraphs.push_back(root);
+    collectParagraphs(root, paragraphs);
+    for (pugi::xml_node p : paragraphs)
+        drop(keyOf(p));
+}
+
 std::vector<pugi::xml_node> ParagraphIndex::candidates(QStringView needle)
 {
     ensure();

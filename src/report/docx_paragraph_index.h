@@ -55,6 +55,8 @@ public:
     // To be called before paragraph leaves the tree: a node freed by the XML library may be
     // reused for another, so a stale entry would point at the wrong paragraph.
     void forget(pugi::xml_node paragraph);
+    // forget for every paragraph of the subtree.
+    void forgetAll(pugi::xml_node root);
 
     // The indexed paragraphs whose text can hold needle (which holds "【"), in no particular
     // order. For a whole token exactly those that hold it.

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <QRegularExpression>
 #include "report/docx_document.h"
+#include "report/docx_frozen_sections.h"
 #include "report/docx_package.h"
 #include "report/docx_xml.h"
 
@@ -198,7 +199,6 @@ QString headingText(pugi::xml_node paragraph)
 }
 
 struct Heading {
-    pugi::xml_node paragraph;
     int level = 0;
     QString text;
     QString bookmark;
@@ -210,9 +210,25 @@ struct Bookmarks {
     long long nextId = 0;
     int counter = 0;
 
-    explicit Bookmarks(pugi::xml_node body)
+    Bookmarks(pugi::xml_node body, FrozenSections &sections)
     {
-        for (const pugi::xpath_node &n : body.select_nodes(".//w:bookmarkStart")) {
+        note(body);
+        for (pugi::xml_node child : body.children()) {
+            const auto [begin, end] = sections.texts(child);
+            for (qsizetype i = begin; i < end; ++i) {
+                if (!sections.text(i).contains("<w:bookmarkStart"))
+                    continue;
+                pugi::xml_document scratch;
+                const QByteArray &text = sections.text(i);
+                if (scratch.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default | pugi::parse_fragment))
+                    note(scratch);
+            }
+        }
+    }
+
+    void note(pugi::xml_node root)
+    {
+        for (const pugi::xpath_node &n : root.select_nodes(".//w:bookmarkStart")) {
             names.insert(QString::fromUtf8(n.node().attribute("w:name").value()));
             nextId = std::max(nextId, n.node().attribute("w:id").as_llong() + 1);
         }
@@ -277,8 +293,9 @@ int textWidthTwips(pugi::xml_node body)
 
 class TocBuilder {
 public:
-    TocBuilder(pugi::xml_node body, const DocxPackage &package)
-        : body_(body), styles_(stylesPart(package)), bookmarks_(body), tabPosition_(textWidthTwips(body))
+    TocBuilder(pugi::xml_node body, const DocxPackage &package, FrozenSections &sections)
+        : body_(body), sections_(sections), styles_(stylesPart(package)), bookmarks_(body, sections),
+          tabPosition_(textWidthTwips(body))
     {
     }
 
@@ -332,26 +349,47 @@ public:
     int filled() const { return filled_; }
 
 private:
+    // The headings in document order, each marked with its bookmark as it is found.
     std::vector<Heading> collectHeadings(const TocSwitches &switches,
                                          const std::set<pugi::xml_node_struct *> &excluded)
     {
-        std::vector<pugi::xml_node> all;
-        collectParagraphs(body_, all);
         std::vector<Heading> headings;
-        for (pugi::xml_node p : all) {
-            if (excluded.count(p.internal_object()) || insideTextBox(p))
-                continue;
-            const int level = levelOf(p, switches);
-            if (level < switches.from || level > switches.to)
-                continue;
-            QString text = headingText(p);
-            if (text.isEmpty())
-                continue;
-            headings.push_back({p, level, std::move(text), QString()});
-        }
-        for (Heading &h : headings)
-            h.bookmark = bookmarks_.mark(h.paragraph);
+        takeHeadings(body_, switches, excluded, headings);
         return headings;
+    }
+
+    // The headings among root's children; a finished section is read where it stands, through
+    // its text. Returns whether a bookmark was added.
+    bool takeHeadings(pugi::xml_node root, const TocSwitches &switches,
+                      const std::set<pugi::xml_node_struct *> &excluded, std::vector<Heading> &headings)
+    {
+        bool marked = false;
+        std::vector<pugi::xml_node> paragraphs;
+        for (pugi::xml_node child : root.children()) {
+            if (FrozenSections::isStandIn(child)) {
+                sections_.edit(child, [&](pugi::xml_node section) {
+                    return takeHeadings(section, switches, excluded, headings);
+                });
+                continue;
+            }
+            paragraphs.clear();
+            if (is(child, "w:p"))
+                paragraphs.push_back(child);
+            collectParagraphs(child, paragraphs);
+            for (pugi::xml_node p : paragraphs) {
+                if (excluded.count(p.internal_object()) || insideTextBox(p))
+                    continue;
+                const int level = levelOf(p, switches);
+                if (level < switches.from || level > switches.to)
+                    continue;
+                QString text = headingText(p);
+                if (text.isEmpty())
+                    continue;
+                headings.push_back({level, std::move(text), bookmarks_.mark(p)});
+                marked = true;
+            }
+        }
+        return marked;
     }
 
     int levelOf(pugi::xml_node paragraph, const TocSwitches &switches) const
@@ -405,6 +443,7 @@ private:
     }
 
     pugi::xml_node body_;
+    FrozenSections &sections_;
     Styles styles_;
     Bookmarks bookmarks_;
     int tabPosition_;
@@ -432,11 +471,11 @@ int fillTablesOfContents(DocxDocument &document)
     // one, with no outline level of its own: only when the default style makes headings must
     // the contents look into them.
     const bool cellsMayBeHeadings = Styles(document.part(u"word/styles.xml"_s)).defaultIsHeading();
-    document.editXml([&](pugi::xml_node body, DocxPackage &package) {
+    document.editXml([&](pugi::xml_node body, DocxPackage &package, FrozenSections &sections) {
         const std::vector<Field> fields = tocFields(body);
         if (fields.empty())
             return;
-        TocBuilder builder(body, package);
+        TocBuilder builder(body, package, sections);
         for (const Field &field : fields)
             builder.fill(field);
         filled = builder.filled();
@@ -447,7 +486,7 @@ int fillTablesOfContents(DocxDocument &document)
 int unwrapTablesOfContents(DocxDocument &document)
 {
     int removed = 0;
-    document.editXml([&](pugi::xml_node body, DocxPackage &) {
+    document.editXml([&](pugi::xml_node body, DocxPackage &, FrozenSections &) {
         for (const Field &field : tocFields(body)) {
             removeMark(field.begin);
             for (pugi::xml_node instruction : field.instructions)

@@ -172,12 +172,15 @@ void setText(pugi::xml_node t, const QString &text)
 {
     const QByteArray utf8 = xmlText(text, true).toUtf8();
     pugi::xml_node data = t.first_child();
-    if (!data || data.type() != pugi::node_pcdata) {
+    // An emptied text keeps no data node: written as <w:t/>, it reads back as the same tree
+    // (a finished section is read back in from its text).
+    if (!data || data.type() != pugi::node_pcdata || utf8.isEmpty()) {
         while (t.first_child())
             t.remove_child(t.first_child());
-        data = t.append_child(pugi::node_pcdata);
+        data = utf8.isEmpty() ? pugi::xml_node() : t.append_child(pugi::node_pcdata);
     }
-    data.set_value(utf8.constData());
+    if (data)
+        data.set_value(utf8.constData());
     // Only where it is needed: the attribute on every text would be a good part of a large
     // report's tree.
     if (needsPreservedSpace(utf8) && !t.attribute("xml:space"))

@@ -57,14 +57,18 @@ void placeText(DocxDocument &document, const QString &marker, const std::functio
         document.replaceAll(marker, DocxDocument::literal(build()));
 }
 
-// The record passes of the zone writers: 【*0-X*】 for the site, 【*k-X*】 for zone k,
-// then the plain 【*X*】 for the site again.
-void recordPasses(const ZoneList &zones, const std::function<void(qsizetype record, const QString &marker)> &pass,
-                  const QString &name)
+// The record writers: the markers of one record, 【*number-X*】 (number < 0: the plain
+// 【*X*】) filled from record k.
+using RecordWriter = void (*)(DocxDocument &, ZoneList &, qsizetype k, int number);
+
+// A record writer over the whole document: 【*0-X*】 for the site, 【*k-X*】 for zone k, then
+// the plain 【*X*】 for the site again.
+template <RecordWriter write>
+void allRecords(DocxDocument &document, ZoneList &zones)
 {
     for (qsizetype k = 0; k < zones.count(); ++k)
-        pass(k, markerText(name, int(k)));
-    pass(0, markerText(name));
+        write(document, zones, k, int(k));
+    write(document, zones, 0, -1);
 }
 
 void WriteZoneControlTable(DocxDocument &document, ZoneList &zones)
@@ -97,91 +101,104 @@ void WriteSelfAssessmentTable(DocxDocument &document, ZoneList &zones)
     placeTable(document, markerText(u"项目自评表"_s), [&] { return buildSelfAssessmentTable(zones); });
 }
 
-void WriteSurfaceTable(DocxDocument &document, ZoneList &zones)
+void surfaceTable(DocxDocument &document, ZoneList &zones, qsizetype k, int number)
 {
     // The builder drops the record's zero-area rows, so it runs only where its marker is;
     // a second occurrence would get the same table from the shortened list.
-    recordPasses(zones, [&](qsizetype k, const QString &marker) {
-        placeTable(document, marker, [&] { return buildSurfaceTable(zones.record(k)); });
-    }, u"下垫面组成及径流系数一览表"_s);
+    placeTable(document, markerText(u"下垫面组成及径流系数一览表"_s, number),
+               [&] { return buildSurfaceTable(zones.record(k)); });
 }
 
-void WriteLidScaleTable(DocxDocument &document, ZoneList &zones)
+void lidScaleTable(DocxDocument &document, ZoneList &zones, qsizetype k, int number)
 {
-    recordPasses(zones, [&](qsizetype k, const QString &marker) {
-        placeTable(document, marker, [&] { return buildLidScaleTable(zones.record(k)); });
-    }, u"LID设施控制规模计算表"_s);
+    placeTable(document, markerText(u"LID设施控制规模计算表"_s, number), [&] { return buildLidScaleTable(zones.record(k)); });
 }
 
-void WriteResultTable(DocxDocument &document, ZoneList &zones)
+void resultTable(DocxDocument &document, ZoneList &zones, qsizetype k, int number)
 {
-    recordPasses(zones, [&](qsizetype k, const QString &marker) {
-        placeTable(document, marker, [&] { return buildResultTable(zones.record(k)); });
-    }, u"计算结果表"_s);
+    placeTable(document, markerText(u"计算结果表"_s, number), [&] { return buildResultTable(zones.record(k)); });
 }
 
-void WritePollutionTable(DocxDocument &document, ZoneList &zones)
+void pollutionTable(DocxDocument &document, ZoneList &zones, qsizetype k, int number)
 {
-    recordPasses(zones, [&](qsizetype k, const QString &marker) {
-        placeTable(document, marker, [&] { return buildPollutionTable(zones.record(k)); });
-    }, u"年径流污染去除率计算表"_s);
+    placeTable(document, markerText(u"年径流污染去除率计算表"_s, number),
+               [&] { return buildPollutionTable(zones.record(k)); });
 }
 
-void WriteActualVolumeProcess(DocxDocument &document, ZoneList &zones)
+void actualVolumeProcess(DocxDocument &document, ZoneList &zones, qsizetype k, int number)
 {
-    recordPasses(zones, [&](qsizetype k, const QString &marker) {
-        placeText(document, marker, [&] { return buildActualVolumeProcess(zones.record(k)); });
-    }, u"实际控制容积计算过程"_s);
+    placeText(document, markerText(u"实际控制容积计算过程"_s, number),
+              [&] { return buildActualVolumeProcess(zones.record(k)); });
 }
 
-void WriteSiteAreaProcess(DocxDocument &document, ZoneList &zones)
+void siteAreaProcess(DocxDocument &document, ZoneList &zones, qsizetype k, int number)
 {
-    recordPasses(zones, [&](qsizetype k, const QString &marker) {
-        placeText(document, marker, [&] { return buildSiteAreaProcess(zones.record(k)); });
-    }, u"项目占地面积计算过程"_s);
+    placeText(document, markerText(u"项目占地面积计算过程"_s, number), [&] { return buildSiteAreaProcess(zones.record(k)); });
 }
 
-void WriteHardAreaStorageProcess(DocxDocument &document, ZoneList &zones)
+void hardAreaStorageProcess(DocxDocument &document, ZoneList &zones, qsizetype k, int number)
 {
-    recordPasses(zones, [&](qsizetype k, const QString &marker) {
-        placeText(document, marker, [&] { return buildHardAreaStorageProcess(zones.record(k)); });
-    }, u"单位硬化面积调蓄容积计算过程"_s);
+    placeText(document, markerText(u"单位硬化面积调蓄容积计算过程"_s, number),
+              [&] { return buildHardAreaStorageProcess(zones.record(k)); });
 }
 
-void WriteCoefficientProcess(DocxDocument &document, ZoneList &zones)
+// Both bodies in each pass, as one writer.
+void coefficientProcess(DocxDocument &document, ZoneList &zones, qsizetype k, int number)
 {
-    // Both bodies in each pass, as one writer.
-    for (qsizetype pass = 0; pass <= zones.count(); ++pass) {
-        const qsizetype k = pass < zones.count() ? pass : 0;
-        const int number = pass < zones.count() ? int(k) : -1;
-        placeText(document, markerText(u"雨量综合径流系数计算过程"_s, number),
-                  [&] { return buildRainfallCoefficientProcess(zones.record(k)); });
-        placeText(document, markerText(u"流量综合径流系数计算过程"_s, number),
-                  [&] { return buildFlowCoefficientProcess(zones.record(k)); });
-    }
+    placeText(document, markerText(u"雨量综合径流系数计算过程"_s, number),
+              [&] { return buildRainfallCoefficientProcess(zones.record(k)); });
+    placeText(document, markerText(u"流量综合径流系数计算过程"_s, number),
+              [&] { return buildFlowCoefficientProcess(zones.record(k)); });
+}
+
+const QString &ssProcessName()
+{
+    static const QString name = u"LID设施对SS综合去除率计算过程"_s;
+    return name;
+}
+
+const QString &pollutionProcessName()
+{
+    static const QString name = u"年径流污染去除率计算过程"_s;
+    return name;
+}
+
+void replaceIfPresent(DocxDocument &document, const QString &marker, const std::function<QString()> &build)
+{
+    if (mayContain(document, marker))
+        replaceMarkerWithText(document, marker, build());
+}
+
+// Record 0 is the site, whose rate combines the zones'.
+void pollutionProcess(DocxDocument &document, ZoneList &zones, qsizetype k, int number)
+{
+    replaceIfPresent(document, markerText(ssProcessName(), number), [&] { return buildSsRemovalProcess(zones.record(k)); });
+    replaceIfPresent(document, markerText(pollutionProcessName(), number), [&] {
+        return k == 0 ? buildSitePollutionRemovalProcess(zones) : buildPollutionRemovalProcess(zones.record(k));
+    });
 }
 
 void WritePollutionProcess(DocxDocument &document, ZoneList &zones)
 {
-    const QString ss = u"LID设施对SS综合去除率计算过程"_s;
-    const QString pollution = u"年径流污染去除率计算过程"_s;
-    auto replaceIfPresent = [&](const QString &marker, const std::function<QString()> &build) {
-        if (mayContain(document, marker))
-            replaceMarkerWithText(document, marker, build());
-    };
     auto sitePass = [&] {
-        for (const QString &marker : {markerText(ss), markerText(ss, 0)})
-            replaceIfPresent(marker, [&] { return buildSsRemovalProcess(zones.site()); });
-        for (const QString &marker : {markerText(pollution), markerText(pollution, 0)})
-            replaceIfPresent(marker, [&] { return buildSitePollutionRemovalProcess(zones); });
+        for (int number : {-1, 0})
+            replaceIfPresent(document, markerText(ssProcessName(), number),
+                             [&] { return buildSsRemovalProcess(zones.site()); });
+        for (int number : {-1, 0})
+            replaceIfPresent(document, markerText(pollutionProcessName(), number),
+                             [&] { return buildSitePollutionRemovalProcess(zones); });
     };
     sitePass();
-    for (qsizetype k = 1; k < zones.count(); ++k) {
-        replaceIfPresent(markerText(ss, int(k)), [&] { return buildSsRemovalProcess(zones.record(k)); });
-        replaceIfPresent(markerText(pollution, int(k)), [&] { return buildPollutionRemovalProcess(zones.record(k)); });
-    }
+    for (qsizetype k = 1; k < zones.count(); ++k)
+        pollutionProcess(document, zones, k, int(k));
     sitePass();
 }
+
+// The record writers in the order of the writer steps below.
+constexpr RecordWriter recordWriters[] = {
+    actualVolumeProcess, surfaceTable, lidScaleTable, pollutionTable, pollutionProcess,
+    resultTable, siteAreaProcess, hardAreaStorageProcess, coefficientProcess,
+};
 
 // Record k's zone name and variable values, keyed by marker (k < 0: the plain markers).
 QHash<QString, QString> recordValues(const ZoneRecord &record, int k)
@@ -196,6 +213,67 @@ QHash<QString, QString> recordValues(const ZoneRecord &record, int k)
         values.insert(markerText(resultName(result), k),
                       DocxDocument::literal(blankAsSpace(resultText(record, result))));
     return values;
+}
+
+// Record k's markers 【*k-...*】: the record writers in their order, then its variables.
+void fillRecord(DocxDocument &document, ZoneList &zones, qsizetype k)
+{
+    for (RecordWriter write : recordWriters)
+        write(document, zones, k, int(k));
+    document.replaceMarkers(recordValues(zones.record(k), int(k)));
+}
+
+// Runs body and turns what a builder throws into the outcome of the run.
+template <typename Body>
+FillOutcome guarded(Body body)
+{
+    try {
+        body();
+    } catch (const ReportConversionError &e) {
+        return {FillStatus::Failed, e.message()};
+    } catch (const std::exception &e) {
+        return {FillStatus::Failed, QString::fromUtf8(e.what())};
+    }
+    return {};
+}
+
+// The zone copies of the repeat block, each filled as it is made. After a cancel or a failure
+// the remaining copies are made but not filled, as if the run had stopped after expanding.
+class CopyFiller {
+public:
+    CopyFiller(DocxDocument &document, ZoneList &zones, ReportProgress *progress)
+        : document_(document), zones_(zones), progress_(progress)
+    {
+    }
+
+    void operator()(qsizetype copy)
+    {
+        if (outcome_.status != FillStatus::Completed)
+            return;
+        if (stopRequested(progress_)) {
+            outcome_.status = FillStatus::Cancelled;
+            return;
+        }
+        outcome_ = guarded([&] { fillRecord(document_, zones_, copy + 1); });
+    }
+
+    const FillOutcome &outcome() const { return outcome_; }
+
+private:
+    DocxDocument &document_;
+    ZoneList &zones_;
+    ReportProgress *progress_;
+    FillOutcome outcome_;
+};
+
+DocxDocument::BlockOutcome expandRepeatBlock(DocxDocument &document, const ZoneList &zones,
+                                             const std::function<void(qsizetype copy)> &fillCopy)
+{
+    QStringList prefixes;
+    if (zones.count() != 2)
+        for (qsizetype k = 1; k < zones.count(); ++k)
+            prefixes.append(u"【*"_s + QString::number(k) + u'-');
+    return document.expandBlock(u"【*分区重复--开始*】", u"【*分区重复--结束*】", prefixes, fillCopy);
 }
 
 } // namespace
@@ -214,11 +292,12 @@ void replaceMarkerWithText(DocxDocument &document, QStringView marker, const QSt
 
 DocxDocument::BlockOutcome expandZoneRepeatBlocks(DocxDocument &document, const ZoneList &zones)
 {
-    QStringList prefixes;
-    if (zones.count() != 2)
-        for (qsizetype k = 1; k < zones.count(); ++k)
-            prefixes.append(u"【*"_s + QString::number(k) + u'-');
-    return document.expandBlock(u"【*分区重复--开始*】", u"【*分区重复--结束*】", prefixes);
+    return expandRepeatBlock(document, zones, {});
+}
+
+FillOutcome fillRecordMarkers(DocxDocument &document, ProjectModel &project, qsizetype record)
+{
+    return guarded([&] { fillRecord(document, project.zones, record); });
 }
 
 FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportProgress *progress)
@@ -234,22 +313,30 @@ FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportPro
     static const WriterStep writers[] = {
         {WriteZoneControlTable, true},      {WriteLidSummaryTable, true},
         {WriteZoneStorageTable, false},     {WriteDesignVolumeTable, true},
-        {WriteCompositeCoefficientTable, true}, {WriteActualVolumeProcess, true},
-        {WriteSurfaceTable, true},          {WriteSelfAssessmentTable, true},
-        {WriteLidScaleTable, true},         {WritePollutionTable, true},
-        {WritePollutionProcess, true},      {WriteResultTable, true},
-        {WriteSiteAreaProcess, true},       {WriteHardAreaStorageProcess, true},
-        {WriteCoefficientProcess, true},
+        {WriteCompositeCoefficientTable, true}, {allRecords<actualVolumeProcess>, true},
+        {allRecords<surfaceTable>, true},   {WriteSelfAssessmentTable, true},
+        {allRecords<lidScaleTable>, true},  {allRecords<pollutionTable>, true},
+        {WritePollutionProcess, true},      {allRecords<resultTable>, true},
+        {allRecords<siteAreaProcess>, true}, {allRecords<hardAreaStorageProcess>, true},
+        {allRecords<coefficientProcess>, true},
     };
     const FillOutcome cancelled{FillStatus::Cancelled, QString()};
-    try {
-        if (expandZoneRepeatBlocks(document, zones) == DocxDocument::BlockOutcome::TooLarge) {
-            return {FillStatus::Failed,
-                    u"模版中“分区重复”的内容按%1个汇水分区重复后超过%2个XML节点，不予处理。"_s
-                        .arg(zones.count() - 1)
-                        .arg(limits::MaxXmlTags)};
-        }
 
+    // Each zone's copy of the repeat block is filled as it is made: a record's markers are
+    // filled the same whichever record's come first (every value is inserted as literal text,
+    // and the one builder that changes its record, the surface table, leaves it showing the
+    // same), and a copy filled at once need not stay in the document's tree.
+    CopyFiller fillCopy(document, zones, progress);
+    if (expandRepeatBlock(document, zones, std::ref(fillCopy)) == DocxDocument::BlockOutcome::TooLarge) {
+        return {FillStatus::Failed,
+                u"模版中“分区重复”的内容按%1个汇水分区重复后超过%2个XML节点，不予处理。"_s
+                    .arg(zones.count() - 1)
+                    .arg(limits::MaxXmlTags)};
+    }
+    if (fillCopy.outcome().status != FillStatus::Completed)
+        return fillCopy.outcome();
+
+    try {
         if (stopRequested(progress))
             return cancelled;
         replaceMarkerWithText(document, u"【*项目所在地区*】", project.province + u'-' + project.city);

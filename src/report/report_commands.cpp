@@ -85,10 +85,12 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
         {u"年径流污染去除率计算过程：\r", u"年径流污染去除率计算过程"},
         {u"单位硬化面积调蓄容积计算过程：\r", u"单位硬化面积调蓄容积计算过程"},
     };
+    // Each zone's section is filled as it is written and then kept finished: a report of
+    // thousands of zones never holds all its sections as elements.
     const qsizetype sections = project.zones.count() == 2 ? 1 : project.zones.count();
     for (qsizetype k = 0; k < sections; ++k) {
         if (progress && progress->cancelled()) {
-            // The titles and markers written so far stay; nothing is filled.
+            // The sections written so far stay; the summary tables are not filled.
             return saveFilled(document, outPath, {FillStatus::Cancelled, QString()});
         }
         // The name is the user's text: a marker typed into it must stay text.
@@ -98,7 +100,10 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
             text += QStringView(title);
             text += markerText(QString::fromUtf16(body), int(k)) + u"\r\r"_s;
         }
-        document.appendText(text);
+        FillOutcome filled;
+        document.appendFinishedSection(text, [&] { filled = fillRecordMarkers(document, project, k); });
+        if (filled.status != FillStatus::Completed)
+            return saveFilled(document, outPath, filled);
     }
     if (progress)
         progress->step();

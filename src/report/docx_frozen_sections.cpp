@@ -1,0 +1,182 @@
+#include "report/docx_frozen_sections.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include "report/docx_xml.h"
+
+namespace drellow::docx {
+
+namespace {
+
+constexpr char StandInName[] = "drellow-section";
+
+// As the document was read, and with the stand-ins of packed tables kept.
+constexpr unsigned FragmentParseOptions =
+    pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_fragment | pugi::parse_pi;
+
+// As MainPartStream writes each child of the body.
+void print(pugi::xml_node node, QByteArray &out)
+{
+    ByteArrayXmlWriter writer(out);
+    node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+}
+
+bool parse(const QByteArray &text, pugi::xml_document &into)
+{
+    return bool(into.load_buffer(text.constData(), size_t(text.size()), FragmentParseOptions, pugi::encoding_utf8));
+}
+
+// The letter a block element's kind is kept as in a stand-in, and back.
+char blockLetter(const char *name)
+{
+    if (!name)
+        return 0;
+    return std::strcmp(name, "w:p") == 0 ? 'p' : std::strcmp(name, "w:tbl") == 0 ? 't'
+         : std::strcmp(name, "w:sdt") == 0 ? 's' : 0;
+}
+
+const char *blockName(char letter)
+{
+    switch (letter) {
+    case 'p': return "w:p";
+    case 't': return "w:tbl";
+    case 's': return "w:sdt";
+    default: return nullptr;
+    }
+}
+
+// What a stand-in says: the texts [begin, end) and the edge letters.
+struct StandInValue {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    char first = '-';
+    char last = '-';
+};
+
+// Always the same length, so that rewriting it reuses the library's string in place.
+void writeValue(pugi::xml_node standIn, const StandInValue &v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%010lld %010lld %c %c", static_cast<long long>(v.begin),
+                  static_cast<long long>(v.end), v.first, v.last);
+    standIn.set_value(text);
+}
+
+std::optional<StandInValue> readValue(pugi::xml_node standIn)
+{
+    if (!FrozenSections::isStandIn(standIn))
+        return std::nullopt;
+    long long begin = 0;
+    long long end = 0;
+    char first = 0;
+    char last = 0;
+    if (std::sscanf(standIn.value(), "%lld %lld %c %c", &begin, &end, &first, &last) != 4)
+        return std::nullopt;
+    return StandInValue{qsizetype(begin), qsizetype(end), first, last};
+}
+
+} // namespace
+
+bool FrozenSections::isStandIn(pugi::xml_node node)
+{
+    return node.type() == pugi::node_pi && std::strcmp(node.name(), StandInName) == 0;
+}
+
+const char *FrozenSections::edgeBlock(pugi::xml_node standIn, bool first)
+{
+    const auto value = readValue(standIn);
+    return value ? blockName(first ? value->first : value->last) : nullptr;
+}
+
+pugi::xml_node FrozenSections::freeze(pugi::xml_node first, pugi::xml_node stop)
+{
+    QByteArray text;
+    char firstBlock = 0;
+    char lastBlock = 0;
+    pugi::xml_node parent = first.parent();
+    for (pugi::xml_node node = first; node && node != stop;) {
+        const pugi::xml_node next = node.next_sibling();
+        if (const auto inner = readValue(node)) {
+            // A stand-in inside the stretch: its texts are taken into this one.
+            firstBlock = firstBlock ? firstBlock : blockLetter(blockName(inner->first));
+            lastBlock = inner->last != '-' ? inner->last : lastBlock;
+            for (qsizetype i = inner->begin; i < inner->end && i < qsizetype(texts_.size()); ++i)
+                text += std::exchange(texts_[size_t(i)], QByteArray());
+        } else {
+            if (const char letter = node.type() == pugi::node_element ? blockLetter(node.name()) : 0) {
+                firstBlock = firstBlock ? firstBlock : letter;
+                lastBlock = letter;
+            }
+            print(node, text);
+        }
+        parent.remove_child(node);
+        node = next;
+    }
+    if (text.isEmpty())
+        return {};
+    texts_.push_back(std::move(text));
+    const auto number = qsizetype(texts_.size() - 1);
+
+    // Right after the stand-in of the texts before it, the stand-in grows.
+    pugi::xml_node previous = stop ? stop.previous_sibling() : parent.last_child();
+    if (auto value = readValue(previous); value && value->end == number) {
+        value->end = number + 1;
+        value->last = lastBlock ? lastBlock : value->last;
+        writeValue(previous, *value);
+        return previous;
+    }
+    pugi::xml_node standIn = stop ? parent.insert_child_before(pugi::node_pi, stop) : parent.append_child(pugi::node_pi);
+    standIn.set_name(StandInName);
+    writeValue(standIn, {number, number + 1, firstBlock ? firstBlock : '-', lastBlock ? lastBlock : '-'});
+    return standIn;
+}
+
+std::pair<qsizetype, qsizetype> FrozenSections::texts(pugi::xml_node standIn) const
+{
+    const auto value = readValue(standIn);
+    if (!value)
+        return {0, 0};
+    const auto count = qsizetype(texts_.size());
+    const qsizetype begin = std::clamp<qsizetype>(value->begin, 0, count);
+    return {begin, std::clamp<qsizetype>(value->end, begin, count)};
+}
+
+void FrozenSections::edit(pugi::xml_node standIn, const std::function<bool(pugi::xml_node root)> &read)
+{
+    const auto [begin, end] = texts(standIn);
+    for (qsizetype i = begin; i < end; ++i) {
+        QByteArray &text = texts_[size_t(i)];
+        pugi::xml_document scratch;
+        if (!parse(text, scratch) || !read(scratch))
+            continue;
+        text.clear();
+        for (pugi::xml_node node : scratch.children())
+            print(node, text);
+    }
+}
+
+void FrozenSections::thaw(pugi::xml_node root)
+{
+    if (texts_.empty())
+        return;
+    std::vector<pugi::xml_node> standIns;
+    for (pugi::xml_node node = root.first_child(); node; node = nextInTree(node, root))
+        if (isStandIn(node))
+            standIns.push_back(node);
+    for (pugi::xml_node standIn : standIns) {
+        const auto [begin, end] = texts(standIn);
+        for (qsizetype i = begin; i < end; ++i) {
+            pugi::xml_document scratch;
+            if (parse(texts_[size_t(i)], scratch))
+                for (pugi::xml_node node : scratch.children())
+                    standIn.parent().insert_copy_before(node, standIn);
+        }
+        standIn.parent().remove_child(standIn);
+    }
+    texts_.clear();
+}
+
+} // namespace drellow::docx
