@@ -3,7 +3,9 @@
 #include "report_project_fixture.h"
 
 #include "core/zone_records.h"
+#include "report/docx_frozen_sections.h"
 #include "report/markers.h"
+#include <pugixml.hpp>
 
 using namespace Qt::StringLiterals;
 using namespace drellow;
@@ -227,6 +229,117 @@ TEST(fillMarkers, AValueThatIsNoNumberEndsTheRunWithAMessageKeepingWhatWasWritte
     EXPECT_FALSE(outcome.error.isEmpty());
     EXPECT_EQ(doc.tableCount(), 1) << "the table written before the error stays";
     EXPECT_TRUE(doc.contains(u"【*控制容积(m3)*】"));
+}
+
+// Filling each copy of the repeat block as it is made must give the document that filling
+// the fully expanded block gives: the reference expands first (no marker filled), and
+// fillMarkers then finds no block and fills every record over the whole document.
+TEST(fillMarkers, CopiesFilledAsTheyAreMadeGiveTheDocumentOfFillingAfterExpanding)
+{
+    const QString toc = u"<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> TOC \\o \"1-3\" </w:instrText></w:r>"
+                        u"<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"_s;
+    const QByteArray drawing = "<w:p><w:r><w:drawing><wp:inline><wp:docPr id=\"7\" name=\"x\"/></wp:inline></w:drawing></w:r></w:p>";
+    const QByteArray cellWithMarker = "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>【*控制容积(m3)*】</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+    const BlockCase cases[] = {
+        {"tables at both edges of the block",
+         para(u"头"_s) + para(Start) + para(u"【*计算结果表*】"_s) + para(u"中【*分区名称*】"_s)
+             + para(u"【*下垫面组成及径流系数一览表*】"_s) + para(End) + para(u"尾"_s), 5},
+        {"markers inside text: copies share their edge paragraphs",
+         para(u"头"_s + Start + u"【*计算结果表*】甲【*分区名称*】"_s) + para(u"中【*项目占地面积计算过程*】"_s)
+             + para(u"【*年径流污染去除率计算表*】乙"_s + End + u"尾"_s), 4},
+        {"the whole block in one paragraph",
+         para(u"前"_s + Start + u"【*分区名称*】=【*控制容积(m3)*】;"_s + End + u"后"_s), 4},
+        {"a hand-numbered table marker empties the paragraph every copy joins",
+         para(Start + u"【*1-计算结果表*】"_s + End), 4},
+        {"the block ends in a table and starts in one",
+         cellWithMarker.left(cellWithMarker.size() - 22) + "<w:p><w:r><w:t>" + Start.toUtf8() + "</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+             + para(u"【*LID设施控制规模计算表*】"_s) + drawing
+             + "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>【*分区名称*】" + End.toUtf8() + "</w:t></w:r></w:p></w:tc></w:tr></w:tbl>", 3},
+        {"numbered markers outside the block and a contents field",
+         toc.toUtf8() + para(u"【*2-计算结果表*】【*3-分区名称*】"_s) + para(Start)
+             + "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>【*分区名称*】</w:t></w:r></w:p>"
+             + para(u"【*计算结果表*】"_s) + drawing + para(End), 3},
+        {"a contents field inside the block",
+         para(Start) + toc.toUtf8() + "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>【*分区名称*】</w:t></w:r></w:p>"
+             + para(u"【*计算结果表*】"_s) + para(End), 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectModel project = reportProject(c.zones);
+        DocxDocument expanded = documentWithBody(c.body);
+        ASSERT_EQ(expandZoneRepeatBlocks(expanded, project.zones), DocxDocument::BlockOutcome::Expanded);
+        ProjectModel again = project;
+        ASSERT_EQ(fillMarkers(expanded, again, nullptr).status, FillStatus::Completed);
+        DocxDocument filled = documentWithBody(c.body);
+        ASSERT_EQ(fillMarkers(filled, project, nullptr).status, FillStatus::Completed);
+        EXPECT_EQ(filled.toBytes(nullptr).value(), expanded.toBytes(nullptr).value());
+        EXPECT_EQ(filled.text().toStdString(), expanded.text().toStdString());
+    }
+}
+
+// What keeps a report of thousands of zones small: once filled, the copies stand in the body as
+// one instruction, whatever their number; a contents field in the block keeps them as elements
+// (the contents pass must find it in every copy).
+TEST(fillMarkers, FilledCopiesLeaveTheTreeAsOneStandIn)
+{
+    const auto bodyChildren = [](DocxDocument &doc) {
+        int standIns = 0;
+        int elements = 0;
+        doc.editXml([&](pugi::xml_node body, DocxPackage &, docx::FrozenSections &) {
+            for (pugi::xml_node child : body.children()) {
+                standIns += docx::FrozenSections::isStandIn(child) ? 1 : 0;
+                elements += child.type() == pugi::node_element ? 1 : 0;
+            }
+        }, DocxDocument::WrittenTables::LeftAsWritten);
+        return std::pair(standIns, elements);
+    };
+    const QByteArray block = para(Start) + para(u"【*分区名称*】"_s) + para(u"【*计算结果表*】"_s) + para(u"V=【*控制容积(m3)*】"_s);
+    for (const int zones : {3, 40}) {
+        ProjectModel project = reportProject(zones);
+        DocxDocument doc = documentWithBody(para(u"头"_s) + block + para(End));
+        ASSERT_EQ(fillMarkers(doc, project, nullptr).status, FillStatus::Completed);
+        const auto [standIns, elements] = bodyChildren(doc);
+        EXPECT_EQ(standIns, 1) << zones;
+        EXPECT_LE(elements, 8) << zones;   // the head, the site's block, the last paragraph, sectPr
+        EXPECT_TRUE(doc.text().contains(project.zones.record(zones).name)) << "read back in for whole-text passes";
+    }
+    const QString toc = u"<w:p><w:r><w:instrText>TOC \\o</w:instrText></w:r></w:p>"_s;
+    ProjectModel project = reportProject(3);
+    DocxDocument doc = documentWithBody(block + toc.toUtf8() + para(End));
+    ASSERT_EQ(fillMarkers(doc, project, nullptr).status, FillStatus::Completed);
+    EXPECT_EQ(bodyChildren(doc).first, 0);
+}
+
+// A stop or a failure in the middle of the copies leaves every copy in the document, the later
+// ones unfilled, as a stop after the expansion would.
+TEST(fillMarkers, StoppingAmongTheCopiesKeepsTheRemainingCopiesUnfilled)
+{
+    const QByteArray body = para(Start) + para(u"V=【*控制容积(m3)*】"_s) + para(u"【*下垫面组成及径流系数一览表*】"_s) + para(End);
+    {
+        ProjectModel project = reportProject(4);
+        DocxDocument doc = documentWithBody(body);
+        CountingProgress progress;
+        progress.cancelAfter = 0;
+        EXPECT_EQ(fillMarkers(doc, project, &progress).status, FillStatus::Cancelled);
+        const QString text = doc.text();
+        for (int k = 1; k <= 4; ++k)
+            EXPECT_TRUE(text.contains(u"【*"_s + QString::number(k) + u"-控制容积(m3)*】"_s)) << k;
+    }
+    {
+        ProjectModel project = reportProject(4);
+        project.zones.record(2).runoffRows[0][RunoffArea] = u"abc"_s;   // spoilt after the calculation
+        DocxDocument doc = documentWithBody(body);
+        const FillOutcome outcome = fillMarkers(doc, project, nullptr);
+        EXPECT_EQ(outcome.status, FillStatus::Failed);
+        EXPECT_FALSE(outcome.error.isEmpty());
+        const QString text = doc.text();
+        EXPECT_FALSE(text.contains(u"【*1-控制容积(m3)*】"_s)) << "the copy before the error is filled";
+        for (int k = 3; k <= 4; ++k)
+            EXPECT_TRUE(text.contains(u"【*"_s + QString::number(k) + u"-控制容积(m3)*】"_s)) << k;
+        EXPECT_TRUE(text.contains(u"【*控制容积(m3)*】"_s)) << "the site's markers are not filled";
+        QTemporaryDir dir;
+        saveAndRead(doc, dir);
+    }
 }
 
 TEST(replaceMarkerWithText, BlankTextBecomesOneSpaceLongTextGoesInWhole)
