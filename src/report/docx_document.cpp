@@ -427,8 +427,11 @@ QSet<QString> DocxDocument::markerTokens() const
     return d->index.tokens();
 }
 
-QString DocxDocument::literal(QStringView text)
+QString DocxDocument::literal(const QString &text)
 {
+    // Most values hold no bracket and no character XML forbids: they stay as they are, shared.
+    if (!text.contains(QChar(MarkerOpen)) && keepsEveryCharacter(text, false))
+        return text;
     return literalText(text);
 }
 

@@ -64,7 +64,7 @@ public:
 
     // text as it is to be inserted when it comes from outside the template (a zone name, a
     // value): it reads and saves as itself, but no later search finds a marker in it.
-    static QString literal(QStringView text);
+    static QString literal(const QString &text);
 
     // Every occurrence of marker is replaced by a copy of table. A marker with text around it
     // splits its paragraph; a paragraph left empty by the marker goes, except where a

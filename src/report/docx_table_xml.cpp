@@ -109,9 +109,9 @@ unsigned cellFlags(const DocTable &table, const PlacedCell &pc)
 
 // Text as the serialiser escapes it: the three markup characters (xmlText has dropped
 // the control characters it would write as references).
-QByteArray escapedText(const QString &line)
+QByteArray escapedText(QStringView line)
 {
-    const QByteArray utf8 = xmlText(line, true).toUtf8();
+    const QByteArray utf8 = keepsEveryCharacter(line, true) ? line.toUtf8() : xmlText(line, true).toUtf8();
     if (!utf8.contains('&') && !utf8.contains('<') && !utf8.contains('>'))
         return utf8;
     QByteArray out;
@@ -133,10 +133,11 @@ QByteArray escapedText(const QString &line)
 void packCell(PackedTableWriter &writer, const DocTable &table, const PlacedCell &pc)
 {
     const unsigned flags = cellFlags(table, pc);
-    const QStringList lines = splitLines(pc.vmerge == VMerge::Continue ? QString() : table.cell(pc.row, pc.column).text);
-    writer.beginCell(pc.x1 - pc.x0, pc.gridSpan, flags, lines.size());
-    for (const QString &line : lines)
+    const QStringView text = pc.vmerge == VMerge::Continue ? QStringView() : QStringView(table.cell(pc.row, pc.column).text);
+    writer.beginCell(pc.x1 - pc.x0, pc.gridSpan, flags, forEachLine(text, [](QStringView) {}));
+    forEachLine(text, [&](QStringView line) {
         writer.addLine(!line.isEmpty(), line.isEmpty() ? QByteArray() : escapedText(line));
+    });
 }
 
 } // namespace

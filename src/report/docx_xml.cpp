@@ -345,19 +345,10 @@ pugi::xml_node finalSectionProperties(pugi::xml_node body)
 
 QStringList splitLines(const QString &text)
 {
-    // Whole lines are copied out at once: a cell's text is split for every cell of a report.
+    if (!text.contains(u'\r') && !text.contains(u'\n'))
+        return {text};   // shared, not copied: a cell's text is split for every cell of a report
     QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    lines.append(start == 0 ? text : text.mid(start));
+    forEachLine(text, [&](QStringView line) { lines.append(line.toString()); });
     return lines;
 }
 

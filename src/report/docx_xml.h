@@ -131,7 +131,31 @@ pugi::xml_node owningParagraph(pugi::xml_node node);
 // The body's final section properties (its last element, when that is a w:sectPr), or null.
 pugi::xml_node finalSectionProperties(pugi::xml_node body);
 
+// Calls line(view) for every line of text, split at "\r\n", "\r" and "\n" (one line for a
+// text without breaks, an empty one for an empty text); returns the number of lines.
+template <typename Line>
+qsizetype forEachLine(QStringView text, Line line)
+{
+    qsizetype count = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != u'\r' && c != u'\n')
+            continue;
+        line(text.sliced(start, i - start));
+        ++count;
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    line(text.sliced(start));
+    return count + 1;
+}
+
 // Splits text at "\r\n", "\r" and "\n".
 QStringList splitLines(const QString &text);
+
+// Whether xmlText would keep every character of text.
+bool keepsEveryCharacter(QStringView text, bool keepLiteralMarkers);
 
 } // namespace drellow::docx
