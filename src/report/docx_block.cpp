@@ -1,5 +1,6 @@
 #include "report/docx_block.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -57,7 +58,7 @@ public:
     void cutAtStart(const MarkerPlace &start);
     void removeTail();
     std::vector<pugi::xml_node> blockElements() const;
-    void keepPristine(const std::vector<pugi::xml_node> &block);
+    void keepPristine(const std::vector<pugi::xml_node> &block, const QStringList &prefixes);
     std::vector<pugi::xml_node> numberedCopy(const QString &prefix);
     pugi::xml_node join(const std::vector<pugi::xml_node> &piece);
     void numberDrawings(pugi::xml_node root);
@@ -79,6 +80,7 @@ private:
     bool startInBody_ = false;    // the block starts with the rest of a cut paragraph
     pugi::xml_node open_;         // the paragraph the next piece's first paragraph joins
     pugi::xml_document pristine_; // the block as cut, the source of every copy
+    bool placeholder_ = false;    // its markers are numbered with the placeholder
     unsigned nextDrawingId_ = 1;
 };
 
@@ -133,27 +135,88 @@ std::vector<pugi::xml_node> BlockExpander::blockElements() const
     return block;
 }
 
-void BlockExpander::keepPristine(const std::vector<pugi::xml_node> &block)
+namespace {
+
+// What the pristine block's markers are numbered with: a private-use character of the last
+// plane, which writing a text keeps; a block that holds it already is numbered copy by copy.
+const QString &numberPlaceholder()
+{
+    static const QString placeholder = u"\U0010FFFD"_s;
+    return placeholder;
+}
+constexpr char NumberPlaceholderUtf8[] = "\xF4\x8F\xBF\xBD";
+
+bool holdsPlaceholder(pugi::xml_node element)
+{
+    for (pugi::xml_node node = element; node; node = nextInTree(node, element))
+        if (node.type() == pugi::node_pcdata && std::strstr(node.value(), NumberPlaceholderUtf8))
+            return true;
+    return false;
+}
+
+// Whether a prefix can be put in place of the placeholder byte for byte and give what writing
+// it through the paragraph would: no line break, blank or character writing drops.
+bool insertsAsIs(const QString &prefix)
+{
+    static const QRegularExpression blank(u"\\s"_s);
+    return keepsEveryCharacter(prefix, false) && !prefix.contains(blank) && !prefix.contains(numberPlaceholder());
+}
+
+// Every "【*" of the element's paragraphs replaced by text.
+void numberMarkers(pugi::xml_node element, const QString &text)
+{
+    static const QString open = u"【*"_s;
+    std::vector<pugi::xml_node> paragraphs;
+    if (is(element, "w:p"))
+        paragraphs.push_back(element);
+    collectParagraphs(element, paragraphs);
+    for (pugi::xml_node p : paragraphs)
+        replaceInParagraph(p, open, text, nullptr);
+}
+
+// The placeholder in every text of the element becomes prefix.
+void replacePlaceholder(pugi::xml_node element, const QByteArray &prefix)
+{
+    for (pugi::xml_node node = element; node; node = nextInTree(node, element)) {
+        if (node.type() != pugi::node_pcdata || !std::strstr(node.value(), NumberPlaceholderUtf8))
+            continue;
+        QByteArray value(node.value());
+        value.replace(NumberPlaceholderUtf8, prefix);
+        node.set_value(value.constData());
+    }
+}
+
+} // namespace
+
+void BlockExpander::keepPristine(const std::vector<pugi::xml_node> &block, const QStringList &prefixes)
 {
     for (pugi::xml_node node : block)
         pristine_.append_copy(node);
+    // The markers are found once, in the pristine block, and numbered with a placeholder that
+    // each copy turns into its prefix: finding them in every copy was much of a copy's cost.
+    placeholder_ = std::all_of(prefixes.begin(), prefixes.end(), insertsAsIs) && !holdsPlaceholder(pristine_);
+    if (!placeholder_)
+        return;
+    for (pugi::xml_node node : pristine_.children()) {
+        numberMarkers(node, numberPlaceholder());
+        dropIdentifiers(node);
+    }
 }
 
 // Every marker of the copy is numbered; bookmarks and identifiers must stay unique.
 std::vector<pugi::xml_node> BlockExpander::numberedCopy(const QString &prefix)
 {
-    static const QString open = u"【*"_s;
     std::vector<pugi::xml_node> copy;
     for (pugi::xml_node node : pristine_.children())
         copy.push_back(sectPr_ ? body_.insert_copy_before(node, sectPr_) : body_.append_copy(node));
+    const QByteArray utf8 = prefix.toUtf8();
     for (pugi::xml_node c : copy) {
-        std::vector<pugi::xml_node> paragraphs;
-        if (is(c, "w:p"))
-            paragraphs.push_back(c);
-        collectParagraphs(c, paragraphs);
-        for (pugi::xml_node p : paragraphs)
-            replaceInParagraph(p, open, prefix, nullptr);
-        dropIdentifiers(c);
+        if (placeholder_) {
+            replacePlaceholder(c, utf8);
+        } else {
+            numberMarkers(c, prefix);
+            dropIdentifiers(c);
+        }
     }
     return copy;
 }
@@ -343,7 +406,7 @@ void expandBlock(pugi::xml_node body, const MarkerPlace &start, const MarkerPlac
     expander.removeTail();
     const std::vector<pugi::xml_node> block = expander.blockElements();
     if (!copyPrefixes.isEmpty())
-        expander.keepPristine(block);
+        expander.keepPristine(block, copyPrefixes);
     expander.join(block);
     expander.numberDrawings(body);
 

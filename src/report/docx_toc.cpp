@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 #include <pugixml.hpp>
+#include <QHash>
 #include <QRegularExpression>
 #include "report/docx_document.h"
 #include "report/docx_frozen_sections.h"
@@ -306,6 +307,7 @@ public:
         if (!first || !last || first.parent() != last.parent())
             return;
         const TocSwitches switches = readSwitches(field.instruction);
+        styleLevels_.clear();   // they depend on the switches
         std::set<pugi::xml_node_struct *> replaced;
         for (pugi::xml_node p = first;; p = p.next_sibling()) {
             if (!p)
@@ -392,7 +394,7 @@ private:
         return marked;
     }
 
-    int levelOf(pugi::xml_node paragraph, const TocSwitches &switches) const
+    int levelOf(pugi::xml_node paragraph, const TocSwitches &switches)
     {
         pugi::xml_node props = paragraph.child("w:pPr");
         if (switches.outlineLevels) {
@@ -401,7 +403,13 @@ private:
                 return level >= 0 && level < 9 ? level + 1 : 0;
             }
         }
-        return styles_.level(QString::fromUtf8(props.child("w:pStyle").attribute("w:val").value()), switches);
+        // A report has thousands of paragraphs of a handful of styles: each style's level is
+        // worked out once.
+        const QByteArray style(props.child("w:pStyle").attribute("w:val").value());
+        auto known = styleLevels_.constFind(style);
+        if (known == styleLevels_.constEnd())
+            known = styleLevels_.insert(style, styles_.level(QString::fromUtf8(style), switches));
+        return *known;
     }
 
     void writeEntryProperties(pugi::xml_node paragraph, int level) const
@@ -445,6 +453,7 @@ private:
     pugi::xml_node body_;
     FrozenSections &sections_;
     Styles styles_;
+    QHash<QByteArray, int> styleLevels_;   // for the switches of the field being filled
     Bookmarks bookmarks_;
     int tabPosition_;
     int filled_ = 0;

@@ -66,6 +66,8 @@ TEST(ZoneRepeatBlock, TextOutcomeMatchesTheDefinition)
          para(Start) + para(u"【*x*】"_s) + para(End), 0},
         {"only the first block is expanded",
          para(Start) + para(u"a【*x*】"_s) + para(End) + para(Start) + para(u"b"_s) + para(End), 2},
+        {"a private-use character of the last plane in the block stays itself",
+         para(u"头"_s) + para(Start) + para(u"\U0010FFFD【*x*】\U0010FFFD"_s) + para(End), 3},
         {"marker split over runs",
          para(u"头"_s) + para(Start) + "<w:p><w:r><w:t>【</w:t></w:r><w:proofErr w:type=\"gramStart\"/><w:r><w:t>*y*】</w:t></w:r></w:p>" + para(End), 2},
     };
