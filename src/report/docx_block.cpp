@@ -280,7 +280,6 @@ void BlockExpander::numberDrawings(pugi::xml_node root)
 
 void BlockExpander::finish()
 {
-
     if (open_ && isBlank(open_) && !open_.child("w:pPr").child("w:sectPr")) {
         pugi::xml_node previous = open_.previous_sibling();
         while (previous && previous.type() != pugi::node_element && !FrozenSections::isStandIn(previous))
@@ -314,6 +313,8 @@ std::int64_t blockNodeCount(pugi::xml_node body, const MarkerPlace &start, const
     return count;
 }
 
+namespace {
+
 // Whether the elements hold a table of contents field: a pass over the whole body fills it.
 bool holdsTableOfContents(const std::vector<pugi::xml_node> &elements)
 {
@@ -327,8 +328,6 @@ bool holdsTableOfContents(const std::vector<pugi::xml_node> &elements)
         }
     return false;
 }
-
-namespace {
 
 // The last element before node, or null when there is none after after.
 pugi::xml_node lastElementBefore(pugi::xml_node node, pugi::xml_node after)

@@ -615,7 +615,7 @@ void DocxDocument::appendFinishedSection(QStringView text, const std::function<v
     const pugi::xml_node start = before ? before.next_sibling() : d->body.first_child();
     pugi::xml_node sectPr = finalSectionProperties(d->body);
     pugi::xml_node open = sectPr ? sectPr.previous_sibling() : d->body.last_child();
-    while (open && open.type() != pugi::node_element)
+    while (open && open.type() != pugi::node_element && !FrozenSections::isStandIn(open))
         open = open.previous_sibling();
     if (!open || !is(open, "w:p"))
         open = sectPr;
