@@ -4,7 +4,9 @@
 // than mutated zips do. Either way the marker operations of the report writers follow, with
 // values as a project gives them: when the first byte has bit 1 set, the next 64 bytes are
 // 32 UTF-16 code units of a zone name (control characters, lone surrogates, markers), inserted
-// as literal text the way the reports insert zone names.
+// as literal text the way the reports insert zone names. When the first byte has bit 2 set,
+// the repeat block's copies are filled as they are made and kept as finished text, and a
+// finished section is appended, as the reports do.
 // A main part that was well-formed XML must still be well-formed XML for a strict reader.
 #include <cstdint>
 
@@ -56,7 +58,7 @@ QByteArray mainPart(const QByteArray &docx)
 
 constexpr size_t ValueUnits = 32;
 
-void exercise(DocxDocument &document, const QString &projectValue, bool checkXml)
+void exercise(DocxDocument &document, const QString &projectValue, bool checkXml, bool finishCopies)
 {
     (void)document.text();
     (void)document.paragraphCount();
@@ -79,12 +81,28 @@ void exercise(DocxDocument &document, const QString &projectValue, bool checkXml
     table.setText(2, 2, u"y\rz"_s);
     table.merge(1, 1, 1, 2);
     (void)document.replaceWithTable(u"【*表*】"_s, table);
-    (void)document.expandBlock(u"【*开始*】"_s, u"【*结束*】"_s, {u"【*1-"_s, u"【*2-"_s});
+    if (finishCopies) {
+        const auto fillCopy = [&](qsizetype copy) {
+            const QString number = QString::number(copy + 1);
+            (void)document.replaceWithTable(u"【*"_s + number + u"-表*】"_s, table);
+            (void)document.replaceMarkers({{u"【*"_s + number + u"-项目名称*】"_s, value}});
+        };
+        (void)document.expandBlock(u"【*开始*】"_s, u"【*结束*】"_s, {u"【*1-"_s, u"【*2-"_s, u"【*3-"_s}, fillCopy);
+        document.appendFinishedSection(u"节【*4-表*】\r【*4-项目名称*】\r\r"_s, [&] {
+            (void)document.replaceWithTable(u"【*4-表*】"_s, table);
+            (void)document.replaceMarkers({{u"【*4-项目名称*】"_s, value}});
+        });
+    } else {
+        (void)document.expandBlock(u"【*开始*】"_s, u"【*结束*】"_s, {u"【*1-"_s, u"【*2-"_s});
+    }
     document.appendText(u"尾\r\n"_s);
 
-    // Whatever the document became must still be a package the layer itself can open.
+    // Whatever the document became must still be a package the layer itself can open, and
+    // the same package whether or not a whole-text pass read its finished sections back in.
     QString error;
     const std::optional<QByteArray> saved = document.toBytes(&error);
+    (void)document.paragraphCount();
+    FUZZ_CHECK(document.toBytes(&error) == saved);
     FUZZ_CHECK(saved.has_value());
     FUZZ_CHECK(DocxDocument::fromBytes(*saved, &error).has_value());
     if (checkXml)
@@ -116,6 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const bool wasWellFormed = strictlyWellFormed(asDocumentXml ? bytes : mainPart(bytes));
-    exercise(*document, projectValue, wasWellFormed);
+    exercise(*document, projectValue, wasWellFormed, (data[0] & 4) != 0);
     return 0;
 }
