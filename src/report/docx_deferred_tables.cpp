@@ -42,11 +42,7 @@ void DeferredTables::materialize(pugi::xml_node root)
 {
     if (tables_.empty())
         return;
-    std::vector<pugi::xml_node> standIns;
-    for (pugi::xml_node node = root.first_child(); node; node = nextInTree(node, root))
-        if (isStandIn(node))
-            standIns.push_back(node);
-    for (pugi::xml_node standIn : standIns) {
+    for (pugi::xml_node standIn : nodesMatching(root, isStandIn)) {
         pugi::xml_node tbl = standIn.parent();
         const PackedTable *packed = table(std::strtoull(standIn.value(), nullptr, 10));
         tbl.remove_child(standIn);

@@ -162,11 +162,7 @@ void FrozenSections::thaw(pugi::xml_node root)
 {
     if (texts_.empty())
         return;
-    std::vector<pugi::xml_node> standIns;
-    for (pugi::xml_node node = root.first_child(); node; node = nextInTree(node, root))
-        if (isStandIn(node))
-            standIns.push_back(node);
-    for (pugi::xml_node standIn : standIns) {
+    for (pugi::xml_node standIn : nodesMatching(root, isStandIn)) {
         const auto [begin, end] = texts(standIn);
         for (qsizetype i = begin; i < end; ++i) {
             pugi::xml_document scratch;

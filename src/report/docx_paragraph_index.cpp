@@ -77,15 +77,25 @@ void ParagraphIndex::refresh(pugi::xml_node paragraph)
         add(paragraph, std::move(text));
 }
 
-void ParagraphIndex::refreshAll(pugi::xml_node root)
+namespace {
+
+// root (when it is one) and every paragraph below it.
+std::vector<pugi::xml_node> paragraphsOf(pugi::xml_node root)
 {
-    if (!valid_)
-        return;
     std::vector<pugi::xml_node> paragraphs;
     if (std::strcmp(root.name(), "w:p") == 0)
         paragraphs.push_back(root);
     collectParagraphs(root, paragraphs);
-    for (pugi::xml_node p : paragraphs)
+    return paragraphs;
+}
+
+} // namespace
+
+void ParagraphIndex::refreshAll(pugi::xml_node root)
+{
+    if (!valid_)
+        return;
+    for (pugi::xml_node p : paragraphsOf(root))
         refresh(p);
 }
 
@@ -99,11 +109,7 @@ void ParagraphIndex::forgetAll(pugi::xml_node root)
 {
     if (!valid_ || entries_.isEmpty())
         return;
-    std::vector<pugi::xml_node> paragraphs;
-    if (std::strcmp(root.name(), "w:p") == 0)
-        paragraphs.push_back(root);
-    collectParagraphs(root, paragraphs);
-    for (pugi::xml_node p : paragraphs)
+    for (pugi::xml_node p : paragraphsOf(root))
         drop(keyOf(p));
 }
 

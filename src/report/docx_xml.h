@@ -35,6 +35,18 @@ bool isOn(pugi::xml_attribute attribute);
 pugi::xml_node nextInTree(pugi::xml_node node, pugi::xml_node root);
 pugi::xml_node nextSkippingChildren(pugi::xml_node node, pugi::xml_node root);
 
+// The nodes of root's subtree (root excluded) that match, in document order: collected first,
+// for edits that replace them.
+template <typename Match>
+std::vector<pugi::xml_node> nodesMatching(pugi::xml_node root, Match match)
+{
+    std::vector<pugi::xml_node> found;
+    for (pugi::xml_node node = root.first_child(); node; node = nextInTree(node, root))
+        if (match(node))
+            found.push_back(node);
+    return found;
+}
+
 // Every w:p of the subtree in document order (paragraphs in text boxes too; fallback copies
 // of alternate content are skipped, as they only repeat the chosen content).
 void collectParagraphs(pugi::xml_node root, std::vector<pugi::xml_node> &out);

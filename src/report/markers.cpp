@@ -57,18 +57,43 @@ void placeText(DocxDocument &document, const QString &marker, const std::functio
         document.replaceAll(marker, DocxDocument::literal(build()));
 }
 
-// The record writers: the markers of one record, 【*number-X*】 (number < 0: the plain
-// 【*X*】) filled from record k.
-using RecordWriter = void (*)(DocxDocument &, ZoneList &, qsizetype k, int number);
+// One marker of a record, 【*number-X*】 (number < 0: the plain 【*X*】), and what takes its
+// place: a table or a text built from the record.
+struct RecordPart {
+    const char16_t *name;
+    DocTable (*table)(ZoneRecord &record);
+    QString (*text)(const ZoneRecord &record);
+};
 
-// A record writer over the whole document: 【*0-X*】 for the site, 【*k-X*】 for zone k, then
-// the plain 【*X*】 for the site again.
-template <RecordWriter write>
+// The surface table's builder drops the record's zero-area rows, so it runs only where its
+// marker is; a second occurrence would get the same table from the shortened list.
+constexpr RecordPart SurfaceTable{u"下垫面组成及径流系数一览表", buildSurfaceTable, nullptr};
+constexpr RecordPart LidScaleTable{u"LID设施控制规模计算表", [](ZoneRecord &r) { return buildLidScaleTable(r); }, nullptr};
+constexpr RecordPart ResultTable{u"计算结果表", [](ZoneRecord &r) { return buildResultTable(r); }, nullptr};
+constexpr RecordPart PollutionTable{u"年径流污染去除率计算表", [](ZoneRecord &r) { return buildPollutionTable(r); }, nullptr};
+constexpr RecordPart ActualVolumeProcess{u"实际控制容积计算过程", nullptr, buildActualVolumeProcess};
+constexpr RecordPart SiteAreaProcess{u"项目占地面积计算过程", nullptr, buildSiteAreaProcess};
+constexpr RecordPart HardAreaStorageProcess{u"单位硬化面积调蓄容积计算过程", nullptr, buildHardAreaStorageProcess};
+constexpr RecordPart RainfallCoefficientProcess{u"雨量综合径流系数计算过程", nullptr, buildRainfallCoefficientProcess};
+constexpr RecordPart FlowCoefficientProcess{u"流量综合径流系数计算过程", nullptr, buildFlowCoefficientProcess};
+
+void writePart(DocxDocument &document, ZoneList &zones, const RecordPart &part, qsizetype k, int number)
+{
+    const QString marker = markerText(QString::fromUtf16(part.name), number);
+    if (part.table)
+        placeTable(document, marker, [&] { return part.table(zones.record(k)); });
+    else
+        placeText(document, marker, [&] { return part.text(zones.record(k)); });
+}
+
+// Record parts over the whole document: 【*0-X*】 for the site, 【*k-X*】 for zone k, then the
+// plain 【*X*】 for the site again; several parts are one writer, written in each pass.
+template <const RecordPart &...parts>
 void allRecords(DocxDocument &document, ZoneList &zones)
 {
     for (qsizetype k = 0; k < zones.count(); ++k)
-        write(document, zones, k, int(k));
-    write(document, zones, 0, -1);
+        (writePart(document, zones, parts, k, int(k)), ...);
+    (writePart(document, zones, parts, 0, -1), ...);
 }
 
 void WriteZoneControlTable(DocxDocument &document, ZoneList &zones)
@@ -101,67 +126,9 @@ void WriteSelfAssessmentTable(DocxDocument &document, ZoneList &zones)
     placeTable(document, markerText(u"项目自评表"_s), [&] { return buildSelfAssessmentTable(zones); });
 }
 
-void surfaceTable(DocxDocument &document, ZoneList &zones, qsizetype k, int number)
-{
-    // The builder drops the record's zero-area rows, so it runs only where its marker is;
-    // a second occurrence would get the same table from the shortened list.
-    placeTable(document, markerText(u"下垫面组成及径流系数一览表"_s, number),
-               [&] { return buildSurfaceTable(zones.record(k)); });
-}
-
-void lidScaleTable(DocxDocument &document, ZoneList &zones, qsizetype k, int number)
-{
-    placeTable(document, markerText(u"LID设施控制规模计算表"_s, number), [&] { return buildLidScaleTable(zones.record(k)); });
-}
-
-void resultTable(DocxDocument &document, ZoneList &zones, qsizetype k, int number)
-{
-    placeTable(document, markerText(u"计算结果表"_s, number), [&] { return buildResultTable(zones.record(k)); });
-}
-
-void pollutionTable(DocxDocument &document, ZoneList &zones, qsizetype k, int number)
-{
-    placeTable(document, markerText(u"年径流污染去除率计算表"_s, number),
-               [&] { return buildPollutionTable(zones.record(k)); });
-}
-
-void actualVolumeProcess(DocxDocument &document, ZoneList &zones, qsizetype k, int number)
-{
-    placeText(document, markerText(u"实际控制容积计算过程"_s, number),
-              [&] { return buildActualVolumeProcess(zones.record(k)); });
-}
-
-void siteAreaProcess(DocxDocument &document, ZoneList &zones, qsizetype k, int number)
-{
-    placeText(document, markerText(u"项目占地面积计算过程"_s, number), [&] { return buildSiteAreaProcess(zones.record(k)); });
-}
-
-void hardAreaStorageProcess(DocxDocument &document, ZoneList &zones, qsizetype k, int number)
-{
-    placeText(document, markerText(u"单位硬化面积调蓄容积计算过程"_s, number),
-              [&] { return buildHardAreaStorageProcess(zones.record(k)); });
-}
-
-// Both bodies in each pass, as one writer.
-void coefficientProcess(DocxDocument &document, ZoneList &zones, qsizetype k, int number)
-{
-    placeText(document, markerText(u"雨量综合径流系数计算过程"_s, number),
-              [&] { return buildRainfallCoefficientProcess(zones.record(k)); });
-    placeText(document, markerText(u"流量综合径流系数计算过程"_s, number),
-              [&] { return buildFlowCoefficientProcess(zones.record(k)); });
-}
-
-const QString &ssProcessName()
-{
-    static const QString name = u"LID设施对SS综合去除率计算过程"_s;
-    return name;
-}
-
-const QString &pollutionProcessName()
-{
-    static const QString name = u"年径流污染去除率计算过程"_s;
-    return name;
-}
+// The two texts of the pollution removal, for the site the combination of the zones'.
+constexpr char16_t SsProcess[] = u"LID设施对SS综合去除率计算过程";
+constexpr char16_t PollutionProcess[] = u"年径流污染去除率计算过程";
 
 void replaceIfPresent(DocxDocument &document, const QString &marker, const std::function<QString()> &build)
 {
@@ -172,8 +139,8 @@ void replaceIfPresent(DocxDocument &document, const QString &marker, const std::
 // Record 0 is the site, whose rate combines the zones'.
 void pollutionProcess(DocxDocument &document, ZoneList &zones, qsizetype k, int number)
 {
-    replaceIfPresent(document, markerText(ssProcessName(), number), [&] { return buildSsRemovalProcess(zones.record(k)); });
-    replaceIfPresent(document, markerText(pollutionProcessName(), number), [&] {
+    replaceIfPresent(document, markerText(QString::fromUtf16(SsProcess), number), [&] { return buildSsRemovalProcess(zones.record(k)); });
+    replaceIfPresent(document, markerText(QString::fromUtf16(PollutionProcess), number), [&] {
         return k == 0 ? buildSitePollutionRemovalProcess(zones) : buildPollutionRemovalProcess(zones.record(k));
     });
 }
@@ -182,10 +149,10 @@ void WritePollutionProcess(DocxDocument &document, ZoneList &zones)
 {
     auto sitePass = [&] {
         for (int number : {-1, 0})
-            replaceIfPresent(document, markerText(ssProcessName(), number),
+            replaceIfPresent(document, markerText(QString::fromUtf16(SsProcess), number),
                              [&] { return buildSsRemovalProcess(zones.site()); });
         for (int number : {-1, 0})
-            replaceIfPresent(document, markerText(pollutionProcessName(), number),
+            replaceIfPresent(document, markerText(QString::fromUtf16(PollutionProcess), number),
                              [&] { return buildSitePollutionRemovalProcess(zones); });
     };
     sitePass();
@@ -193,12 +160,6 @@ void WritePollutionProcess(DocxDocument &document, ZoneList &zones)
         pollutionProcess(document, zones, k, int(k));
     sitePass();
 }
-
-// The record writers in the order of the writer steps below.
-constexpr RecordWriter recordWriters[] = {
-    actualVolumeProcess, surfaceTable, lidScaleTable, pollutionTable, pollutionProcess,
-    resultTable, siteAreaProcess, hardAreaStorageProcess, coefficientProcess,
-};
 
 // Record k's zone name and variable values, keyed by marker (k < 0: the plain markers).
 QHash<QString, QString> recordValues(const ZoneRecord &record, int k)
@@ -215,11 +176,16 @@ QHash<QString, QString> recordValues(const ZoneRecord &record, int k)
     return values;
 }
 
-// Record k's markers 【*k-...*】: the record writers in their order, then its variables.
+// Record k's markers 【*k-...*】: the record parts in the order of the writer steps, then its
+// variables.
 void fillRecord(DocxDocument &document, ZoneList &zones, qsizetype k)
 {
-    for (RecordWriter write : recordWriters)
-        write(document, zones, k, int(k));
+    for (const RecordPart *part : {&ActualVolumeProcess, &SurfaceTable, &LidScaleTable, &PollutionTable})
+        writePart(document, zones, *part, k, int(k));
+    pollutionProcess(document, zones, k, int(k));
+    for (const RecordPart *part : {&ResultTable, &SiteAreaProcess, &HardAreaStorageProcess, &RainfallCoefficientProcess,
+                                   &FlowCoefficientProcess})
+        writePart(document, zones, *part, k, int(k));
     document.replaceMarkers(recordValues(zones.record(k), int(k)));
 }
 
@@ -313,12 +279,12 @@ FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportPro
     static const WriterStep writers[] = {
         {WriteZoneControlTable, true},      {WriteLidSummaryTable, true},
         {WriteZoneStorageTable, false},     {WriteDesignVolumeTable, true},
-        {WriteCompositeCoefficientTable, true}, {allRecords<actualVolumeProcess>, true},
-        {allRecords<surfaceTable>, true},   {WriteSelfAssessmentTable, true},
-        {allRecords<lidScaleTable>, true},  {allRecords<pollutionTable>, true},
-        {WritePollutionProcess, true},      {allRecords<resultTable>, true},
-        {allRecords<siteAreaProcess>, true}, {allRecords<hardAreaStorageProcess>, true},
-        {allRecords<coefficientProcess>, true},
+        {WriteCompositeCoefficientTable, true}, {allRecords<ActualVolumeProcess>, true},
+        {allRecords<SurfaceTable>, true},   {WriteSelfAssessmentTable, true},
+        {allRecords<LidScaleTable>, true},  {allRecords<PollutionTable>, true},
+        {WritePollutionProcess, true},      {allRecords<ResultTable>, true},
+        {allRecords<SiteAreaProcess>, true}, {allRecords<HardAreaStorageProcess>, true},
+        {allRecords<RainfallCoefficientProcess, FlowCoefficientProcess>, true},
     };
     const FillOutcome cancelled{FillStatus::Cancelled, QString()};
 
