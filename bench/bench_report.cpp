@@ -1,7 +1,7 @@
 // The calculation book of built-in template 1 for a 50-zone project, end to end: template
-// opened, repeat block expanded to 51 copies, every table and text written, the .docx saved.
-// Also the tables report (5 summary tables and 51 sections) for the same project, and for
-// projects of 250 and 1,000 zones.
+// opened, repeat block expanded to 51 copies, every table and text written, the .docx saved;
+// also for 3, 1,000 and 4,000 zones. Also the tables report (5 summary tables and 51 sections)
+// for the same project, and for projects of 250, 1,000 and 4,000 zones.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -66,7 +66,8 @@ void BM_CalcBookTemplate1(benchmark::State &state)
     }
     QFile::remove(*templatePath);
 }
-BENCHMARK(BM_CalcBookTemplate1)->Arg(3)->Arg(50)->Unit(benchmark::kMillisecond);
+// 1,000 and 4,000 zones: each zone's copy is filled as it is made and kept as finished text.
+BENCHMARK(BM_CalcBookTemplate1)->Arg(3)->Arg(50)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 void BM_TablesReport(benchmark::State &state)
 {
@@ -83,7 +84,7 @@ void BM_TablesReport(benchmark::State &state)
 }
 // 1,000 zones: about 90 MB of document.xml, written as it is compressed (the time should
 // grow with the zones, the memory not with the document).
-BENCHMARK(BM_TablesReport)->Arg(50)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_TablesReport)->Arg(50)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // A template of one paragraph holding N unknown markers "【**】" between the known ones: the
 // markers are filled in one pass per paragraph, so the time grows with N, not with N squared.
