@@ -1,5 +1,6 @@
 #include "report/markers.h"
 
+#include <charconv>
 #include <exception>
 #include <functional>
 #include <QHash>
@@ -164,12 +165,14 @@ void WritePollutionProcess(DocxDocument &document, ZoneList &zones)
 // Record k's zone name and variable values, keyed by marker (k < 0: the plain markers).
 QHash<QString, QString> recordValues(const ZoneRecord &record, int k)
 {
+    static const QString noValue = DocxDocument::literal(blankAsSpace(u"-"_s));
     QHash<QString, QString> values;
+    values.reserve(qsizetype(variableTitles().size() + variableResults().size() + 1));
     if (k >= 0)
         values.insert(markerText(u"分区名称"_s, k), DocxDocument::literal(blankAsSpace(record.name)));
     // A title marker left over here has no value: it reads "-" like an absent result.
     for (const QString &title : variableTitles())
-        values.insert(markerText(title, k), DocxDocument::literal(blankAsSpace(u"-"_s)));
+        values.insert(markerText(title, k), noValue);
     for (const Indicator result : variableResults())
         values.insert(markerText(resultName(result), k),
                       DocxDocument::literal(blankAsSpace(resultText(record, result))));
@@ -246,9 +249,20 @@ DocxDocument::BlockOutcome expandRepeatBlock(DocxDocument &document, const ZoneL
 
 QString markerText(const QString &name, int record)
 {
-    if (record < 0)
-        return u"【*"_s + name + u"*】"_s;
-    return u"【*"_s + QString::number(record) + u'-' + name + u"*】"_s;
+    // Built in one piece: a report makes some forty of these for every zone.
+    QString text;
+    text.reserve(name.size() + 16);
+    text += u"【*";
+    if (record >= 0) {
+        char digits[16];
+        const char *end = std::to_chars(digits, digits + sizeof digits, record).ptr;
+        for (const char *digit = digits; digit != end; ++digit)
+            text += QLatin1Char(*digit);
+        text += u'-';
+    }
+    text += name;
+    text += u"*】";
+    return text;
 }
 
 void replaceMarkerWithText(DocxDocument &document, QStringView marker, const QString &text)
