@@ -17,6 +17,22 @@ bool isWholeToken(QStringView needle)
     return whole;
 }
 
+namespace {
+
+// Whether any text below the paragraph holds the bracket's bytes: one byte search per text
+// instead of reading the paragraph's visible text, for the many paragraphs without a marker.
+bool mayHoldBracket(pugi::xml_node paragraph)
+{
+    static const QByteArray bracket = QString(QChar(MarkerOpenChar)).toUtf8();
+    for (pugi::xml_node node = paragraph.first_child(); node; node = nextInTree(node, paragraph))
+        if ((node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            && std::strstr(node.value(), bracket.constData()))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void ParagraphIndex::ensure()
 {
     if (valid_)
@@ -26,6 +42,8 @@ void ParagraphIndex::ensure()
     std::vector<pugi::xml_node> all;
     collectParagraphs(body_, all);
     for (pugi::xml_node p : all) {
+        if (!mayHoldBracket(p))
+            continue;
         QString text = paragraphText(p).text;
         if (text.contains(QChar(MarkerOpenChar)))
             add(p, std::move(text));
@@ -72,6 +90,8 @@ void ParagraphIndex::refresh(pugi::xml_node paragraph)
     if (!valid_ || !paragraph)
         return;   // rebuilt when next asked
     drop(keyOf(paragraph));
+    if (!mayHoldBracket(paragraph))
+        return;
     QString text = paragraphText(paragraph).text;
     if (text.contains(QChar(MarkerOpenChar)))
         add(paragraph, std::move(text));
