@@ -6,6 +6,7 @@
 #include <vector>
 #include <QRegularExpression>
 #include "report/docx_frozen_sections.h"
+#include "report/docx_toc.h"
 #include "report/docx_xml.h"
 
 using namespace Qt::StringLiterals;
@@ -69,6 +70,7 @@ public:
     // no edit of a copy moves: it marks where a copy's elements begin.
     pugi::xml_node insertBoundary(pugi::xml_node before);
     pugi::xml_node sectionProperties() const { return sectPr_; }
+    pugi::xml_node pristine() const { return pristine_; }
     void finish();
 
 private:
@@ -166,11 +168,7 @@ bool insertsAsIs(const QString &prefix)
 void numberMarkers(pugi::xml_node element, const QString &text)
 {
     static const QString open = u"【*"_s;
-    std::vector<pugi::xml_node> paragraphs;
-    if (is(element, "w:p"))
-        paragraphs.push_back(element);
-    collectParagraphs(element, paragraphs);
-    for (pugi::xml_node p : paragraphs)
+    for (pugi::xml_node p : paragraphsOf(element))
         replaceInParagraph(p, open, text, nullptr);
 }
 
@@ -255,10 +253,8 @@ void BlockExpander::findOpenParagraph()
 {
     if (!lastIsOpen_)
         return;
-    pugi::xml_node last = sectPr_ ? sectPr_.previous_sibling() : body_.last_child();
-    while (last && last.type() != pugi::node_element && !FrozenSections::isStandIn(last))
-        last = last.previous_sibling();
-    open_ = last && last.type() == pugi::node_element && is(last, "w:p") ? last : pugi::xml_node();
+    const pugi::xml_node last = lastBodyElement(body_, FrozenSections::isStandIn);
+    open_ = is(last, "w:p") ? last : pugi::xml_node();
 }
 
 pugi::xml_node BlockExpander::insertBoundary(pugi::xml_node before)
@@ -314,20 +310,6 @@ std::int64_t blockNodeCount(pugi::xml_node body, const MarkerPlace &start, const
 }
 
 namespace {
-
-// Whether the elements hold a table of contents field: a pass over the whole body fills it.
-bool holdsTableOfContents(const std::vector<pugi::xml_node> &elements)
-{
-    static const QRegularExpression toc(u"^\\s*TOC(\\s|$)"_s, QRegularExpression::CaseInsensitiveOption);
-    for (pugi::xml_node element : elements)
-        for (pugi::xml_node node = element; node; node = nextInTree(node, element)) {
-            const char *instruction = is(node, "w:instrText") ? node.child_value()
-                                    : is(node, "w:fldSimple") ? node.attribute("w:instr").value() : nullptr;
-            if (instruction && toc.match(QString::fromUtf8(instruction)).hasMatch())
-                return true;
-        }
-    return false;
-}
 
 // The last element before node, or null when there is none after after.
 pugi::xml_node lastElementBefore(pugi::xml_node node, pugi::xml_node after)
@@ -409,9 +391,11 @@ void expandBlock(pugi::xml_node body, const MarkerPlace &start, const MarkerPlac
     expander.join(block);
     expander.numberDrawings(body);
 
+    // A contents field in the block is filled by a pass over the whole body, which must find
+    // it in every copy: such copies are not finished.
     std::optional<CopyFinisher> finisher;
-    if (copies)
-        finisher.emplace(*copies, !holdsTableOfContents(block));
+    if (copies && !copyPrefixes.isEmpty())
+        finisher.emplace(*copies, !holdsTableOfContents(expander.pristine()));
     for (qsizetype i = 0; i < copyPrefixes.size(); ++i) {
         std::vector<pugi::xml_node> copy = expander.numberedCopy(copyPrefixes[i]);
         for (pugi::xml_node element : copy)

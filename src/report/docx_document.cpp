@@ -429,9 +429,6 @@ QSet<QString> DocxDocument::markerTokens() const
 
 QString DocxDocument::literal(const QString &text)
 {
-    // Most values hold no bracket and no character XML forbids: they stay as they are, shared.
-    if (!text.contains(QChar(MarkerOpen)) && keepsEveryCharacter(text, false))
-        return text;
     return literalText(text);
 }
 
@@ -580,12 +577,11 @@ int DocxDocument::replaceWithTable(QStringView marker, const DocTable &table)
 // returns that paragraph.
 pugi::xml_node DocxDocument::Impl::append(QStringView text)
 {
-    pugi::xml_node sectPr = finalSectionProperties(body);
-    pugi::xml_node last = sectPr ? sectPr.previous_sibling() : body.last_child();
-    while (last && last.type() != pugi::node_element && !FrozenSections::isStandIn(last))
-        last = last.previous_sibling();
-    if (!last || !is(last, "w:p"))
+    pugi::xml_node last = lastBodyElement(body, FrozenSections::isStandIn);
+    if (!is(last, "w:p")) {
+        const pugi::xml_node sectPr = finalSectionProperties(body);
         last = sectPr ? body.insert_child_before("w:p", sectPr) : body.append_child("w:p");
+    }
     pugi::xml_node run = last.append_child("w:r");
     pugi::xml_node t = run.append_child("w:t");
     setText(t, QString());
@@ -613,12 +609,9 @@ void DocxDocument::appendFinishedSection(QStringView text, const std::function<v
     // From the paragraph appended to (still there: fill edits only the section's markers) to the
     // open last paragraph, which the next append joins.
     const pugi::xml_node start = before ? before.next_sibling() : d->body.first_child();
-    pugi::xml_node sectPr = finalSectionProperties(d->body);
-    pugi::xml_node open = sectPr ? sectPr.previous_sibling() : d->body.last_child();
-    while (open && open.type() != pugi::node_element && !FrozenSections::isStandIn(open))
-        open = open.previous_sibling();
-    if (!open || !is(open, "w:p"))
-        open = sectPr;
+    pugi::xml_node open = lastBodyElement(d->body, FrozenSections::isStandIn);
+    if (!is(open, "w:p"))
+        open = finalSectionProperties(d->body);
     if (start && start != open)
         d->freeze(start, open);
 }

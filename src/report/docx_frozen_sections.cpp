@@ -158,6 +158,17 @@ void FrozenSections::edit(pugi::xml_node standIn, const std::function<bool(pugi:
     }
 }
 
+void FrozenSections::read(pugi::xml_node standIn, QByteArrayView needle,
+                          const std::function<void(pugi::xml_node root)> &look) const
+{
+    const auto [begin, end] = texts(standIn);
+    for (qsizetype i = begin; i < end; ++i) {
+        pugi::xml_document scratch;
+        if (texts_[size_t(i)].contains(needle) && parse(texts_[size_t(i)], scratch))
+            look(scratch);
+    }
+}
+
 void FrozenSections::thaw(pugi::xml_node root)
 {
     if (texts_.empty())

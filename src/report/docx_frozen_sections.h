@@ -15,6 +15,7 @@
 #include <vector>
 #include <pugixml.hpp>
 #include <QByteArray>
+#include <QByteArrayView>
 
 namespace drellow::docx {
 
@@ -39,6 +40,8 @@ public:
     // Reads each of a stand-in's texts as elements under a scratch root and lets read look
     // at them; when read returns true it changed them, and the text is written anew.
     void edit(pugi::xml_node standIn, const std::function<bool(pugi::xml_node root)> &read);
+    // The same for looking only, and only at the texts that hold needle's bytes.
+    void read(pugi::xml_node standIn, QByteArrayView needle, const std::function<void(pugi::xml_node root)> &look) const;
 
     // Every stand-in below root is replaced by its elements, for passes that look into every
     // paragraph; the texts are then forgotten.

@@ -97,20 +97,6 @@ void ParagraphIndex::refresh(pugi::xml_node paragraph)
         add(paragraph, std::move(text));
 }
 
-namespace {
-
-// root (when it is one) and every paragraph below it.
-std::vector<pugi::xml_node> paragraphsOf(pugi::xml_node root)
-{
-    std::vector<pugi::xml_node> paragraphs;
-    if (std::strcmp(root.name(), "w:p") == 0)
-        paragraphs.push_back(root);
-    collectParagraphs(root, paragraphs);
-    return paragraphs;
-}
-
-} // namespace
-
 void ParagraphIndex::refreshAll(pugi::xml_node root)
 {
     if (!valid_)

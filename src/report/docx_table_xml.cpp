@@ -111,7 +111,7 @@ unsigned cellFlags(const DocTable &table, const PlacedCell &pc)
 // the control characters it would write as references).
 QByteArray escapedText(QStringView line)
 {
-    const QByteArray utf8 = keepsEveryCharacter(line, true) ? line.toUtf8() : xmlText(line, true).toUtf8();
+    const QByteArray utf8 = xmlUtf8(line, true);
     if (!utf8.contains('&') && !utf8.contains('<') && !utf8.contains('>'))
         return utf8;
     QByteArray out;

@@ -214,17 +214,8 @@ struct Bookmarks {
     Bookmarks(pugi::xml_node body, FrozenSections &sections)
     {
         note(body);
-        for (pugi::xml_node child : body.children()) {
-            const auto [begin, end] = sections.texts(child);
-            for (qsizetype i = begin; i < end; ++i) {
-                if (!sections.text(i).contains("<w:bookmarkStart"))
-                    continue;
-                pugi::xml_document scratch;
-                const QByteArray &text = sections.text(i);
-                if (scratch.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default | pugi::parse_fragment))
-                    note(scratch);
-            }
-        }
+        for (pugi::xml_node child : body.children())
+            sections.read(child, "<w:bookmarkStart", [&](pugi::xml_node root) { note(root); });
     }
 
     void note(pugi::xml_node root)
@@ -366,7 +357,6 @@ private:
                       const std::set<pugi::xml_node_struct *> &excluded, std::vector<Heading> &headings)
     {
         bool marked = false;
-        std::vector<pugi::xml_node> paragraphs;
         for (pugi::xml_node child : root.children()) {
             if (FrozenSections::isStandIn(child)) {
                 sections_.edit(child, [&](pugi::xml_node section) {
@@ -374,11 +364,7 @@ private:
                 });
                 continue;
             }
-            paragraphs.clear();
-            if (is(child, "w:p"))
-                paragraphs.push_back(child);
-            collectParagraphs(child, paragraphs);
-            for (pugi::xml_node p : paragraphs) {
+            for (pugi::xml_node p : paragraphsOf(child)) {
                 if (excluded.count(p.internal_object()) || insideTextBox(p))
                     continue;
                 const int level = levelOf(p, switches);
@@ -472,6 +458,11 @@ void removeMark(pugi::xml_node mark)
 }
 
 } // namespace
+
+bool holdsTableOfContents(pugi::xml_node root)
+{
+    return !tocFields(root).empty();
+}
 
 int fillTablesOfContents(DocxDocument &document)
 {

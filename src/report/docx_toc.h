@@ -3,9 +3,16 @@
 // report is written, so the contents show in Word, WPS and LibreOffice as the document opens,
 // without a question about updating fields.
 
+namespace pugi {
+class xml_node;
+}
+
 namespace drellow {
 
 class DocxDocument;
+
+// Whether root holds a TOC field that fillTablesOfContents fills (one it can read).
+bool holdsTableOfContents(pugi::xml_node root);
 
 // Fills the result of every TOC field of the main text with one entry per heading of the
 // main text that the field's switches select (\o "a-b": heading styles and

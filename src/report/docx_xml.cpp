@@ -170,7 +170,7 @@ QString textOf(pugi::xml_node t)
 
 void setText(pugi::xml_node t, const QString &text)
 {
-    const QByteArray utf8 = xmlText(text, true).toUtf8();
+    const QByteArray utf8 = xmlUtf8(text, true);
     pugi::xml_node data = t.first_child();
     // An emptied text keeps no data node: written as <w:t/>, it reads back as the same tree
     // (a finished section is read back in from its text).
@@ -234,6 +234,15 @@ void collectParagraphs(pugi::xml_node root, std::vector<pugi::xml_node> &out)
     }
 }
 
+std::vector<pugi::xml_node> paragraphsOf(pugi::xml_node root)
+{
+    std::vector<pugi::xml_node> paragraphs;
+    if (is(root, "w:p"))
+        paragraphs.push_back(root);
+    collectParagraphs(root, paragraphs);
+    return paragraphs;
+}
+
 // True when xmlText would keep every character: the common case, one scan and one copy.
 bool keepsEveryCharacter(QStringView text, bool keepLiteralMarkers)
 {
@@ -270,8 +279,16 @@ QString xmlText(QStringView text, bool keepLiteralMarkers)
     return out;
 }
 
-QString literalText(QStringView text)
+QByteArray xmlUtf8(QStringView text, bool keepLiteralMarkers)
 {
+    return keepsEveryCharacter(text, keepLiteralMarkers) ? text.toUtf8() : xmlText(text, keepLiteralMarkers).toUtf8();
+}
+
+QString literalText(const QString &text)
+{
+    // Most values hold no bracket and no character XML forbids: they stay as they are, shared.
+    if (!text.contains(QChar(MarkerOpenChar)) && keepsEveryCharacter(text, false))
+        return text;
     // Forbidden characters go first, so a stand-in already in the text cannot pass as one.
     QString out = xmlText(text, false);
     out.replace(QChar(MarkerOpenChar), QChar(LiteralMarkerOpen));
@@ -341,6 +358,15 @@ pugi::xml_node finalSectionProperties(pugi::xml_node body)
     while (last && last.type() != pugi::node_element)
         last = last.previous_sibling();
     return last && is(last, "w:sectPr") ? last : pugi::xml_node();
+}
+
+pugi::xml_node lastBodyElement(pugi::xml_node body, bool (*isStandIn)(pugi::xml_node))
+{
+    const pugi::xml_node sectPr = finalSectionProperties(body);
+    pugi::xml_node last = sectPr ? sectPr.previous_sibling() : body.last_child();
+    while (last && last.type() != pugi::node_element && !isStandIn(last))
+        last = last.previous_sibling();
+    return last;
 }
 
 QStringList splitLines(const QString &text)

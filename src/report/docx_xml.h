@@ -50,6 +50,8 @@ std::vector<pugi::xml_node> nodesMatching(pugi::xml_node root, Match match)
 // Every w:p of the subtree in document order (paragraphs in text boxes too; fallback copies
 // of alternate content are skipped, as they only repeat the chosen content).
 void collectParagraphs(pugi::xml_node root, std::vector<pugi::xml_node> &out);
+// root when it is a paragraph, then every paragraph below it.
+std::vector<pugi::xml_node> paragraphsOf(pugi::xml_node root);
 
 QString textOf(pugi::xml_node t);
 // Stores text in w:t t; characters XML 1.0 does not allow are dropped (a strict reader such
@@ -75,13 +77,15 @@ private:
 // so it marks exactly that text; saving and text() turn it back into the bracket.
 inline constexpr char16_t MarkerOpenChar = u'\u3010';
 inline constexpr char16_t LiteralMarkerOpen = u'\uFFFF';
-QString literalText(QStringView text);
+QString literalText(const QString &text);   // shared as it is when nothing changes
 QString plainText(QString text);                  // the stand-in back to the bracket
 void restoreLiteralMarkers(QByteArray &utf8);     // the same on serialised XML
 
 // text without the characters XML 1.0 does not allow; the literal stand-in is kept only when
 // asked (text of our own making), never in text from outside.
 QString xmlText(QStringView text, bool keepLiteralMarkers);
+// The same as UTF-8, converted once.
+QByteArray xmlUtf8(QStringView text, bool keepLiteralMarkers);
 
 // Walks the tree without recursion: drops characters XML does not allow from text and
 // attribute values, and returns false when elements nest deeper than maxDepth.
@@ -142,6 +146,10 @@ pugi::xml_node owningParagraph(pugi::xml_node node);
 
 // The body's final section properties (its last element, when that is a w:sectPr), or null.
 pugi::xml_node finalSectionProperties(pugi::xml_node body);
+// The body's last element before its final section properties, where the next text goes; a
+// processing instruction standing for finished content counts as one (isStandIn). Null when
+// there is none.
+pugi::xml_node lastBodyElement(pugi::xml_node body, bool (*isStandIn)(pugi::xml_node));
 
 // Calls line(view) for every line of text, split at "\r\n", "\r" and "\n" (one line for a
 // text without breaks, an empty one for an empty text); returns the number of lines.

@@ -305,7 +305,8 @@ TEST(fillMarkers, FilledCopiesLeaveTheTreeAsOneStandIn)
         EXPECT_LE(elements, 8) << zones;   // the head, the site's block, the last paragraph, sectPr
         EXPECT_TRUE(doc.text().contains(project.zones.record(zones).name)) << "read back in for whole-text passes";
     }
-    const QString toc = u"<w:p><w:r><w:instrText>TOC \\o</w:instrText></w:r></w:p>"_s;
+    const QString toc = u"<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>TOC \\o</w:instrText></w:r>"
+                        u"<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"_s;
     ProjectModel project = reportProject(3);
     DocxDocument doc = documentWithBody(block + toc.toUtf8() + para(End));
     ASSERT_EQ(fillMarkers(doc, project, nullptr).status, FillStatus::Completed);
