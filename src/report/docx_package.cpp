@@ -1,6 +1,7 @@
 #include "report/docx_package.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <zip.h>
 #include "core/input_limits.h"
 #include "core/textfile.h"
+#include "report/docx_parallel_deflate.h"
 
 using namespace Qt::StringLiterals;
 
@@ -159,6 +161,12 @@ struct StreamSource {
     quint64 delivered = 0;
     zip_error_t error;
     QString failure;   // why the part could not be written, for the message
+    // Set for a part deflated here, on several threads, when libzip first asks about it; libzip
+    // then stores the deflated bytes as they are.
+    int parallelLevel = 0;
+    std::optional<docx::DeflatedPart> deflated;
+    size_t piece = 0;
+    quint64 offsetInPiece = 0;
 
     zip_int64_t fail(int code, const QString &why)
     {
@@ -170,7 +178,13 @@ struct StreamSource {
 
     zip_int64_t stat(void *data)
     {
-        announced = stream->size();
+        if (parallelLevel > 0 && !deflated) {
+            QString why;
+            deflated = docx::deflateInParallel(*stream, parallelLevel, &why);
+            if (!deflated)
+                return fail(ZIP_ER_READ, why);
+        }
+        announced = deflated ? deflated->size : stream->size();
         auto *st = static_cast<zip_stat_t *>(data);
         zip_stat_init(st);
         st->size = announced;
@@ -178,11 +192,19 @@ struct StreamSource {
         st->comp_method = ZIP_CM_STORE;
         st->encryption_method = ZIP_EM_NONE;
         st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+        if (deflated) {
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->comp_size = deflated->deflatedSize;
+            st->crc = deflated->crc;
+            st->valid |= ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
+        }
         return zip_int64_t(sizeof(zip_stat_t));
     }
 
     zip_int64_t read(void *data, zip_uint64_t length)
     {
+        if (deflated)
+            return readDeflated(static_cast<char *>(data), length);
         const qint64 got = stream->read(static_cast<char *>(data), length);
         if (got < 0)
             return fail(ZIP_ER_READ, u"内容无法生成"_s);
@@ -192,12 +214,33 @@ struct StreamSource {
         return got;
     }
 
+    // The deflated pieces from where the last read stopped.
+    zip_int64_t readDeflated(char *data, zip_uint64_t length)
+    {
+        zip_uint64_t copied = 0;
+        while (copied < length && piece < deflated->pieces.size()) {
+            const QByteArray &bytes = deflated->pieces[piece];
+            const quint64 count = std::min<quint64>(length - copied, quint64(bytes.size()) - offsetInPiece);
+            std::memcpy(data + copied, bytes.constData() + offsetInPiece, count);
+            copied += count;
+            offsetInPiece += count;
+            if (offsetInPiece == quint64(bytes.size())) {
+                ++piece;
+                offsetInPiece = 0;
+            }
+        }
+        return zip_int64_t(copied);
+    }
+
     zip_int64_t handle(void *data, zip_uint64_t length, zip_source_cmd_t command)
     {
         switch (command) {
         case ZIP_SOURCE_OPEN:
-            stream->rewind();
+            if (!deflated)
+                stream->rewind();
             delivered = 0;
+            piece = 0;
+            offsetInPiece = 0;
             return 0;
         case ZIP_SOURCE_READ:
             return read(data, length);
@@ -262,6 +305,14 @@ std::vector<std::pair<QString, Entry>> entriesInOrder(const std::map<QString, QB
 // Adds one deflated entry; false with the message on failure.
 bool addEntry(zip_t *archive, const QString &name, const Entry &entry, QString *error)
 {
+    // Deflate is most of the time a report of thousands of zones takes; for a main text past
+    // what any template may be, the fastest level (its file about half as large again), on
+    // every processor, keeps that time in bounds. Ordinary documents keep level 6.
+    const quint64 size = entry.stream ? entry.stream->stream->size() : quint64(entry.bytes->size());
+    const bool huge = size > quint64(limits::MaxDocxPartBytes);
+    const int level = huge ? 1 : 6;
+    if (entry.stream && huge)
+        entry.stream->parallelLevel = level;
     zip_source_t *data = entry.stream ? zip_source_function(archive, streamCallback, entry.stream)
                                       : zip_source_buffer(archive, entry.bytes->constData(),
                                                           zip_uint64_t(entry.bytes->size()), 0);
@@ -273,11 +324,6 @@ bool addEntry(zip_t *archive, const QString &name, const Entry &entry, QString *
         setError(error, QString::fromUtf8(zip_strerror(archive)));
         return false;
     }
-    // Deflate is most of the time a report of thousands of zones takes; for a main text past
-    // what any template may be, the fastest level (its file about half as large again) keeps
-    // that time in bounds. Ordinary documents keep level 6.
-    const quint64 size = entry.stream ? entry.stream->stream->size() : quint64(entry.bytes->size());
-    const int level = size > quint64(limits::MaxDocxPartBytes) ? 1 : 6;
     zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(level));
     // A fixed entry time makes the same project give the same bytes, whenever it is written.
     zip_file_set_mtime(archive, zip_uint64_t(index), FixedEntryTime, 0);
