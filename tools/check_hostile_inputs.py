@@ -139,6 +139,17 @@ def build_cases(work, program):
             for book in ("1", "3"):
                 add(2, "project of %d zones (book %s)" % (zones, book),
                     ["report", proj, "--book", book, "-o", out], "either")
+    # Zones with many rows: a report lists every row, so it has a limit of its own.
+    def rows(count, text):
+        return "|".join([text] * count)
+    for zones, runoff, lid, expect in ((10000, 30, 20, "message"), (1000, 30, 20, "ok"), (5, 5000, 5000, "ok")):
+        proj = write_project(work, "rows%dx%d.txt" % (zones, runoff + lid), ["分区%d" % i for i in range(zones)],
+                             runoff=rows(runoff, '"硬屋面|0.9|1|600|"'),
+                             lid=rows(lid, '"雨水罐|100|2|3|100|80|100|6|"'))
+        for report in (["--tables"], ["--book", "1"]):
+            add(2, "%d zones of %d rows (%s)" % (zones, runoff + lid, " ".join(report).lstrip("-")),
+                ["report", proj] + report + ["-o", out], expect,
+                needs="报告可列出" if expect == "message" else None)
     proj = write_project(work, "dupes.txt", ["同名"] * 4000)
     add(2, "4,000 zones of one name", ["calc", proj], "ok")
     proj = write_project(work, "count.txt", ["一"], count="999999999")

@@ -1,5 +1,6 @@
 #include "report/report_commands.h"
 
+#include "core/input_limits.h"
 #include "core/temporary_files.h"
 
 #include <QDateTime>
@@ -43,12 +44,33 @@ ReportOutcome saveFilled(const DocxDocument &document, const QString &outPath, c
     return outcome;
 }
 
+ReportOutcome refused(const QString &problem)
+{
+    ReportOutcome outcome;
+    outcome.error = problem;
+    return outcome;
+}
+
 } // namespace
+
+QString reportSizeProblem(const ProjectModel &project)
+{
+    qint64 rows = 0;
+    for (qsizetype z = 1; z <= project.zones.zoneCount(); ++z) {
+        const ZoneRecord &record = project.zones.record(z);
+        rows += record.runoffRows.size() + record.lidRows.size();
+    }
+    if (rows <= limits::MaxReportRows)
+        return QString();
+    return u"工程各汇水分区的汇水面和LID设施共%1行，超过了报告可列出的%2行。"_s.arg(rows).arg(limits::MaxReportRows);
+}
 
 // ---- 计算表格 ------------------------------------------------------------------------------
 
 ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, ReportProgress *progress)
 {
+    if (const QString problem = reportSizeProblem(project); !problem.isEmpty())
+        return refused(problem);
     DocxDocument document = DocxDocument::createEmpty();
     static const QString summary[] = {
         u"**************** 汇总计算 *****************\r\r"_s,
@@ -116,6 +138,8 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
 ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, const QString &outPath,
                             ReportProgress *progress)
 {
+    if (const QString problem = reportSizeProblem(project); !problem.isEmpty())
+        return refused(problem);
     ReportOutcome outcome;
     QTemporaryDir work(temporaryNameTemplate());
     QString error;

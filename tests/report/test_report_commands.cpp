@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <functional>
+#include "core/input_limits.h"
 #include "core/result_captions.h"
 #include "core/zone_records.h"
 #include "report/markers.h"
@@ -103,6 +104,43 @@ TEST(TablesReport, CancelDuringTheSectionsLeavesTitlesAndMarkersUnfilled)
     const QJsonObject dump = readBack(dir.filePath(u"t.docx"_s));
     EXPECT_EQ(str(sectionHeadings(dump)), str({u"**************** 汇总计算 *****************"_s}));
     EXPECT_TRUE(paragraphs(dump).contains(u"【*综合雨量径流系数计算表*】"_s));
+}
+
+// A project whose zones list more rows than a report may hold gets a message before anything
+// is built, from both reports, and the file already at the output path stays as it was.
+TEST(ReportSize, MoreRowsThanTheLimitAreRefusedBeforeAnythingIsWritten)
+{
+    ProjectModel project = reportProject(2);   // 6 rows a zone
+    ZoneRecord &first = project.zones.record(1);
+    const QStringList row = first.runoffRows.first();
+    while (first.runoffRows.size() + first.lidRows.size() + 6 < limits::MaxReportRows)
+        first.runoffRows.append(row);
+    EXPECT_EQ(reportSizeProblem(project), QString()) << "at the limit";
+    project.zones.record(2).lidRows.append(project.zones.record(2).lidRows.first());
+    const QString problem = reportSizeProblem(project);
+    EXPECT_TRUE(problem.contains(QString::number(limits::MaxReportRows + 1))) << problem.toStdString();
+
+    QString error;
+    const auto book = extractBuiltinTemplate(1, &error);
+    ASSERT_TRUE(book.has_value()) << error.toStdString();
+    const std::function<ReportOutcome(const QString &, ReportProgress *)> writers[] = {
+        [&](const QString &out, ReportProgress *progress) { return writeTablesReport(project, out, progress); },
+        [&](const QString &out, ReportProgress *progress) { return writeCalcBook(project, *book, out, progress); },
+    };
+    for (const auto &write : writers) {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(u"report.docx"_s);
+        ASSERT_TRUE(saveBytes(out, "old", nullptr));
+        CountingProgress progress;
+        const ReportOutcome outcome = write(out, &progress);
+        EXPECT_FALSE(outcome.written);
+        EXPECT_EQ(outcome.error, problem);
+        EXPECT_EQ(progress.steps, 0);
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("old"));
+    }
+    QFile::remove(*book);
 }
 
 TEST(VariableList, SixTableMarkersThenTheVocabularyTwice)
