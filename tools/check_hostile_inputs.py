@@ -133,7 +133,7 @@ def build_cases(work, program):
         proj = write_project(work, "z%d.txt" % zones, ["分区%d" % i for i in range(zones)])
         expect = "ok" if zones <= 10000 else "message"
         add(2, "project of %d zones (calc)" % zones, ["calc", proj], expect)
-        if zones in (1000, 4000):
+        if zones in (1000, 4000, 10000):
             add(2, "project of %d zones (tables report)" % zones,
                 ["report", proj, "--tables", "-o", out], expect)
             for book in ("1", "3"):
