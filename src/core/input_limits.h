@@ -35,9 +35,8 @@ inline constexpr std::int64_t MaxControlRatePairs = 1000;
 inline constexpr std::int64_t MaxTemplateMarkers = 100000;
 // Rows of all zones together (surfaces and facilities) that a report lists. The zones' tables
 // and the site's tables list every row, so a report grows with them: 10,000 zones of five rows
-// each, or five zones of 10,000, are written in about two seconds; the largest project file the
-// limits above admit (10,000 zones of fifty rows) would take four times as long and twice the
-// memory.
+// each take two to three seconds, five zones of 10,000 rows half a second; the largest project
+// file the limits above admit (10,000 zones of fifty rows) took 7 s and 600 MB.
 inline constexpr std::int64_t MaxReportRows = 50000;
 
 } // namespace drellow::limits

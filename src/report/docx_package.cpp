@@ -305,9 +305,9 @@ std::vector<std::pair<QString, Entry>> entriesInOrder(const std::map<QString, QB
 // Adds one deflated entry; false with the message on failure.
 bool addEntry(zip_t *archive, const QString &name, const Entry &entry, QString *error)
 {
-    // Deflate is most of the time a report of thousands of zones takes; for a main text past
-    // what any template may be, the fastest level (its file about half as large again), on
-    // every processor, keeps that time in bounds. Ordinary documents keep level 6.
+    // A report of thousands of zones has a main text of hundreds of megabytes: past what any
+    // template may be, it is deflated at the fastest level (its file about half as large again)
+    // on every processor. Ordinary documents keep level 6, deflated by libzip.
     const quint64 size = entry.stream ? entry.stream->stream->size() : quint64(entry.bytes->size());
     const bool huge = size > quint64(limits::MaxDocxPartBytes);
     const int level = huge ? 1 : 6;

@@ -88,8 +88,9 @@ std::optional<DeflatedPart> deflateInParallel(PartStream &stream, int level, QSt
 
     DeflatedPart part;
     QString why;
-    // Declared after the results it fills: leaving this function waits for every piece first.
     std::deque<std::future<DeflatedPiece>> inFlight;
+    // Declared after what its tasks fill: leaving this function, however, waits for every
+    // piece first.
     QThreadPool pool;
     pool.setMaxThreadCount(workers);
     // Pieces are taken back in the order they were read, so the output is the same however the
