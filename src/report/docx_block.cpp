@@ -148,14 +148,6 @@ const QString &numberPlaceholder()
 }
 constexpr char NumberPlaceholderUtf8[] = "\xF4\x8F\xBF\xBD";
 
-bool holdsPlaceholder(pugi::xml_node element)
-{
-    for (pugi::xml_node node = element; node; node = nextInTree(node, element))
-        if (node.type() == pugi::node_pcdata && std::strstr(node.value(), NumberPlaceholderUtf8))
-            return true;
-    return false;
-}
-
 // Whether a prefix can be put in place of the placeholder byte for byte and give what writing
 // it through the paragraph would: no line break, blank or character writing drops.
 bool insertsAsIs(const QString &prefix)
@@ -176,7 +168,7 @@ void numberMarkers(pugi::xml_node element, const QString &text)
 void replacePlaceholder(pugi::xml_node element, const QByteArray &prefix)
 {
     for (pugi::xml_node node = element; node; node = nextInTree(node, element)) {
-        if (node.type() != pugi::node_pcdata || !std::strstr(node.value(), NumberPlaceholderUtf8))
+        if (!textHolds(node, NumberPlaceholderUtf8))
             continue;
         QByteArray value(node.value());
         value.replace(NumberPlaceholderUtf8, prefix);
@@ -192,7 +184,8 @@ void BlockExpander::keepPristine(const std::vector<pugi::xml_node> &block, const
         pristine_.append_copy(node);
     // The markers are found once, in the pristine block, and numbered with a placeholder that
     // each copy turns into its prefix: finding them in every copy was much of a copy's cost.
-    placeholder_ = std::all_of(prefixes.begin(), prefixes.end(), insertsAsIs) && !holdsPlaceholder(pristine_);
+    placeholder_ = std::all_of(prefixes.begin(), prefixes.end(), insertsAsIs)
+                   && !anyTextHolds(pristine_, NumberPlaceholderUtf8);
     if (!placeholder_)
         return;
     for (pugi::xml_node node : pristine_.children()) {

@@ -151,6 +151,22 @@ std::optional<DocxPackage> DocxPackage::fromBytes(const QByteArray &zipBytes, QS
     return package;
 }
 
+qint64 readAnnounced(PartStream &stream, char *data, quint64 maxSize, quint64 announced, quint64 *delivered,
+                     QString *why)
+{
+    const qint64 got = stream.read(data, maxSize);
+    if (got < 0) {
+        *why = u"内容无法生成"_s;
+        return -1;
+    }
+    *delivered += quint64(got);
+    if (*delivered > announced || (got == 0 && *delivered != announced)) {
+        *why = u"内容长度与预计不符"_s;
+        return -1;
+    }
+    return got;
+}
+
 namespace {
 
 // A streamed part as libzip reads it: the stream's bytes, held to the size it announced, and
@@ -205,13 +221,9 @@ struct StreamSource {
     {
         if (deflated)
             return readDeflated(static_cast<char *>(data), length);
-        const qint64 got = stream->read(static_cast<char *>(data), length);
-        if (got < 0)
-            return fail(ZIP_ER_READ, u"内容无法生成"_s);
-        delivered += quint64(got);
-        if (delivered > announced || (got == 0 && delivered != announced))
-            return fail(ZIP_ER_INCONS, u"内容长度与预计不符"_s);
-        return got;
+        QString why;
+        const qint64 got = readAnnounced(*stream, static_cast<char *>(data), length, announced, &delivered, &why);
+        return got < 0 ? fail(ZIP_ER_READ, why) : got;
     }
 
     // The deflated pieces from where the last read stopped.

@@ -22,6 +22,12 @@ public:
     virtual qint64 read(char *data, quint64 maxSize) = 0;
 };
 
+// The next bytes of a stream that must end exactly at the size it announced, *delivered counting
+// those read so far: the number read (0 only at that end), or -1 and the reason in *why (a
+// failed read, or a stream longer or shorter than announced).
+qint64 readAnnounced(PartStream &stream, char *data, quint64 maxSize, quint64 announced, quint64 *delivered,
+                     QString *why);
+
 // Parts given as streams by name; each replaces a part of the same name, or adds one.
 using StreamedParts = std::map<QString, PartStream *>;
 

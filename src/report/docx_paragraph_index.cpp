@@ -1,7 +1,6 @@
 #include "report/docx_paragraph_index.h"
 
 #include <algorithm>
-#include <cstring>
 #include "report/docx_xml.h"
 
 namespace drellow::docx {
@@ -24,11 +23,7 @@ namespace {
 bool mayHoldBracket(pugi::xml_node paragraph)
 {
     static const QByteArray bracket = QString(QChar(MarkerOpenChar)).toUtf8();
-    for (pugi::xml_node node = paragraph.first_child(); node; node = nextInTree(node, paragraph))
-        if ((node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
-            && std::strstr(node.value(), bracket.constData()))
-            return true;
-    return false;
+    return anyTextHolds(paragraph, bracket.constData());
 }
 
 } // namespace

@@ -62,17 +62,15 @@ DeflatedPiece deflatePiece(const QByteArray &input, bool last, int level)
 }
 
 // The next piece of the stream, at most DeflatePieceBytes; the reason when the stream fails or
-// ends before the size it announced.
-QByteArray readPiece(PartStream &stream, quint64 left, QString *why)
+// does not keep to its size.
+QByteArray readPiece(PartStream &stream, quint64 announced, quint64 *delivered, QString *why)
 {
-    QByteArray piece(qsizetype(std::min<quint64>(left, quint64(DeflatePieceBytes))), Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < piece.size()) {
-        const qint64 got = stream.read(piece.data() + filled, quint64(piece.size() - filled));
-        if (got <= 0) {
-            *why = got == 0 ? u"内容长度与预计不符"_s : u"内容无法生成"_s;
+    QByteArray piece(qsizetype(std::min<quint64>(announced - *delivered, quint64(DeflatePieceBytes))), Qt::Uninitialized);
+    for (qsizetype filled = 0; filled < piece.size();) {
+        const qint64 got = readAnnounced(stream, piece.data() + filled, quint64(piece.size() - filled), announced,
+                                         delivered, why);
+        if (got < 0)
             return {};
-        }
         filled += qsizetype(got);
     }
     return piece;
@@ -108,28 +106,25 @@ std::optional<DeflatedPart> deflateInParallel(PartStream &stream, int level, QSt
         }
         inFlight.pop_front();
     };
-    quint64 left = announced;
     do {
-        QByteArray piece = readPiece(stream, left, &why);
+        QByteArray piece = readPiece(stream, announced, &part.size, &why);
         if (!why.isEmpty())
             break;
-        left -= quint64(piece.size());
-        part.size += quint64(piece.size());
         auto task = std::make_shared<std::packaged_task<DeflatedPiece()>>(
-            [piece = std::move(piece), last = left == 0, level] { return deflatePiece(piece, last, level); });
+            [piece = std::move(piece), last = part.size == announced, level] { return deflatePiece(piece, last, level); });
         inFlight.push_back(task->get_future());
         pool.start([task] { (*task)(); });
         // One piece waiting beside each one being deflated keeps every thread busy while this
         // one reads the next.
         while (qsizetype(inFlight.size()) > 2 * workers)
             takeOldest();
-    } while (left > 0 && why.isEmpty());
+    } while (part.size < announced && why.isEmpty());
     while (!inFlight.empty())
         takeOldest();
     // A stream that has more to give than it announced would be cut short in the archive.
     char extra = 0;
-    if (why.isEmpty() && stream.read(&extra, 1) != 0)
-        why = u"内容长度与预计不符"_s;
+    if (why.isEmpty())
+        readAnnounced(stream, &extra, 1, announced, &part.size, &why);
     if (!why.isEmpty()) {
         if (error)
             *error = why;

@@ -234,6 +234,19 @@ void collectParagraphs(pugi::xml_node root, std::vector<pugi::xml_node> &out)
     }
 }
 
+bool textHolds(pugi::xml_node node, const char *bytes)
+{
+    return (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) && std::strstr(node.value(), bytes);
+}
+
+bool anyTextHolds(pugi::xml_node root, const char *bytes)
+{
+    for (pugi::xml_node node = root; node; node = nextInTree(node, root))
+        if (textHolds(node, bytes))
+            return true;
+    return false;
+}
+
 std::vector<pugi::xml_node> paragraphsOf(pugi::xml_node root)
 {
     std::vector<pugi::xml_node> paragraphs;

@@ -47,6 +47,11 @@ std::vector<pugi::xml_node> nodesMatching(pugi::xml_node root, Match match)
     return found;
 }
 
+// Whether node is character data (text or CDATA) holding bytes, and whether any of root's
+// subtree is: one byte search per text, for questions most subtrees answer with no.
+bool textHolds(pugi::xml_node node, const char *bytes);
+bool anyTextHolds(pugi::xml_node root, const char *bytes);
+
 // Every w:p of the subtree in document order (paragraphs in text boxes too; fallback copies
 // of alternate content are skipped, as they only repeat the chosen content).
 void collectParagraphs(pugi::xml_node root, std::vector<pugi::xml_node> &out);
