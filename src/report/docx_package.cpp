@@ -318,8 +318,8 @@ std::vector<std::pair<QString, Entry>> entriesInOrder(const std::map<QString, QB
 bool addEntry(zip_t *archive, const QString &name, const Entry &entry, QString *error)
 {
     // A report of thousands of zones has a main text of hundreds of megabytes: past what any
-    // template may be, it is deflated at the fastest level (its file about half as large again)
-    // on every processor. Ordinary documents keep level 6, deflated by libzip.
+    // template may be, it is deflated by igzip at its level 1 on every processor (libzip's
+    // zlib took most of a second for it). Ordinary documents keep zlib's level 6, by libzip.
     const quint64 size = entry.stream ? entry.stream->stream->size() : quint64(entry.bytes->size());
     const bool huge = size > quint64(limits::MaxDocxPartBytes);
     const int level = huge ? 1 : 6;

@@ -9,6 +9,8 @@
 #include <vector>
 #include <QThread>
 #include <QThreadPool>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 #include "report/docx_package.h"
 
@@ -25,39 +27,42 @@ struct DeflatedPiece {
 };
 
 // One piece on its own: a fresh compressor (raw deflate, no header), ended by a sync flush, or
-// by the final block for the last piece.
+// by the final block for the last piece. ISA-L's igzip, not zlib: on a report's repetitive XML
+// its fastest level is some thirty times faster than zlib's and deflates smaller.
 DeflatedPiece deflatePiece(const QByteArray &input, bool last, int level)
 {
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::bad_alloc();
     DeflatedPiece piece;
     piece.length = input.size();
-    piece.crc = crc32(0L, reinterpret_cast<const Bytef *>(input.constData()), uInt(input.size()));
+    piece.crc = crc32_gzip_refl(0, reinterpret_cast<const unsigned char *>(input.constData()), quint64(input.size()));
     // Deflated into room kept by the thread and then copied at its size: a buffer the size of
     // the bound, shrunk, would leave the rest of its block to the allocator in pieces too small
-    // for the next bound, and the heap would grow by a piece's size per piece. The bound covers
-    // the data; the flush's empty stored block and the final block add a few bytes more.
-    thread_local std::vector<char> room;
-    room.resize(std::max(room.size(), size_t(deflateBound(&z, uLong(input.size()))) + 64));
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData()));
-    z.avail_in = uInt(input.size());
-    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-    int status = Z_OK;
+    // for the next bound, and the heap would grow by a piece's size per piece.
+    thread_local std::vector<unsigned char> room;
+    thread_local std::vector<unsigned char> levelRoom;
+    room.resize(std::max(room.size(), size_t(input.size() + input.size() / 8 + 1024)));
+    levelRoom.resize(ISAL_DEF_LVL3_LARGE);
+    isal_zstream z;
+    isal_deflate_init(&z);
+    z.level = quint32(level);
+    z.level_buf = levelRoom.data();
+    z.level_buf_size = quint32(levelRoom.size());
+    z.flush = SYNC_FLUSH;
+    z.end_of_stream = last ? 1 : 0;
+    z.next_in = reinterpret_cast<unsigned char *>(const_cast<char *>(input.constData()));
+    z.avail_in = quint32(input.size());
     for (;;) {
-        z.next_out = reinterpret_cast<Bytef *>(room.data()) + z.total_out;
-        z.avail_out = uInt(room.size() - z.total_out);
-        status = deflate(&z, flush);
-        const bool done = last ? status == Z_STREAM_END : (status == Z_OK && z.avail_out > 0);
-        if (done || (status != Z_OK && status != Z_BUF_ERROR))
+        z.next_out = room.data() + z.total_out;
+        z.avail_out = quint32(room.size() - z.total_out);
+        if (isal_deflate(&z) != COMP_OK)
+            throw std::runtime_error("deflate");
+        // Done when the input is taken and the flush (or the final block) fitted with room to
+        // spare; otherwise there is more to write.
+        const bool flushed = z.avail_in == 0 && z.avail_out > 0;
+        if (flushed && (!last || z.internal_state.state == ZSTATE_END))
             break;
         room.resize(room.size() * 2);
     }
-    const uLong written = z.total_out;
-    deflateEnd(&z);
-    if (last ? status != Z_STREAM_END : status != Z_OK)
-        throw std::runtime_error("deflate");
-    piece.bytes = QByteArray(room.data(), qsizetype(written));
+    piece.bytes = QByteArray(reinterpret_cast<const char *>(room.data()), qsizetype(z.total_out));
     return piece;
 }
 

@@ -27,7 +27,7 @@ struct DeflatedPart {
     quint64 size = 0;   // bytes read
 };
 
-// The stream from its first byte to its end, deflated at level (1 to 9). A stream that fails,
+// The stream from its first byte to its end, deflated at igzip's level (0 to 3). A stream that fails,
 // or does not keep to the size it announces, gives nothing and the reason in *error.
 std::optional<DeflatedPart> deflateInParallel(PartStream &stream, int level, QString *error);
 
