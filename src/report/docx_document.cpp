@@ -236,6 +236,7 @@ struct DocxDocument::Impl {
     }
 
     struct TablePlacement;
+    int placeEverywhere(QStringView marker, TablePlacement &placement);
     int placeTables(pugi::xml_node paragraph, const QString &needle, TablePlacement &placement);
     pugi::xml_node placeTableAt(pugi::xml_node paragraph, const ParagraphText &text, int pos, int length,
                                 TablePlacement &placement);
@@ -509,7 +510,36 @@ struct DocxDocument::Impl::TablePlacement {
     const DocTable &table;
     bool asElements = holdsMarkerBracket(table);
     int deferred = -1;
+    std::optional<PackedTable> packed = std::nullopt;   // packed beforehand
 };
+
+struct DocxDocument::PreparedTable::Content {
+    DocTable table{0, 0};                 // for a table that goes in as elements
+    std::optional<PackedTable> packed;    // for any other
+};
+
+DocxDocument::PreparedTable::PreparedTable() = default;
+DocxDocument::PreparedTable::PreparedTable(PreparedTable &&) noexcept = default;
+DocxDocument::PreparedTable &DocxDocument::PreparedTable::operator=(PreparedTable &&) noexcept = default;
+DocxDocument::PreparedTable::~PreparedTable() = default;
+
+DocxDocument::PreparedTable DocxDocument::TablePreparer::operator()(const DocTable &table) const
+{
+    PreparedTable prepared;
+    prepared.content_ = std::make_unique<PreparedTable::Content>();
+    if (holdsMarkerBracket(table))
+        prepared.content_->table = table;
+    else
+        prepared.content_->packed = packTable(table, cellStyle_);
+    return prepared;
+}
+
+DocxDocument::TablePreparer DocxDocument::tablePreparer() const
+{
+    TablePreparer preparer;
+    preparer.cellStyle_ = d->cellStyle;
+    return preparer;
+}
 
 pugi::xml_node DocxDocument::Impl::insertTableAfter(pugi::xml_node paragraph, TablePlacement &placement)
 {
@@ -519,7 +549,7 @@ pugi::xml_node DocxDocument::Impl::insertTableAfter(pugi::xml_node paragraph, Ta
         return tbl;
     }
     if (placement.deferred < 0)
-        placement.deferred = tables.add(packTable(placement.table, cellStyle));
+        placement.deferred = tables.add(placement.packed ? std::move(*placement.packed) : packTable(placement.table, cellStyle));
     return tables.insertStandIn(paragraph.parent(), paragraph, placement.deferred);
 }
 
@@ -561,16 +591,30 @@ int DocxDocument::Impl::placeTables(pugi::xml_node paragraph, const QString &nee
     return placed;
 }
 
-int DocxDocument::replaceWithTable(QStringView marker, const DocTable &table)
+int DocxDocument::Impl::placeEverywhere(QStringView marker, TablePlacement &placement)
 {
     if (marker.isEmpty())
         return 0;
     const QString needle = marker.toString();
-    Impl::TablePlacement placement{table};
     int total = 0;
-    for (pugi::xml_node p : inDocumentOrder(d->paragraphsFor(needle), d->body))
-        total += d->placeTables(p, needle, placement);
+    for (pugi::xml_node p : inDocumentOrder(paragraphsFor(needle), body))
+        total += placeTables(p, needle, placement);
     return total;
+}
+
+int DocxDocument::replaceWithTable(QStringView marker, const DocTable &table)
+{
+    Impl::TablePlacement placement{table};
+    return d->placeEverywhere(marker, placement);
+}
+
+int DocxDocument::replaceWithTable(QStringView marker, PreparedTable table)
+{
+    if (!table.content_)
+        return 0;
+    PreparedTable::Content &content = *table.content_;
+    Impl::TablePlacement placement{content.table, !content.packed, -1, std::move(content.packed)};
+    return d->placeEverywhere(marker, placement);
 }
 
 // Appends text to the last paragraph of the body (a new one when the body ends otherwise);

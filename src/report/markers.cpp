@@ -1,11 +1,17 @@
 #include "report/markers.h"
 
+#include <array>
+#include <atomic>
+#include <bitset>
 #include <charconv>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <QHash>
 #include <QSet>
 #include "core/input_limits.h"
+#include "report/ahead_builder.h"
 #include "report/report_content.h"
 
 using namespace Qt::StringLiterals;
@@ -179,19 +185,6 @@ QHash<QString, QString> recordValues(const ZoneRecord &record, int k)
     return values;
 }
 
-// Record k's markers 【*k-...*】: the record parts in the order of the writer steps, then its
-// variables.
-void fillRecord(DocxDocument &document, ZoneList &zones, qsizetype k)
-{
-    for (const RecordPart *part : {&ActualVolumeProcess, &SurfaceTable, &LidScaleTable, &PollutionTable})
-        writePart(document, zones, *part, k, int(k));
-    pollutionProcess(document, zones, k, int(k));
-    for (const RecordPart *part : {&ResultTable, &SiteAreaProcess, &HardAreaStorageProcess, &RainfallCoefficientProcess,
-                                   &FlowCoefficientProcess})
-        writePart(document, zones, *part, k, int(k));
-    document.replaceMarkers(recordValues(zones.record(k), int(k)));
-}
-
 // Runs body and turns what a builder throws into the outcome of the run.
 template <typename Body>
 FillOutcome guarded(Body body)
@@ -206,12 +199,212 @@ FillOutcome guarded(Body body)
     return {};
 }
 
+// ---- One record's markers ----------------------------------------------------------------
+
+// The texts of the pollution removal as record steps (the site's rate is another builder).
+constexpr RecordPart SsRemovalProcess{SsProcess, nullptr, buildSsRemovalProcess};
+constexpr RecordPart ZonePollutionProcess{PollutionProcess, nullptr, buildPollutionRemovalProcess};
+
+// The markers 【*k-...*】 of record k in the order of the writer steps; blankAsSpace: a text
+// that trims to nothing is written as one space.
+struct RecordStep {
+    const RecordPart *part;
+    bool blankAsSpace;
+};
+constexpr std::array<RecordStep, 11> RecordSteps{{
+    {&ActualVolumeProcess, false},
+    {&SurfaceTable, false},
+    {&LidScaleTable, false},
+    {&PollutionTable, false},
+    {&SsRemovalProcess, true},
+    {&ZonePollutionProcess, true},
+    {&ResultTable, false},
+    {&SiteAreaProcess, false},
+    {&HardAreaStorageProcess, false},
+    {&RainfallCoefficientProcess, false},
+    {&FlowCoefficientProcess, false},
+}};
+constexpr size_t SurfaceStep = 1;     // its builder changes the record
+constexpr size_t PollutionStep = 5;   // the site's combines the zones'
+using StepSet = std::bitset<RecordSteps.size()>;
+
+QString stepMarker(size_t step, qsizetype k)
+{
+    return markerText(QString::fromUtf16(RecordSteps[step].part->name), int(k));
+}
+
+// What one step puts in place of its marker: a table, or a text as it is inserted.
+struct StepContent {
+    std::optional<DocxDocument::PreparedTable> table;
+    QString text;
+};
+
+StepContent buildStep(size_t step, ZoneRecord &record, const DocxDocument::TablePreparer &prepare)
+{
+    const RecordPart &part = *RecordSteps[step].part;
+    if (part.table)
+        return {prepare(literalTable(part.table(record))), QString()};
+    const QString text = part.text(record);
+    return {std::nullopt, DocxDocument::literal(RecordSteps[step].blankAsSpace ? blankAsSpace(text) : text)};
+}
+
+void placeStep(DocxDocument &document, const QString &marker, StepContent content)
+{
+    if (content.table)
+        document.replaceWithTable(marker, std::move(*content.table));
+    else
+        document.replaceAll(marker, content.text);
+}
+
+// Record k's markers, each step built only where its marker is (the surface table's builder
+// changes the record), then its variables. Returns the steps whose markers were there.
+StepSet fillRecord(DocxDocument &document, ZoneList &zones, qsizetype k, const DocxDocument::TablePreparer &prepare)
+{
+    StepSet present;
+    for (size_t i = 0; i < RecordSteps.size(); ++i) {
+        const QString marker = stepMarker(i, k);
+        if (!mayContain(document, marker))
+            continue;
+        present.set(i);
+        if (i == PollutionStep && k == 0)
+            replaceMarkerWithText(document, marker, buildSitePollutionRemovalProcess(zones));
+        else
+            placeStep(document, marker, buildStep(i, zones.record(k), prepare));
+    }
+    document.replaceMarkers(recordValues(zones.record(k), int(k)));
+    return present;
+}
+
+// What takes the place of a zone's markers, built apart from the document from a copy of its
+// record: the steps of `wanted` in order, as if each marker were there, until one fails.
+struct RecordContent {
+    StepSet wanted;
+    std::array<std::optional<StepContent>, RecordSteps.size()> steps;
+    int failedStep = -1;
+    std::exception_ptr failure;
+    QList<QStringList> runoffRows;   // the surfaces the surface table's builder left
+    std::optional<QHash<QString, QString>> values;
+};
+
+RecordContent buildRecordContent(ZoneRecord record, qsizetype k, StepSet wanted, const DocxDocument::TablePreparer &prepare)
+{
+    RecordContent content;
+    content.wanted = wanted;
+    try {
+        for (size_t i = 0; i < RecordSteps.size(); ++i) {
+            if (!wanted.test(i))
+                continue;
+            content.failedStep = int(i);
+            content.steps[i] = buildStep(i, record, prepare);
+            if (i == SurfaceStep)
+                content.runoffRows = record.runoffRows;
+        }
+        content.failedStep = -1;
+        content.values = recordValues(record, int(k));
+    } catch (...) {
+        if (content.failedStep >= 0)
+            content.failure = std::current_exception();   // else the document's thread builds the values
+        if (content.failedStep == int(SurfaceStep))
+            content.runoffRows = record.runoffRows;       // as far as the builder got
+    }
+    return content;
+}
+
+// Zone k's markers from content built apart, as fillRecord would fill them: a step whose
+// marker is there uses what was built (or fails as its building did), one built for nothing
+// is dropped, one not built is built now.
+void fillRecordFrom(DocxDocument &document, ZoneList &zones, qsizetype k, RecordContent content,
+                    const DocxDocument::TablePreparer &prepare)
+{
+    // The steps after the surface table were built from the record as its builder left it,
+    // or as it was: right only if that builder runs here too.
+    if (mayContain(document, stepMarker(SurfaceStep, k)) != content.wanted.test(SurfaceStep)) {
+        fillRecord(document, zones, k, prepare);
+        return;
+    }
+    ZoneRecord &record = zones.record(k);
+    for (size_t i = 0; i < RecordSteps.size(); ++i) {
+        const QString marker = stepMarker(i, k);
+        if (!mayContain(document, marker))
+            continue;
+        if (content.steps[i]) {
+            placeStep(document, marker, std::move(*content.steps[i]));
+            if (i == SurfaceStep)
+                record.runoffRows = content.runoffRows;
+        } else if (int(i) == content.failedStep) {
+            if (i == SurfaceStep)
+                record.runoffRows = content.runoffRows;
+            std::rethrow_exception(content.failure);
+        } else {
+            placeStep(document, marker, buildStep(i, record, prepare));
+        }
+    }
+    document.replaceMarkers(content.values ? *content.values : recordValues(record, int(k)));
+}
+
+} // namespace
+
+// The first record is filled as it comes, which tells which steps the document has markers
+// for; the zones after it are built ahead on another thread, a few at a time, from copies of
+// their records: the document's thread only places them. Building a zone reads nothing but its
+// own record, and the document's thread changes only the record it is filling.
+struct RecordMarkerFiller::Impl {
+    Impl(DocxDocument &document, ZoneList &zones) : document(document), zones(zones) {}
+
+    DocxDocument &document;
+    ZoneList &zones;
+    const DocxDocument::TablePreparer prepare = document.tablePreparer();
+    std::optional<AheadBuilder<RecordContent>> ahead;
+
+    void fill(qsizetype k)
+    {
+        if (!ahead) {
+            const StepSet present = fillRecord(document, zones, k, prepare);
+            if (!buildingAhead)
+                return;
+            const qsizetype first = std::max<qsizetype>(k + 1, 1);   // never the site
+            ahead.emplace(first, zones.count(), BuiltAhead, [this, present](qsizetype n) {
+                return buildRecordContent(std::as_const(zones).record(n), n, present, prepare);
+            });
+            return;
+        }
+        std::optional<RecordContent> content = ahead->take(k);
+        if (content)
+            fillRecordFrom(document, zones, k, std::move(*content), prepare);
+        else
+            fillRecord(document, zones, k, prepare);
+    }
+
+    // Enough to keep the other thread busy while this one places a few zones, little memory.
+    static constexpr qsizetype BuiltAhead = 32;
+    static inline std::atomic_bool buildingAhead = true;
+};
+
+void RecordMarkerFiller::setBuildingAhead(bool on)
+{
+    Impl::buildingAhead = on;
+}
+
+RecordMarkerFiller::RecordMarkerFiller(DocxDocument &document, ZoneList &zones)
+    : d(std::make_unique<Impl>(document, zones))
+{
+}
+
+RecordMarkerFiller::~RecordMarkerFiller() = default;
+
+FillOutcome RecordMarkerFiller::fill(qsizetype record)
+{
+    return guarded([&] { d->fill(record); });
+}
+
+namespace {
+
 // The zone copies of the repeat block, each filled as it is made. After a cancel or a failure
 // the remaining copies are made but not filled, as if the run had stopped after expanding.
 class CopyFiller {
 public:
     CopyFiller(DocxDocument &document, ZoneList &zones, ReportProgress *progress)
-        : document_(document), zones_(zones), progress_(progress)
+        : records_(document, zones), progress_(progress)
     {
     }
 
@@ -223,14 +416,13 @@ public:
             outcome_.status = FillStatus::Cancelled;
             return;
         }
-        outcome_ = guarded([&] { fillRecord(document_, zones_, copy + 1); });
+        outcome_ = records_.fill(copy + 1);
     }
 
     const FillOutcome &outcome() const { return outcome_; }
 
 private:
-    DocxDocument &document_;
-    ZoneList &zones_;
+    RecordMarkerFiller records_;
     ReportProgress *progress_;
     FillOutcome outcome_;
 };
@@ -275,10 +467,6 @@ DocxDocument::BlockOutcome expandZoneRepeatBlocks(DocxDocument &document, const 
     return expandRepeatBlock(document, zones, {});
 }
 
-FillOutcome fillRecordMarkers(DocxDocument &document, ProjectModel &project, qsizetype record)
-{
-    return guarded([&] { fillRecord(document, project.zones, record); });
-}
 
 FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportProgress *progress)
 {
@@ -306,15 +494,21 @@ FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportPro
     // filled the same whichever record's come first (every value is inserted as literal text,
     // and the one builder that changes its record, the surface table, leaves it showing the
     // same), and a copy filled at once need not stay in the document's tree.
-    CopyFiller fillCopy(document, zones, progress);
-    if (expandRepeatBlock(document, zones, std::ref(fillCopy)) == DocxDocument::BlockOutcome::TooLarge) {
+    // The filler's thread reads the records: it is gone before the writers change them.
+    std::optional<FillOutcome> copies;
+    {
+        CopyFiller fillCopy(document, zones, progress);
+        if (expandRepeatBlock(document, zones, std::ref(fillCopy)) != DocxDocument::BlockOutcome::TooLarge)
+            copies = fillCopy.outcome();
+    }
+    if (!copies) {
         return {FillStatus::Failed,
                 u"模版中“分区重复”的内容按%1个汇水分区重复后超过%2个XML节点，不予处理。"_s
                     .arg(zones.count() - 1)
                     .arg(limits::MaxXmlTags)};
     }
-    if (fillCopy.outcome().status != FillStatus::Completed)
-        return fillCopy.outcome();
+    if (copies->status != FillStatus::Completed)
+        return *copies;
 
     try {
         if (stopRequested(progress))

@@ -2,6 +2,7 @@
 // The marker engine: the zone repeat block, replaceMarkerWithText and fillMarkers, which puts
 // the project's current results, tables and calculation texts in place of the markers
 // 【*name*】 and 【*k-name*】 of a report document.
+#include <memory>
 #include <QString>
 #include "core/project.h"
 #include "report/docx_document.h"
@@ -41,10 +42,28 @@ struct FillOutcome {
 // table drops zero-area runoff rows from the records it shows, as the writers define.
 FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportProgress *progress);
 
-// Fills the markers 【*record-...*】 of one record (its tables, calculation texts, name and
-// variables) as fillMarkers would: for a document whose sections are written and filled one
-// zone at a time. Reads the results as they are (run the calculation just before).
-FillOutcome fillRecordMarkers(DocxDocument &document, ProjectModel &project, qsizetype record);
+// Fills the markers 【*record-...*】 of records (their tables, calculation texts, names and
+// variables) as fillMarkers would, one record at a time and in increasing order: for a
+// document whose sections are written and filled one zone at a time. While the document takes
+// one zone, the tables and texts of the zones after it are built on another thread. Reads the
+// results as they are (run the calculation just before); the records' list must not change
+// while the filler lives.
+class RecordMarkerFiller {
+public:
+    RecordMarkerFiller(DocxDocument &document, ZoneList &zones);
+    ~RecordMarkerFiller();
+    RecordMarkerFiller(const RecordMarkerFiller &) = delete;
+    RecordMarkerFiller &operator=(const RecordMarkerFiller &) = delete;
+
+    FillOutcome fill(qsizetype record);
+
+    // Whether later records are built ahead (the default); tests fill both ways and compare.
+    static void setBuildingAhead(bool on);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 // The markers of one record of the vocabulary: "【*" + (k >= 0 ? k + "-" : "") + name + "*】".
 QString markerText(const QString &name, int record = -1);

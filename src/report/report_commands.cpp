@@ -110,22 +110,26 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
     // Each zone's section is filled as it is written and then kept finished: a report of
     // thousands of zones never holds all its sections as elements.
     const qsizetype sections = project.zones.count() == 2 ? 1 : project.zones.count();
-    for (qsizetype k = 0; k < sections; ++k) {
-        if (progress && progress->cancelled()) {
-            // The sections written so far stay; the summary tables are not filled.
-            return saveFilled(document, outPath, {FillStatus::Cancelled, QString()});
+    {
+        // The filler's thread reads the records: it is gone before the summary tables are filled.
+        RecordMarkerFiller records(document, project.zones);
+        for (qsizetype k = 0; k < sections; ++k) {
+            if (progress && progress->cancelled()) {
+                // The sections written so far stay; the summary tables are not filled.
+                return saveFilled(document, outPath, {FillStatus::Cancelled, QString()});
+            }
+            // The name is the user's text: a marker typed into it must stay text.
+            const QString name = DocxDocument::literal(project.zones.record(k).name);
+            text = u"**************** "_s + name + u" *****************\r\r"_s;
+            for (const auto &[title, body] : items) {
+                text += QStringView(title);
+                text += markerText(QString::fromUtf16(body), int(k)) + u"\r\r"_s;
+            }
+            FillOutcome filled;
+            document.appendFinishedSection(text, [&] { filled = records.fill(k); });
+            if (filled.status != FillStatus::Completed)
+                return saveFilled(document, outPath, filled);
         }
-        // The name is the user's text: a marker typed into it must stay text.
-        const QString name = DocxDocument::literal(project.zones.record(k).name);
-        text = u"**************** "_s + name + u" *****************\r\r"_s;
-        for (const auto &[title, body] : items) {
-            text += QStringView(title);
-            text += markerText(QString::fromUtf16(body), int(k)) + u"\r\r"_s;
-        }
-        FillOutcome filled;
-        document.appendFinishedSection(text, [&] { filled = fillRecordMarkers(document, project, k); });
-        if (filled.status != FillStatus::Completed)
-            return saveFilled(document, outPath, filled);
     }
     if (progress)
         progress->step();
