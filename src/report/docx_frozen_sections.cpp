@@ -24,9 +24,56 @@ void print(pugi::xml_node node, QByteArray &out)
     node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
 }
 
-bool parse(const QByteArray &text, pugi::xml_document &into)
+bool parse(QByteArrayView text, pugi::xml_document &into)
 {
-    return bool(into.load_buffer(text.constData(), size_t(text.size()), FragmentParseOptions, pugi::encoding_utf8));
+    return bool(into.load_buffer(text.data(), size_t(text.size()), FragmentParseOptions, pugi::encoding_utf8));
+}
+
+// Calls found(begin, end) for the bytes of every w:p element of xml (as printed above) that is
+// not inside another, in order. Comments, CDATA, processing instructions and quoted attribute
+// values are stepped over whole, so nothing in them is taken for a tag.
+template <typename Found>
+void forEachOutermostParagraph(QByteArrayView xml, Found found)
+{
+    const auto at = [&](qsizetype i, QByteArrayView what) { return xml.sliced(i).startsWith(what); };
+    const auto after = [&](qsizetype from, QByteArrayView end) {
+        const qsizetype i = xml.indexOf(end, from);
+        return i < 0 ? qsizetype(-1) : i + end.size();
+    };
+    int depth = 0;
+    qsizetype start = -1;
+    for (qsizetype i = xml.indexOf('<'); i >= 0 && i < xml.size(); i = xml.indexOf('<', i)) {
+        if (at(i, "<!--")) {
+            i = after(i + 4, "-->");
+        } else if (at(i, "<![CDATA[")) {
+            i = after(i + 9, "]]>");
+        } else if (at(i, "<?") || at(i, "<!")) {
+            i = after(i + 2, ">");
+        } else if (at(i, "</")) {
+            const qsizetype end = after(i, ">");
+            if (end >= 0 && xml.sliced(i, end - i) == "</w:p>" && depth > 0 && --depth == 0)
+                found(start, end);
+            i = end;
+        } else {
+            qsizetype j = i + 1;
+            while (j < xml.size() && xml[j] != '>' && xml[j] != '/' && xml[j] != ' ' && xml[j] != '\t'
+                   && xml[j] != '\n' && xml[j] != '\r')
+                ++j;
+            const bool paragraph = xml.sliced(i + 1, j - i - 1) == "w:p";
+            char quote = 0;
+            for (; j < xml.size() && (quote || xml[j] != '>'); ++j)
+                if (xml[j] == '"' || xml[j] == '\'')
+                    quote = quote == xml[j] ? 0 : (quote ? quote : xml[j]);
+            if (j >= xml.size())
+                return;
+            const bool empty = xml[j - 1] == '/';
+            if (paragraph && depth == 0 && empty)
+                found(i, j + 1);
+            else if (paragraph && !empty && depth++ == 0)
+                start = i;
+            i = j + 1;
+        }
+    }
 }
 
 // The letter a block element's kind is kept as in a stand-in, and back.
@@ -155,6 +202,30 @@ void FrozenSections::edit(pugi::xml_node standIn, const std::function<bool(pugi:
         text.clear();
         for (pugi::xml_node node : scratch.children())
             print(node, text);
+    }
+}
+
+void FrozenSections::editParagraphs(pugi::xml_node standIn, const std::function<bool(QByteArrayView xml)> &worthReading,
+                                    const std::function<bool(pugi::xml_node paragraph)> &edit)
+{
+    const auto [begin, end] = texts(standIn);
+    for (qsizetype i = begin; i < end; ++i) {
+        QByteArray &text = texts_[size_t(i)];
+        QByteArray written;
+        qsizetype copied = 0;
+        forEachOutermostParagraph(text, [&](qsizetype from, qsizetype to) {
+            const QByteArrayView xml = QByteArrayView(text).sliced(from, to - from);
+            pugi::xml_document scratch;
+            if (!worthReading(xml) || !parse(xml, scratch) || !edit(scratch.first_child()))
+                return;
+            written.append(QByteArrayView(text).sliced(copied, from - copied));
+            print(scratch.first_child(), written);
+            copied = to;
+        });
+        if (copied > 0) {
+            written.append(QByteArrayView(text).sliced(copied));
+            text = std::move(written);
+        }
     }
 }
 

@@ -172,6 +172,14 @@ public:
 
     bool hasTocStyle(int level) const { return tocStyles_.count(u"TOC"_s + QString::number(level)) != 0; }
 
+    std::vector<QString> ids() const
+    {
+        std::vector<QString> out;
+        for (const auto &[id, info] : styles_)
+            out.push_back(id);
+        return out;
+    }
+
 private:
     std::map<QString, StyleInfo> styles_;
     std::set<QString> tocStyles_;
@@ -351,33 +359,74 @@ private:
         return headings;
     }
 
-    // The headings among root's children; a finished section is read where it stands, through
-    // its text. Returns whether a bookmark was added.
-    bool takeHeadings(pugi::xml_node root, const TocSwitches &switches,
+    // The headings among root's children; in a finished section only the paragraphs whose XML
+    // could make them headings are read, where they stand, through its text.
+    void takeHeadings(pugi::xml_node root, const TocSwitches &switches,
                       const std::set<pugi::xml_node_struct *> &excluded, std::vector<Heading> &headings)
     {
-        bool marked = false;
+        const HeadingFilter filter = headingFilter(switches);
         for (pugi::xml_node child : root.children()) {
             if (FrozenSections::isStandIn(child)) {
-                sections_.edit(child, [&](pugi::xml_node section) {
-                    return takeHeadings(section, switches, excluded, headings);
-                });
+                sections_.editParagraphs(
+                    child, [&](QByteArrayView xml) { return filter.mayBeHeading(xml); },
+                    [&](pugi::xml_node p) { return takeHeading(p, switches, headings); });
                 continue;
             }
-            for (pugi::xml_node p : paragraphsOf(child)) {
-                if (excluded.count(p.internal_object()) || insideTextBox(p))
-                    continue;
-                const int level = levelOf(p, switches);
-                if (level < switches.from || level > switches.to)
-                    continue;
-                QString text = headingText(p);
-                if (text.isEmpty())
-                    continue;
-                headings.push_back({level, std::move(text), bookmarks_.mark(p)});
-                marked = true;
-            }
+            for (pugi::xml_node p : paragraphsOf(child))
+                if (!excluded.count(p.internal_object()) && !insideTextBox(p))
+                    takeHeading(p, switches, headings);
         }
-        return marked;
+    }
+
+    // The paragraph as an entry, if it is a heading for the switches; returns whether a
+    // bookmark was added.
+    bool takeHeading(pugi::xml_node p, const TocSwitches &switches, std::vector<Heading> &headings)
+    {
+        const int level = levelOf(p, switches);
+        if (level < switches.from || level > switches.to)
+            return false;
+        QString text = headingText(p);
+        if (text.isEmpty())
+            return false;
+        headings.push_back({level, std::move(text), bookmarks_.mark(p)});
+        return true;
+    }
+
+    // What a paragraph's XML must hold to be a heading: an outline level of its own, or a
+    // style whose level is in range, which it names as w:val="id" (pugi writes every
+    // attribute in double quotes). Without a style a paragraph has the default one: when that
+    // is a heading, every paragraph is read.
+    struct HeadingFilter {
+        bool everyParagraph = false;
+        bool ownOutlineLevels = false;
+        std::vector<QByteArray> styleValues;
+
+        bool mayBeHeading(QByteArrayView xml) const
+        {
+            if (everyParagraph || (ownOutlineLevels && xml.contains("<w:outlineLvl")))
+                return true;
+            for (const QByteArray &value : styleValues)
+                if (xml.contains(value))
+                    return true;
+            return false;
+        }
+    };
+
+    HeadingFilter headingFilter(const TocSwitches &switches) const
+    {
+        const auto inRange = [&](int level) { return level >= switches.from && level <= switches.to; };
+        HeadingFilter filter;
+        filter.everyParagraph = inRange(styles_.level(QString(), switches));
+        filter.ownOutlineLevels = switches.outlineLevels;
+        static const QRegularExpression escaped(u"[&<>\"'\\x00-\\x1f]"_s);
+        for (const QString &id : styles_.ids()) {
+            if (!inRange(styles_.level(id, switches)))
+                continue;
+            // An id the writer escapes is not looked for as written: every paragraph is read.
+            filter.everyParagraph = filter.everyParagraph || id.contains(escaped);
+            filter.styleValues.push_back("w:val=\"" + id.toUtf8() + '"');
+        }
+        return filter;
     }
 
     int levelOf(pugi::xml_node paragraph, const TocSwitches &switches)

@@ -2,7 +2,9 @@
 #include "docx_test_support.h"
 
 #include "report/doc_table.h"
+#include "report/docx_frozen_sections.h"
 #include "report/docx_toc.h"
+#include <pugixml.hpp>
 
 using namespace Qt::StringLiterals;
 using namespace drellow;
@@ -198,7 +200,7 @@ TEST(TableOfContents, UnwrappedForConversionTheEntriesKeepTheirPageReferences)
     EXPECT_TRUE(blocks(saveAndRead(plain, dir, u"plain.docx"_s)).at(0).bookmarks.isEmpty());
 }
 
-} // namespace
+
 
 // The cells of the tables a report writes are paragraphs of the default style: they are
 // entries exactly when that style makes headings, as they would be in a word processor.
@@ -229,3 +231,50 @@ TEST(TableOfContents, TableCellsAreEntriesOnlyWhenTheDefaultStyleIsAHeading)
         EXPECT_EQ(document->text().count(u"格中文字"_s), c.expectedCellTexts) << document->text().toStdString();
     }
 }
+
+// Headings in finished sections are read where they stand, only the paragraphs that may be
+// headings: the contents and the bookmarks must be those of the same body as elements, with
+// headings in tables and content controls, paragraphs in text boxes (never entries), and
+// markup that only looks like a paragraph (a comment, CDATA, an attribute value).
+TEST(TableOfContents, HeadingsOfFinishedSectionsAreThoseOfTheSameElements)
+{
+    const QByteArray textBox =
+        "<w:p><w:r><w:pict><v:shape><v:textbox><w:txbxContent>" + styled("Heading1", u"框内标题"_s)
+        + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r><w:r><w:t>框外</w:t></w:r></w:p>";
+    const QByteArray tableHeading = "<w:tbl><w:tr><w:tc>" + styled("Heading2", u"格中标题"_s) + para(u"格中"_s)
+                                  + "</w:tc></w:tr></w:tbl>";
+    const QByteArray look = "<!-- <w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>注释</w:t></w:r></w:p> -->"
+                            "<w:p><w:r><w:t xml:space=\"preserve\" w:x=\"&gt;<w:p>\">属性</w:t></w:r></w:p>"
+                            "<w:p><w:r><w:t><![CDATA[</w:p><w:p w:val=\"Heading1\">]]></w:t></w:r></w:p>";
+    const QByteArray sdt = "<w:sdt><w:sdtContent>" + styled("Heading3", u"控件标题"_s) + "</w:sdtContent></w:sdt>";
+    const QByteArray headings = styled("Heading1", u"一、概况"_s) + para(u"正文"_s) + textBox + tableHeading + look
+                              + sdt + "<w:p><w:pPr><w:outlineLvl w:val=\"1\"/></w:pPr><w:r><w:t>自带级别</w:t></w:r></w:p>"
+                              + "<w:p/>" + styled("Heading2", u"1.1 位置"_s);
+    for (const QByteArray &instruction : {QByteArray(R"( TOC \o "1-3" \h \z \u )"), QByteArray(R"( TOC \o "2-2" )")}) {
+        SCOPED_TRACE(instruction.toStdString());
+        const QByteArray body = oneParagraphToc(instruction) + para(u"前"_s) + headings + headings;
+        DocxDocument asElements = documentWithBody(body);
+        DocxDocument finished = documentWithBody(body);
+        // Everything after the contents' paragraph, in two stretches, kept as text.
+        finished.editXml([](pugi::xml_node root, DocxPackage &, docx::FrozenSections &sections) {
+            std::vector<pugi::xml_node> children;
+            for (pugi::xml_node child : root.children())
+                children.push_back(child);
+            ASSERT_GT(children.size(), 10u);
+            const pugi::xml_node sectPr = children.back();
+            const pugi::xml_node middle = children[children.size() / 2];
+            ASSERT_TRUE(sections.freeze(children[1], middle));
+            ASSERT_TRUE(sections.freeze(middle, sectPr));
+        }, DocxDocument::WrittenTables::LeftAsWritten);
+        EXPECT_EQ(fillTablesOfContents(asElements), 1);
+        EXPECT_EQ(fillTablesOfContents(finished), 1);
+        const QByteArray expected = asElements.toBytes(nullptr).value_or(QByteArray());
+        const QByteArray got = finished.toBytes(nullptr).value_or(QByteArray());
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_TRUE(got == expected);
+        EXPECT_EQ(finished.text().toStdString(), asElements.text().toStdString());
+        EXPECT_GE(asElements.text().count(u"1.1 位置"_s), 4) << "two headings, two entries";
+    }
+}
+
+} // namespace
