@@ -1,17 +1,19 @@
 #pragma once
-// Builds values for the numbers first, first + 1, ... on a thread of its own, a few ahead of
+// Builds values for the numbers first, first + 1, ... on threads of their own, a few ahead of
 // the one the caller takes, so that building the next values and using the current one run
 // side by side. The caller takes them in increasing order and may skip some; values skipped
-// are dropped. Leaving (or destroying the builder) stops the thread after the value it is
-// building.
+// are dropped. Leaving (or destroying the builder) stops the threads after the values they
+// are building.
 #include <algorithm>
 #include <condition_variable>
-#include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 #include <QtGlobal>
 
 namespace drellow {
@@ -19,13 +21,14 @@ namespace drellow {
 template <typename Value>
 class AheadBuilder {
 public:
-    // build(n) runs on the builder's thread for n = first .. end - 1, at most `ahead` values
-    // before the one taken last; it must not throw (keep a failure in the value).
-    AheadBuilder(qsizetype first, qsizetype end, qsizetype ahead, std::function<Value(qsizetype)> build)
+    // build(n) runs on one of `threads` threads for n = first .. end - 1, never more than
+    // `ahead` numbers past the one taken last; it must not throw (keep a failure in the value).
+    AheadBuilder(qsizetype first, qsizetype end, qsizetype ahead, int threads, std::function<Value(qsizetype)> build)
         : next_(first), taken_(first), end_(end), ahead_(std::max<qsizetype>(1, ahead)), build_(std::move(build))
     {
-        if (first < end)
-            thread_ = std::thread([this] { run(); });
+        const int count = first < end ? std::max(1, threads) : 0;
+        for (int i = 0; i < count; ++i)
+            threads_.emplace_back([this] { run(); });
     }
 
     ~AheadBuilder()
@@ -35,8 +38,8 @@ public:
             stopping_ = true;
         }
         changed_.notify_all();
-        if (thread_.joinable())
-            thread_.join();
+        for (std::thread &thread : threads_)
+            thread.join();
     }
 
     AheadBuilder(const AheadBuilder &) = delete;
@@ -47,20 +50,21 @@ public:
     std::optional<Value> take(qsizetype n)
     {
         std::unique_lock lock(mutex_);
-        taken_ = std::max(taken_, n);
+        if (n < taken_)
+            return std::nullopt;
+        taken_ = n;
+        ready_.erase(ready_.begin(), ready_.lower_bound(n));
         changed_.notify_all();
         for (;;) {
-            while (!ready_.empty() && ready_.front().first < n)
-                ready_.pop_front();
-            if (!ready_.empty()) {
-                if (ready_.front().first != n)
-                    return std::nullopt;
-                Value value = std::move(ready_.front().second);
-                ready_.pop_front();
+            if (const auto it = ready_.find(n); it != ready_.end()) {
+                Value value = std::move(it->second);
+                ready_.erase(it);
+                taken_ = n + 1;   // n cannot be had twice
+                changed_.notify_all();
                 return value;
             }
-            if (n >= end_ || next_ > n)
-                return std::nullopt;   // out of range, or built and dropped
+            if (n >= end_ || (n < next_ && !building_.count(n)))
+                return std::nullopt;   // out of range, or skipped
             changed_.wait(lock);
         }
     }
@@ -77,13 +81,17 @@ private:
                     return;
                 // Numbers the caller has passed already are not built.
                 next_ = std::max(next_, taken_);
-                n = next_;
+                if (next_ >= end_)
+                    return;
+                n = next_++;
+                building_.insert(n);
             }
             Value value = build_(n);
             {
                 std::lock_guard lock(mutex_);
-                ready_.emplace_back(n, std::move(value));
-                ++next_;
+                building_.erase(n);
+                if (n >= taken_)
+                    ready_.emplace(n, std::move(value));
             }
             changed_.notify_all();
         }
@@ -91,14 +99,15 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::pair<qsizetype, Value>> ready_;
-    qsizetype next_;          // the number built next; all before it are built or skipped
-    qsizetype taken_;         // the highest number asked for
+    std::map<qsizetype, Value> ready_;
+    std::set<qsizetype> building_;
+    qsizetype next_;          // the number claimed next; all before it are claimed or skipped
+    qsizetype taken_;         // numbers below it are not wanted any more
     const qsizetype end_;
     const qsizetype ahead_;
     bool stopping_ = false;
     std::function<Value(qsizetype)> build_;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 } // namespace drellow

@@ -38,6 +38,28 @@ pugi::xml_node DeferredTables::insertStandIn(pugi::xml_node parent, pugi::xml_no
     return tbl;
 }
 
+QByteArray DeferredTables::renumbered(const QByteArray &text, int offset)
+{
+    if (offset == 0)
+        return text;
+    const QByteArrayView opening = standInOpening();
+    QByteArray out;
+    out.reserve(text.size() + 64);
+    qsizetype copied = 0;
+    for (qsizetype at = text.indexOf(opening); at >= 0; at = text.indexOf(opening, at)) {
+        const qsizetype digits = at + opening.size();
+        qsizetype end = digits;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        out.append(QByteArrayView(text).sliced(copied, digits - copied));
+        out.append(QByteArray::number(QByteArrayView(text).sliced(digits, end - digits).toLongLong() + offset));
+        copied = end;
+        at = end;
+    }
+    out.append(QByteArrayView(text).sliced(copied));
+    return out;
+}
+
 void DeferredTables::materialize(pugi::xml_node root)
 {
     if (tables_.empty())

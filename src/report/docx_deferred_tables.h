@@ -5,6 +5,7 @@
 // table is a w:tbl element holding one processing instruction, <?drellow-table N?>, which
 // saving replaces by the table's XML as it renders it (MainPartStream). A template's own
 // processing instructions are never read in, so a stand-in cannot be confused with one.
+#include <utility>
 #include <vector>
 #include <pugixml.hpp>
 #include <QByteArrayView>
@@ -27,6 +28,12 @@ public:
     {
         return number < tables_.size() ? &tables_[number] : nullptr;
     }
+    int count() const { return int(tables_.size()); }
+    // The tables, leaving none (for a document made apart whose sections another takes in).
+    std::vector<PackedTable> takeAll() { return std::exchange(tables_, {}); }
+    // The stand-ins in text numbered anew, each number plus offset (text as freezing writes it).
+    static QByteArray renumbered(const QByteArray &text, int offset);
+
     // Every stand-in below root becomes the table's elements (for passes that look into
     // every paragraph); the tables are then forgotten.
     void materialize(pugi::xml_node root);

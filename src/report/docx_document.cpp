@@ -660,6 +660,112 @@ void DocxDocument::appendFinishedSection(QStringView text, const std::function<v
         d->freeze(start, open);
 }
 
+// ---- Sections made apart ------------------------------------------------------------------
+
+namespace {
+
+QByteArray printed(pugi::xml_node node)
+{
+    QByteArray out;
+    ByteArrayXmlWriter writer(out);
+    node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return out;
+}
+
+// The open last paragraph of a body and what follows it (the final section properties), as
+// text; empty when the body does not end with a paragraph.
+QByteArray bodyEnd(pugi::xml_node body, pugi::xml_node *open = nullptr)
+{
+    const pugi::xml_node last = lastBodyElement(body, FrozenSections::isStandIn);
+    if (!is(last, "w:p"))
+        return {};
+    if (open)
+        *open = last;
+    QByteArray end;
+    for (pugi::xml_node node = last; node; node = node.next_sibling())
+        end += printed(node);
+    return end;
+}
+
+} // namespace
+
+struct DocxDocument::SectionMaker::Skeleton {
+    QByteArray end;         // bodyEnd of the document when the maker was made
+    QByteArray cellStyle;
+};
+
+struct DocxDocument::MadeSection::Content {
+    QByteArray endBefore;   // the document's end it was made for
+    QByteArray text;        // the finished stretch
+    const char *first = nullptr;
+    const char *last = nullptr;
+    std::vector<PackedTable> tables;   // numbered from 0 in text
+};
+
+DocxDocument::MadeSection::MadeSection() = default;
+DocxDocument::MadeSection::MadeSection(MadeSection &&) noexcept = default;
+DocxDocument::MadeSection &DocxDocument::MadeSection::operator=(MadeSection &&) noexcept = default;
+DocxDocument::MadeSection::~MadeSection() = default;
+
+DocxDocument::SectionMaker DocxDocument::sectionMaker() const
+{
+    auto skeleton = std::make_shared<SectionMaker::Skeleton>();
+    skeleton->end = bodyEnd(d->body);
+    skeleton->cellStyle = d->cellStyle;
+    SectionMaker maker;
+    maker.skeleton_ = std::move(skeleton);
+    return maker;
+}
+
+DocxDocument::MadeSection DocxDocument::SectionMaker::make(QStringView text,
+                                                          const std::function<void(DocxDocument &scratch)> &fill) const
+{
+    MadeSection made;
+    if (!skeleton_ || skeleton_->end.isEmpty())
+        return made;
+    // A paragraph stands before the end, as the sections before it do in the document: what
+    // is placed at the section's start may look at the block before it.
+    auto impl = std::make_unique<Impl>();
+    const QByteArray xml = "<w:document><w:body><w:p/>" + skeleton_->end + "</w:body></w:document>";
+    if (!impl->doc.load_buffer(xml.constData(), size_t(xml.size()), ParseOptions))
+        return made;
+    impl->body = impl->doc.document_element().child("w:body");
+    impl->index = ParagraphIndex(impl->body);
+    impl->cellStyle = skeleton_->cellStyle;
+    DocxDocument scratch(std::move(impl));
+    scratch.appendFinishedSection(text, [&] { fill(scratch); });
+
+    // The body is now the paragraph before, the section's stand-in and the end, which must be
+    // the end it began with.
+    const pugi::xml_node standIn = scratch.d->body.first_child().next_sibling();
+    const auto [begin, end] = scratch.d->sections.texts(standIn);
+    if (end != begin + 1 || bodyEnd(scratch.d->body) != skeleton_->end)
+        return made;
+    auto content = std::make_unique<MadeSection::Content>();
+    content->endBefore = skeleton_->end;
+    content->text = scratch.d->sections.text(begin);
+    content->first = FrozenSections::edgeBlock(standIn, true);
+    content->last = FrozenSections::edgeBlock(standIn, false);
+    content->tables = scratch.d->tables.takeAll();
+    made.content_ = std::move(content);
+    return made;
+}
+
+bool DocxDocument::appendMadeSection(MadeSection section)
+{
+    if (!section.content_)
+        return false;
+    MadeSection::Content &content = *section.content_;
+    pugi::xml_node open;
+    if (bodyEnd(d->body, &open) != content.endBefore)
+        return false;
+    const int offset = d->tables.count();
+    for (PackedTable &table : content.tables)
+        d->tables.add(std::move(table));
+    d->sections.insert(open, DeferredTables::renumbered(content.text, offset), content.first, content.last);
+    return true;
+}
+
 // The first occurrence of marker on editable text after position afterPos of paragraph
 // after (from the start of the document when after is null).
 std::optional<MarkerPlace> DocxDocument::Impl::findFirst(QStringView marker, pugi::xml_node after, int afterPos) const

@@ -114,6 +114,40 @@ public:
     // next append joins.
     void appendFinishedSection(QStringView text, const std::function<void()> &fill);
 
+    // A finished section made apart from the document, on any thread (SectionMaker), to be
+    // taken in by appendMadeSection.
+    class MadeSection {
+    public:
+        MadeSection();
+        MadeSection(MadeSection &&) noexcept;
+        MadeSection &operator=(MadeSection &&) noexcept;
+        ~MadeSection();
+
+    private:
+        friend class DocxDocument;
+        struct Content;
+        std::unique_ptr<Content> content_;
+    };
+    // Makes sections as appendFinishedSection would append them to this document as it ends
+    // now (its open last paragraph and what follows it), in a small document of their own: a
+    // copy of what it needs, usable on any thread while the document is edited.
+    class SectionMaker {
+    public:
+        // fill gets the small document to fill, as appendFinishedSection's fill this one.
+        MadeSection make(QStringView text, const std::function<void(DocxDocument &scratch)> &fill) const;
+
+    private:
+        friend class DocxDocument;
+        struct Skeleton;
+        std::shared_ptr<const Skeleton> skeleton_;
+    };
+    SectionMaker sectionMaker() const;
+    // Takes in a section made apart, as appendFinishedSection would have appended and finished
+    // it, when the document still ends as it did for the maker and the section left that end
+    // as it found it (so that the next section may be made the same way). Otherwise changes
+    // nothing and returns false: the caller appends that section itself.
+    bool appendMadeSection(MadeSection section);
+
     enum class BlockOutcome { Expanded, NoStart, NoEnd, TooLarge };
     // The block between the first startMarker and the first endMarker after it is written
     // once as it stands and then once per entry of copyPrefixes with every "【*" replaced by

@@ -164,6 +164,12 @@ pugi::xml_node FrozenSections::freeze(pugi::xml_node first, pugi::xml_node stop)
     }
     if (text.isEmpty())
         return {};
+    return keep(parent, stop, std::move(text), firstBlock, lastBlock);
+}
+
+pugi::xml_node FrozenSections::keep(pugi::xml_node parent, pugi::xml_node stop, QByteArray text, char firstBlock,
+                                    char lastBlock)
+{
     texts_.push_back(std::move(text));
     const auto number = qsizetype(texts_.size() - 1);
 
@@ -179,6 +185,12 @@ pugi::xml_node FrozenSections::freeze(pugi::xml_node first, pugi::xml_node stop)
     standIn.set_name(StandInName);
     writeValue(standIn, {number, number + 1, firstBlock ? firstBlock : '-', lastBlock ? lastBlock : '-'});
     return standIn;
+}
+
+void FrozenSections::insert(pugi::xml_node before, QByteArray text, const char *first, const char *last)
+{
+    if (!text.isEmpty())
+        keep(before.parent(), before, std::move(text), blockLetter(first), blockLetter(last));
 }
 
 std::pair<qsizetype, qsizetype> FrozenSections::texts(pugi::xml_node standIn) const

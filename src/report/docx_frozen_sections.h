@@ -33,6 +33,11 @@ public:
     // to keep.
     pugi::xml_node freeze(pugi::xml_node first, pugi::xml_node stop);
 
+    // A stretch made elsewhere, as freeze would have kept it: its text goes in before node
+    // `before` (a child of the body), after the stand-in there is or a new one; first and last
+    // are the names of its first and last block elements (null for none).
+    void insert(pugi::xml_node before, QByteArray text, const char *first, const char *last);
+
     // The numbers [begin, end) of a stand-in's texts (empty for a node that is none).
     std::pair<qsizetype, qsizetype> texts(pugi::xml_node standIn) const;
     const QByteArray &text(qsizetype number) const { return texts_[size_t(number)]; }
@@ -57,6 +62,8 @@ public:
     bool empty() const { return texts_.empty(); }
 
 private:
+    pugi::xml_node keep(pugi::xml_node parent, pugi::xml_node stop, QByteArray text, char firstBlock, char lastBlock);
+
     std::vector<QByteArray> texts_;
 };
 

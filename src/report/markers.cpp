@@ -258,7 +258,9 @@ void placeStep(DocxDocument &document, const QString &marker, StepContent conten
 
 // Record k's markers, each step built only where its marker is (the surface table's builder
 // changes the record), then its variables. Returns the steps whose markers were there.
-StepSet fillRecord(DocxDocument &document, ZoneList &zones, qsizetype k, const DocxDocument::TablePreparer &prepare)
+// (zones: the list, for the site's record 0, whose pollution text combines the zones'.)
+StepSet fillRecordOf(DocxDocument &document, ZoneRecord &record, qsizetype k, const DocxDocument::TablePreparer &prepare,
+                     ZoneList *zones)
 {
     StepSet present;
     for (size_t i = 0; i < RecordSteps.size(); ++i) {
@@ -266,13 +268,18 @@ StepSet fillRecord(DocxDocument &document, ZoneList &zones, qsizetype k, const D
         if (!mayContain(document, marker))
             continue;
         present.set(i);
-        if (i == PollutionStep && k == 0)
-            replaceMarkerWithText(document, marker, buildSitePollutionRemovalProcess(zones));
+        if (i == PollutionStep && k == 0 && zones)
+            replaceMarkerWithText(document, marker, buildSitePollutionRemovalProcess(*zones));
         else
-            placeStep(document, marker, buildStep(i, zones.record(k), prepare));
+            placeStep(document, marker, buildStep(i, record, prepare));
     }
-    document.replaceMarkers(recordValues(zones.record(k), int(k)));
+    document.replaceMarkers(recordValues(record, int(k)));
     return present;
+}
+
+StepSet fillRecord(DocxDocument &document, ZoneList &zones, qsizetype k, const DocxDocument::TablePreparer &prepare)
+{
+    return fillRecordOf(document, zones.record(k), k, prepare, &zones);
 }
 
 // What takes the place of a zone's markers, built apart from the document from a copy of its
@@ -363,7 +370,7 @@ struct RecordMarkerFiller::Impl {
             if (!buildingAhead)
                 return;
             const qsizetype first = std::max<qsizetype>(k + 1, 1);   // never the site
-            ahead.emplace(first, zones.count(), BuiltAhead, [this, present](qsizetype n) {
+            ahead.emplace(first, zones.count(), BuiltAhead, 1, [this, present](qsizetype n) {
                 return buildRecordContent(std::as_const(zones).record(n), n, present, prepare);
             });
             return;
@@ -380,9 +387,24 @@ struct RecordMarkerFiller::Impl {
     static inline std::atomic_bool buildingAhead = true;
 };
 
+FillOutcome fillRecordMarkers(DocxDocument &document, ZoneList &zones, qsizetype record)
+{
+    return guarded([&] { fillRecord(document, zones, record, document.tablePreparer()); });
+}
+
+FillOutcome fillZoneMarkers(DocxDocument &document, ZoneRecord &zone, qsizetype k)
+{
+    return guarded([&] { fillRecordOf(document, zone, k, document.tablePreparer(), nullptr); });
+}
+
 void RecordMarkerFiller::setBuildingAhead(bool on)
 {
     Impl::buildingAhead = on;
+}
+
+bool RecordMarkerFiller::buildingAhead()
+{
+    return Impl::buildingAhead;
 }
 
 RecordMarkerFiller::RecordMarkerFiller(DocxDocument &document, ZoneList &zones)

@@ -42,6 +42,16 @@ struct FillOutcome {
 // table drops zero-area runoff rows from the records it shows, as the writers define.
 FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportProgress *progress);
 
+// Fills the markers 【*record-...*】 of one record (its tables, calculation texts, name and
+// variables) as fillMarkers would: for a document whose sections are written and filled one
+// zone at a time. Reads the results as they are (run the calculation just before).
+FillOutcome fillRecordMarkers(DocxDocument &document, ZoneList &zones, qsizetype record);
+
+// The same for zone k (k >= 1) from its record alone, which may be a copy: for a section made
+// apart from the document, on another thread. The surface table's builder changes the record
+// it is given as it would the zone's own.
+FillOutcome fillZoneMarkers(DocxDocument &document, ZoneRecord &zone, qsizetype k);
+
 // Fills the markers 【*record-...*】 of records (their tables, calculation texts, names and
 // variables) as fillMarkers would, one record at a time and in increasing order: for a
 // document whose sections are written and filled one zone at a time. While the document takes
@@ -57,8 +67,10 @@ public:
 
     FillOutcome fill(qsizetype record);
 
-    // Whether later records are built ahead (the default); tests fill both ways and compare.
+    // Whether later records (and the tables report's sections) are built ahead on other
+    // threads (the default); tests fill both ways and compare.
     static void setBuildingAhead(bool on);
+    static bool buildingAhead();
 
 private:
     struct Impl;

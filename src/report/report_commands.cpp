@@ -12,7 +12,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QUrl>
+#include <algorithm>
+#include <optional>
+#include "report/ahead_builder.h"
 #include "report/docx_document.h"
 #include "report/docx_package.h"
 #include "report/docx_toc.h"
@@ -43,6 +47,17 @@ ReportOutcome saveFilled(const DocxDocument &document, const QString &outPath, c
         outcome.error = fill.error;
     return outcome;
 }
+
+// A zone's section of the tables report made on another thread, and what filling it left of
+// the copy of the zone's surfaces (the surface table drops those of no area).
+struct MadeZoneSection {
+    DocxDocument::MadeSection section;
+    FillOutcome filled;
+    QList<QStringList> runoffRows;
+};
+
+// Sections made ahead of the one taken in: enough to keep every thread busy, a few megabytes.
+constexpr qsizetype SectionsMadeAhead = 64;
 
 ReportOutcome refused(const QString &problem)
 {
@@ -107,28 +122,56 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
         {u"年径流污染去除率计算过程：\r", u"年径流污染去除率计算过程"},
         {u"单位硬化面积调蓄容积计算过程：\r", u"单位硬化面积调蓄容积计算过程"},
     };
-    // Each zone's section is filled as it is written and then kept finished: a report of
-    // thousands of zones never holds all its sections as elements.
+    const auto sectionText = [](qsizetype k, const QString &zoneName) {
+        // The name is the user's text: a marker typed into it must stay text.
+        QString text = u"**************** "_s + DocxDocument::literal(zoneName) + u" *****************\r\r"_s;
+        for (const auto &[title, body] : items) {
+            text += QStringView(title);
+            text += markerText(QString::fromUtf16(body), int(k)) + u"\r\r"_s;
+        }
+        return text;
+    };
+    // Each record's section is filled as it is written and then kept finished: a report of
+    // thousands of zones never holds all its sections as elements. The site's section is
+    // written here; the zones' sections are made on other threads, each in a small document of
+    // its own from a copy of its zone's record, and taken in here in order. One that cannot be
+    // taken in as made, or whose filling failed, is written here as the site's was.
     const qsizetype sections = project.zones.count() == 2 ? 1 : project.zones.count();
     {
-        // The filler's thread reads the records: it is gone before the summary tables are filled.
-        RecordMarkerFiller records(document, project.zones);
+        std::optional<DocxDocument::SectionMaker> maker;
+        std::optional<AheadBuilder<MadeZoneSection>> made;   // its threads read the records: gone before the summary
         for (qsizetype k = 0; k < sections; ++k) {
             if (progress && progress->cancelled()) {
                 // The sections written so far stay; the summary tables are not filled.
                 return saveFilled(document, outPath, {FillStatus::Cancelled, QString()});
             }
-            // The name is the user's text: a marker typed into it must stay text.
-            const QString name = DocxDocument::literal(project.zones.record(k).name);
-            text = u"**************** "_s + name + u" *****************\r\r"_s;
-            for (const auto &[title, body] : items) {
-                text += QStringView(title);
-                text += markerText(QString::fromUtf16(body), int(k)) + u"\r\r"_s;
+            if (made) {
+                std::optional<MadeZoneSection> section = made->take(k);
+                if (section && section->filled.status == FillStatus::Completed
+                    && document.appendMadeSection(std::move(section->section))) {
+                    project.zones.record(k).runoffRows = std::move(section->runoffRows);
+                    continue;
+                }
             }
             FillOutcome filled;
-            document.appendFinishedSection(text, [&] { filled = records.fill(k); });
+            document.appendFinishedSection(sectionText(k, project.zones.record(k).name),
+                                           [&] { filled = fillRecordMarkers(document, project.zones, k); });
             if (filled.status != FillStatus::Completed)
                 return saveFilled(document, outPath, filled);
+            if (!made && k + 1 < sections && RecordMarkerFiller::buildingAhead()) {
+                maker = document.sectionMaker();
+                const ZoneList &zones = project.zones;
+                made.emplace(k + 1, sections, SectionsMadeAhead, std::max(1, QThread::idealThreadCount()),
+                             [&maker, &zones, &sectionText](qsizetype n) {
+                                 MadeZoneSection section;
+                                 ZoneRecord record = zones.record(n);
+                                 section.section = maker->make(sectionText(n, record.name), [&](DocxDocument &scratch) {
+                                     section.filled = fillZoneMarkers(scratch, record, n);
+                                 });
+                                 section.runoffRows = std::move(record.runoffRows);
+                                 return section;
+                             });
+            }
         }
     }
     if (progress)

@@ -32,10 +32,12 @@ TEST(AheadBuilder, TakesEachNumberOnceInOrderAndNothingOutsideOrBehind)
         {"an empty range", 4, 4, 2, {4}, {false}},
         {"before the range", 3, 6, 2, {1, 3}, {false, true}},
     };
+    for (const int threads : {1, 3})
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(threads);
         const std::thread::id caller = std::this_thread::get_id();
-        AheadBuilder<Built> builder(c.first, c.end, c.ahead,
+        AheadBuilder<Built> builder(c.first, c.end, c.ahead, threads,
                                     [](qsizetype n) { return Built{n, std::this_thread::get_id()}; });
         for (size_t i = 0; i < c.asked.size(); ++i) {
             const std::optional<Built> value = builder.take(c.asked[i]);
@@ -52,18 +54,22 @@ TEST(AheadBuilder, TakesEachNumberOnceInOrderAndNothingOutsideOrBehind)
 // look-ahead is built past the number taken last.
 TEST(AheadBuilder, LeavingEarlyStopsAfterTheValueBeingBuilt)
 {
-    std::atomic<qsizetype> highest{-1};
-    std::atomic<int> builds{0};
-    {
-        AheadBuilder<qsizetype> builder(0, 1000000, 4, [&](qsizetype n) {
-            highest = std::max<qsizetype>(highest, n);
-            ++builds;
-            return n;
-        });
-        ASSERT_EQ(builder.take(10).value_or(-1), 10);
+    for (const int threads : {1, 2}) {
+        std::atomic<qsizetype> highest{-1};
+        std::atomic<int> builds{0};
+        {
+            AheadBuilder<qsizetype> builder(0, 1000000, 4, threads, [&](qsizetype n) {
+                qsizetype seen = highest.load();
+                while (seen < n && !highest.compare_exchange_weak(seen, n)) {
+                }
+                ++builds;
+                return n;
+            });
+            ASSERT_EQ(builder.take(10).value_or(-1), 10);
+        }
+        EXPECT_LE(highest.load(), 10 + 4) << threads;
+        EXPECT_LE(builds.load(), 15) << threads;
     }
-    EXPECT_LE(highest.load(), 10 + 4);
-    EXPECT_LE(builds.load(), 15);
 }
 
 } // namespace

@@ -145,8 +145,9 @@ TEST(ReportsBuiltAhead, GiveTheDocumentsOfFillingEachZoneInTurn)
         const auto [inTurn, inTurnBytes, inTurnSurfaces] = write(false);
         const auto [ahead, aheadBytes, aheadSurfaces] = write(true);
         EXPECT_TRUE(aheadSurfaces == inTurnSurfaces);
-        if (c.book == 0)
+        if (c.book == 0) {
             EXPECT_LT(inTurnSurfaces[2].size(), 4) << "the surface of no area is dropped";
+        }
         EXPECT_TRUE(inTurn.written);
         EXPECT_EQ(inTurn.error.isEmpty(), c.spoiltZone == 0) << inTurn.error.toStdString();
         EXPECT_EQ(ahead.written, inTurn.written);
