@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 #include <QRegularExpression>
@@ -72,6 +73,15 @@ public:
     pugi::xml_node sectionProperties() const { return sectPr_; }
     pugi::xml_node pristine() const { return pristine_; }
     void finish();
+
+    // The copies as text, when each copy can be made and filled apart from the others: numbered
+    // by the placeholder, without drawings to number and joining no paragraph. Null otherwise.
+    std::shared_ptr<const CopyTexts> apartTexts(const QStringList &prefixes) const;
+    // What joining the first copy does to the paragraph left open by the block: for copies
+    // made apart, which join nothing.
+    void dropBlankOpen();
+    // The name of the block element before node's place (null node: the end), or null.
+    const char *blockBefore(pugi::xml_node node) const;
 
 private:
     pugi::xml_node body_;
@@ -287,7 +297,54 @@ void BlockExpander::finish()
     }
 }
 
+std::shared_ptr<const CopyTexts> BlockExpander::apartTexts(const QStringList &prefixes) const
+{
+    const pugi::xml_node last = pristine_.last_child();
+    if (!placeholder_ || !last || pristine_.select_node(".//wp:docPr"))
+        return nullptr;
+    // Each copy's last paragraph is left open; the next copy's first one joins it, which only
+    // removes it when it is blank.
+    const bool openLast = startInBody_ && lastIsOpen_;
+    if (openLast && !isBlank(last))
+        return nullptr;
+    QByteArray text;
+    ByteArrayXmlWriter writer(text);
+    for (pugi::xml_node node : pristine_.children())
+        if (!(openLast && node == last))
+            node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    QList<QByteArray> utf8;
+    for (const QString &prefix : prefixes)
+        utf8.append(prefix.toUtf8());
+    return std::make_shared<const CopyTexts>(std::move(text), std::move(utf8));
+}
+
+void BlockExpander::dropBlankOpen()
+{
+    if (startInBody_ && open_ && isBlank(open_))
+        body_.remove_child(open_);
+    open_ = pugi::xml_node();
+}
+
+const char *BlockExpander::blockBefore(pugi::xml_node node) const
+{
+    for (node = node ? node.previous_sibling() : body_.last_child(); node; node = node.previous_sibling()) {
+        if (const char *edge = FrozenSections::edgeBlock(node, false))
+            return edge;
+        if (node.type() == pugi::node_element)
+            for (const char *name : {"w:p", "w:tbl", "w:sdt"})
+                if (is(node, name))
+                    return name;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+QByteArray CopyTexts::copy(qsizetype copy) const
+{
+    QByteArray text = pristine_;
+    return text.replace(NumberPlaceholderUtf8, prefixes_.value(copy));
+}
 
 std::int64_t blockNodeCount(pugi::xml_node body, const MarkerPlace &start, const MarkerPlace &end)
 {
@@ -336,6 +393,19 @@ public:
             finish(stop ? stop : boundary);
         }
         boundary.parent().remove_child(boundary);
+    }
+
+    // The copies before the last were made apart and stand before boundary, the last copy's:
+    // it is finished as their neighbour.
+    void startAt(pugi::xml_node boundary)
+    {
+        const pugi::xml_node previous = boundary.previous_sibling();
+        if (FrozenSections::isStandIn(previous)) {
+            boundary.parent().remove_child(boundary);
+            anchor_ = previous;
+        } else {
+            anchor_ = boundary;
+        }
     }
 
     // The last copy, after the expansion is done.
@@ -389,7 +459,20 @@ void expandBlock(pugi::xml_node body, const MarkerPlace &start, const MarkerPlac
     std::optional<CopyFinisher> finisher;
     if (copies && !copyPrefixes.isEmpty())
         finisher.emplace(*copies, !holdsTableOfContents(expander.pristine()));
-    for (qsizetype i = 0; i < copyPrefixes.size(); ++i) {
+    qsizetype firstInBody = 0;
+    ApartCopies *apart = finisher && copyPrefixes.size() >= 3 && !holdsTableOfContents(expander.pristine())
+                             ? copies->apart() : nullptr;
+    if (const auto texts = apart ? expander.apartTexts(copyPrefixes) : nullptr) {
+        // All copies but the last are made apart and taken in here in order; the last one is
+        // made in the body, where what follows the block is.
+        expander.dropBlankOpen();
+        const pugi::xml_node before = expander.sectionProperties();
+        firstInBody = copyPrefixes.size() - 1;
+        apart->start(texts, firstInBody, expander.blockBefore(before));
+        for (qsizetype i = 0; i < firstInBody; ++i)
+            apart->take(i, body, before);
+    }
+    for (qsizetype i = firstInBody; i < copyPrefixes.size(); ++i) {
         std::vector<pugi::xml_node> copy = expander.numberedCopy(copyPrefixes[i]);
         for (pugi::xml_node element : copy)
             expander.numberDrawings(element);
@@ -400,7 +483,10 @@ void expandBlock(pugi::xml_node body, const MarkerPlace &start, const MarkerPlac
             continue;
         copies->added(i, copy, joined);
         const pugi::xml_node boundary = expander.insertBoundary(copy.empty() ? pugi::xml_node() : copy.front());
-        finisher->added(expander, i, boundary, bool(joined));
+        if (i > 0 && i == firstInBody)
+            finisher->startAt(boundary);
+        else
+            finisher->added(expander, i, boundary, bool(joined));
     }
     expander.finish();
     if (finisher && !copyPrefixes.isEmpty())

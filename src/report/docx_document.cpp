@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <QThread>
 #include <vector>
 #include <pugixml.hpp>
+#include "report/ahead_builder.h"
 #include "report/blank_docx.h"
 #include "report/doc_table.h"
 #include "report/docx_block.h"
@@ -242,6 +244,8 @@ struct DocxDocument::Impl {
                                 TablePlacement &placement);
     pugi::xml_node insertTableAfter(pugi::xml_node paragraph, TablePlacement &placement);
     int fillTokens(pugi::xml_node paragraph, const QHash<QString, QString> &values);
+    // A stretch finished in another document goes in before `before` (null: at the end).
+    void takeIn(pugi::xml_node parent, pugi::xml_node before, MadeSection::Content &section);
     pugi::xml_node append(QStringView text);
     class FilledCopies;
     std::optional<MarkerPlace> findFirst(QStringView marker, pugi::xml_node after = {}, int afterPos = 0) const;
@@ -457,6 +461,34 @@ const char *nextBlock(pugi::xml_node node)
 const char *previousBlock(pugi::xml_node node)
 {
     for (node = node.previous_sibling(); node; node = node.previous_sibling()) {
+        if (const char *edge = FrozenSections::edgeBlock(node, false))
+            return edge;
+        if (isBlock(node, false))
+            return node.name();
+    }
+    return nullptr;
+}
+
+// Whether some text starts with one of the prefixes; a lookup per prefix length, not per prefix.
+bool anyStartsWithOneOf(const QSet<QString> &texts, const QStringList &prefixes)
+{
+    const QSet<QString> wanted(prefixes.cbegin(), prefixes.cend());
+    QSet<qsizetype> lengths;
+    for (const QString &prefix : prefixes)
+        lengths.insert(prefix.size());
+    for (const QString &text : texts)
+        for (const qsizetype length : lengths)
+            if (text.size() >= length && wanted.contains(text.left(length)))
+                return true;
+    return false;
+}
+
+// The block before `before`'s place among parent's children (null before: the end).
+const char *previousBlockAt(pugi::xml_node parent, pugi::xml_node before)
+{
+    if (before)
+        return previousBlock(before);
+    for (pugi::xml_node node = parent.last_child(); node; node = node.previous_sibling()) {
         if (const char *edge = FrozenSections::edgeBlock(node, false))
             return edge;
         if (isBlock(node, false))
@@ -759,11 +791,23 @@ bool DocxDocument::appendMadeSection(MadeSection section)
     pugi::xml_node open;
     if (bodyEnd(d->body, &open) != content.endBefore)
         return false;
-    const int offset = d->tables.count();
-    for (PackedTable &table : content.tables)
-        d->tables.add(std::move(table));
-    d->sections.insert(open, DeferredTables::renumbered(content.text, offset), content.first, content.last);
+    d->takeIn(open.parent(), open, content);
     return true;
+}
+
+void DocxDocument::Impl::takeIn(pugi::xml_node parent, pugi::xml_node before, MadeSection::Content &section)
+{
+    // What stays until the document is saved is copied here, not kept where the other thread
+    // made it: there it would hold on to pages among that thread's short-lived memory, which
+    // this thread cannot use, and a report of thousands of zones grew by a third.
+    const int offset = tables.count();
+    for (PackedTable &table : section.tables) {
+        table.bytes = QByteArray(table.bytes.constData(), table.bytes.size());
+        tables.add(std::move(table));
+    }
+    QByteArray text = DeferredTables::renumbered(section.text, offset);
+    sections.insert(parent, before, text.isSharedWith(section.text) ? QByteArray(text.constData(), text.size()) : text,
+                    section.first, section.last);
 }
 
 // The first occurrence of marker on editable text after position afterPos of paragraph
@@ -785,9 +829,12 @@ std::optional<MarkerPlace> DocxDocument::Impl::findFirst(QStringView marker, pug
 
 // Each copy of a repeat block is filled as soon as its neighbours are in place and kept
 // finished once no later copy joins it.
-class DocxDocument::Impl::FilledCopies final : public BlockCopies {
+class DocxDocument::Impl::FilledCopies final : public BlockCopies, private ApartCopies {
 public:
-    FilledCopies(Impl &d, const std::function<void(qsizetype)> &fill) : d_(d), fill_(fill) {}
+    FilledCopies(Impl &d, const std::function<void(qsizetype)> &fill, const ApartFill *apart)
+        : d_(d), fill_(fill), apartFill_(apart)
+    {
+    }
 
     void added(qsizetype, const std::vector<pugi::xml_node> &elements, pugi::xml_node joined) override
     {
@@ -802,14 +849,120 @@ public:
 
     pugi::xml_node finished(pugi::xml_node first, pugi::xml_node stop) override { return d_.freeze(first, stop); }
 
+    ApartCopies *apart() override { return apartFill_ ? this : nullptr; }
+
 private:
+    // A copy made apart: its finished text, the block before it that it was made after, and
+    // what the document's thread does when it is taken in.
+    struct MadeCopy {
+        MadeSection::Content section;
+        const char *previous = nullptr;
+        std::function<void()> taken;
+        bool made = false;
+    };
+
+    void start(std::shared_ptr<const CopyTexts> texts, qsizetype count, const char *) override
+    {
+        texts_ = std::move(texts);
+        count_ = count;
+        // After the next copy comes what the document ends with, as it would in the body.
+        sectionEnd_ = bool(finalSectionProperties(d_.body));
+    }
+
+    void take(qsizetype copy, pugi::xml_node parent, pugi::xml_node before) override
+    {
+        const bool fill = apartFill_->wanted(copy);
+        const char *previous = previousBlockAt(parent, before);
+        std::optional<MadeCopy> made = made_ ? made_->take(copy) : std::nullopt;
+        if (!made || !made->made || !fill || !sameName(made->previous, previous))
+            made = make(*texts_, d_.cellStyle, copy, previous, sectionEnd_, fill);
+        if (made->made)
+            d_.takeIn(parent, before, made->section);
+        if (fill && made->taken)
+            made->taken();
+        if (copy + 1 == count_) {
+            made_.reset();   // its threads read the records: gone before the document goes on
+        } else if (!made_ && fill) {
+            // The first copy, made here, shows what a filled copy ends with: every later one
+            // is made on other threads as if after such a copy (and made again here should
+            // one turn out otherwise).
+            startMaking(copy + 1, made->made ? made->section.last : previous);
+        }
+    }
+
+    void startMaking(qsizetype first, const char *previous)
+    {
+        const CopyTexts &source = *texts_;
+        const QByteArray cellStyle = d_.cellStyle;
+        const bool sectionEnd = sectionEnd_;
+        made_.emplace(first, count_, CopiesMadeAhead, std::max(1, QThread::idealThreadCount()),
+                      [this, &source, cellStyle, previous, sectionEnd](qsizetype copy) {
+                          return make(source, cellStyle, copy, previous, sectionEnd, true);
+                      });
+    }
+
+    // Copy number copy, in a small document holding a block named previous, the copy and
+    // the next copy; filled if fill.
+    MadeCopy make(const CopyTexts &source, const QByteArray &cellStyle, qsizetype copy, const char *previous,
+                  bool sectionEnd, bool fill) const
+    {
+        MadeCopy made;
+        made.previous = previous;
+        QByteArray xml = "<w:document><w:body>";
+        if (previous)
+            xml += '<' + QByteArray(previous) + "/>";
+        xml += "<?drellow-copy?>" + source.copy(copy) + "<?drellow-copy?>" + source.copy(copy + 1);
+        xml += sectionEnd ? "<w:sectPr/></w:body></w:document>" : "</w:body></w:document>";
+        auto impl = std::make_unique<Impl>();
+        if (!impl->doc.load_buffer(xml.constData(), size_t(xml.size()), ParseOptions | pugi::parse_pi))
+            return made;
+        impl->body = impl->doc.document_element().child("w:body");
+        impl->index = ParagraphIndex(impl->body);
+        impl->cellStyle = cellStyle;
+        DocxDocument scratch(std::move(impl));
+        if (fill)
+            made.taken = apartFill_->fill(copy, scratch);
+        Impl &s = *scratch.d;
+        const pugi::xml_node begin = s.body.find_child([](pugi::xml_node n) { return n.type() == pugi::node_pi; });
+        pugi::xml_node end = begin.next_sibling();
+        while (end && !(end.type() == pugi::node_pi && std::strcmp(end.name(), "drellow-copy") == 0))
+            end = end.next_sibling();
+        if (!begin || !end)
+            return made;
+        made.made = true;
+        if (begin.next_sibling() == end)
+            return made;   // an empty copy
+        const pugi::xml_node standIn = s.freeze(begin.next_sibling(), end);
+        const auto [first, last] = s.sections.texts(standIn);
+        if (last != first + 1) {
+            made.made = false;
+            return made;
+        }
+        made.section.text = s.sections.text(first);
+        made.section.first = FrozenSections::edgeBlock(standIn, true);
+        made.section.last = FrozenSections::edgeBlock(standIn, false);
+        made.section.tables = s.tables.takeAll();
+        return made;
+    }
+
+    static bool sameName(const char *a, const char *b) { return a == b || (a && b && std::strcmp(a, b) == 0); }
+
+    // Enough to keep every thread busy, a few megabytes.
+    static constexpr qsizetype CopiesMadeAhead = 64;
+
     Impl &d_;
     const std::function<void(qsizetype)> &fill_;
+    const ApartFill *apartFill_;
+    std::shared_ptr<const CopyTexts> texts_;
+    qsizetype count_ = 0;
+    bool sectionEnd_ = false;
+    std::optional<AheadBuilder<MadeCopy>> made_;
 };
 
 DocxDocument::BlockOutcome DocxDocument::expandBlock(QStringView startMarker, QStringView endMarker,
                                                      const QStringList &copyPrefixes,
-                                                     const std::function<void(qsizetype copy)> &fillCopy)
+                                                     const std::function<void(qsizetype copy)> &fillCopy,
+                                                     const ApartFill *apart)
 {
     if (startMarker.isEmpty() || endMarker.isEmpty())
         return BlockOutcome::NoStart;
@@ -824,12 +977,16 @@ DocxDocument::BlockOutcome DocxDocument::expandBlock(QStringView startMarker, QS
     // A small block copied for thousands of zones can grow past any document read in.
     if (docx::blockNodeCount(d->body, *start, *end) * (copyPrefixes.size() + 1) > limits::MaxXmlTags)
         return BlockOutcome::TooLarge;
+    // A copy made apart sees only itself: no marker a copy's prefix makes may stand elsewhere
+    // (its filling would reach it there), and no finished section may hide one.
+    if (apart && (!d->sections.empty() || anyStartsWithOneOf(d->index.tokens(), copyPrefixes)))
+        apart = nullptr;
     d->index.invalidate();
     if (!fillCopy) {
         docx::expandBlock(d->body, *start, *end, copyPrefixes);
         return BlockOutcome::Expanded;
     }
-    Impl::FilledCopies copies(*d, fillCopy);
+    Impl::FilledCopies copies(*d, fillCopy, apart);
     docx::expandBlock(d->body, *start, *end, copyPrefixes, &copies);
     return BlockOutcome::Expanded;
 }

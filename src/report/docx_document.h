@@ -159,8 +159,20 @@ public:
     // fillCopy(i) for copyPrefixes[i] (which fills only the markers that copy's prefix makes),
     // and finished as soon as no later copy joins it (unless the block holds a table of
     // contents field, which a later whole-document pass fills).
+    //
+    // With apart as well, copies whose filling depends on nothing around them (they join no
+    // paragraph, number no drawings, hold no contents field) may instead be made and filled on
+    // other threads, each in a small document of its own, and taken in here in order:
+    // apart->fill(i, scratch) fills copy i in scratch (on another thread) and returns what the
+    // document's thread does when that copy is taken in; apart->wanted(i), asked on the
+    // document's thread just before, says whether copy i is to be filled at all (a copy not
+    // wanted, or made for a neighbour that turned out otherwise, is made again here).
+    struct ApartFill {
+        std::function<std::function<void()>(qsizetype copy, DocxDocument &scratch)> fill;
+        std::function<bool(qsizetype copy)> wanted;
+    };
     BlockOutcome expandBlock(QStringView startMarker, QStringView endMarker, const QStringList &copyPrefixes,
-                             const std::function<void(qsizetype copy)> &fillCopy = {});
+                             const std::function<void(qsizetype copy)> &fillCopy = {}, const ApartFill *apart = nullptr);
 
     // Whether a whole-document pass sees the tables replaceWithTable wrote from texts without
     // "【" and the finished sections as elements. Their cells hold plain paragraphs of the default paragraph style (no

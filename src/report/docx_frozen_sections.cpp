@@ -187,10 +187,11 @@ pugi::xml_node FrozenSections::keep(pugi::xml_node parent, pugi::xml_node stop, 
     return standIn;
 }
 
-void FrozenSections::insert(pugi::xml_node before, QByteArray text, const char *first, const char *last)
+void FrozenSections::insert(pugi::xml_node parent, pugi::xml_node before, QByteArray text, const char *first,
+                            const char *last)
 {
     if (!text.isEmpty())
-        keep(before.parent(), before, std::move(text), blockLetter(first), blockLetter(last));
+        keep(parent, before, std::move(text), blockLetter(first), blockLetter(last));
 }
 
 std::pair<qsizetype, qsizetype> FrozenSections::texts(pugi::xml_node standIn) const
@@ -230,6 +231,8 @@ void FrozenSections::editParagraphs(pugi::xml_node standIn, const std::function<
             pugi::xml_document scratch;
             if (!worthReading(xml) || !parse(xml, scratch) || !edit(scratch.first_child()))
                 return;
+            if (written.isEmpty())
+                written.reserve(text.size() + 512);   // the text and a few bookmarks, grown once
             written.append(QByteArrayView(text).sliced(copied, from - copied));
             print(scratch.first_child(), written);
             copied = to;

@@ -33,10 +33,10 @@ public:
     // to keep.
     pugi::xml_node freeze(pugi::xml_node first, pugi::xml_node stop);
 
-    // A stretch made elsewhere, as freeze would have kept it: its text goes in before node
-    // `before` (a child of the body), after the stand-in there is or a new one; first and last
-    // are the names of its first and last block elements (null for none).
-    void insert(pugi::xml_node before, QByteArray text, const char *first, const char *last);
+    // A stretch made elsewhere, as freeze would have kept it: its text goes in before child
+    // `before` of parent (null: at the end), after the stand-in there is or a new one; first
+    // and last are the names of its first and last block elements (null for none).
+    void insert(pugi::xml_node parent, pugi::xml_node before, QByteArray text, const char *first, const char *last);
 
     // The numbers [begin, end) of a stand-in's texts (empty for a node that is none).
     std::pair<qsizetype, qsizetype> texts(pugi::xml_node standIn) const;

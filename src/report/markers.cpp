@@ -426,8 +426,33 @@ namespace {
 class CopyFiller {
 public:
     CopyFiller(DocxDocument &document, ZoneList &zones, ReportProgress *progress)
-        : records_(document, zones), progress_(progress)
+        : records_(document, zones), zones_(zones), progress_(progress)
     {
+    }
+
+    // Copies made apart: on another thread, the copy's record filled in the small document
+    // from a copy of the record (nothing here changes); on this one, when the copy is taken in,
+    // what filling it left.
+    std::function<void()> fillApart(qsizetype copy, DocxDocument &scratch)
+    {
+        ZoneRecord record = std::as_const(zones_).record(copy + 1);
+        FillOutcome outcome = fillZoneMarkers(scratch, record, copy + 1);
+        return [this, copy, outcome = std::move(outcome), rows = std::move(record.runoffRows)]() mutable {
+            zones_.record(copy + 1).runoffRows = std::move(rows);
+            outcome_ = std::move(outcome);
+        };
+    }
+
+    // Whether the copy is to be filled: as operator() asks before filling one.
+    bool wantsFilled(qsizetype)
+    {
+        if (outcome_.status != FillStatus::Completed)
+            return false;
+        if (stopRequested(progress_)) {
+            outcome_.status = FillStatus::Cancelled;
+            return false;
+        }
+        return true;
     }
 
     void operator()(qsizetype copy)
@@ -445,19 +470,22 @@ public:
 
 private:
     RecordMarkerFiller records_;
+    ZoneList &zones_;
     ReportProgress *progress_;
     FillOutcome outcome_;
 };
 
 DocxDocument::BlockOutcome expandRepeatBlock(DocxDocument &document, const ZoneList &zones,
-                                             const std::function<void(qsizetype copy)> &fillCopy)
+                                             const std::function<void(qsizetype copy)> &fillCopy,
+                                             const DocxDocument::ApartFill *apart = nullptr)
 {
     QStringList prefixes;
     if (zones.count() != 2)
         for (qsizetype k = 1; k < zones.count(); ++k)
             prefixes.append(u"【*"_s + QString::number(k) + u'-');
-    return document.expandBlock(u"【*分区重复--开始*】", u"【*分区重复--结束*】", prefixes, fillCopy);
+    return document.expandBlock(u"【*分区重复--开始*】", u"【*分区重复--结束*】", prefixes, fillCopy, apart);
 }
+
 
 } // namespace
 
@@ -520,7 +548,11 @@ FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportPro
     std::optional<FillOutcome> copies;
     {
         CopyFiller fillCopy(document, zones, progress);
-        if (expandRepeatBlock(document, zones, std::ref(fillCopy)) != DocxDocument::BlockOutcome::TooLarge)
+        const DocxDocument::ApartFill apart{
+            [&fillCopy](qsizetype copy, DocxDocument &scratch) { return fillCopy.fillApart(copy, scratch); },
+            [&fillCopy](qsizetype copy) { return fillCopy.wantsFilled(copy); }};
+        if (expandRepeatBlock(document, zones, std::ref(fillCopy), RecordMarkerFiller::buildingAhead() ? &apart : nullptr)
+            != DocxDocument::BlockOutcome::TooLarge)
             copies = fillCopy.outcome();
     }
     if (!copies) {

@@ -261,6 +261,11 @@ TEST(fillMarkers, CopiesFilledAsTheyAreMadeGiveTheDocumentOfFillingAfterExpandin
          toc.toUtf8() + para(u"【*2-计算结果表*】【*3-分区名称*】"_s) + para(Start)
              + "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>【*分区名称*】</w:t></w:r></w:p>"
              + para(u"【*计算结果表*】"_s) + drawing + para(End), 3},
+        {"a zone's surface table outside the block, and one in it",
+         para(u"【*2-下垫面组成及径流系数一览表*】【*3-分区名称*】"_s) + para(Start) + para(u"【*分区名称*】"_s)
+             + para(u"【*下垫面组成及径流系数一览表*】"_s) + para(u"【*计算结果表*】"_s) + para(End), 5},
+        {"copies ending in a table, made apart after one another",
+         para(u"头"_s) + para(Start) + para(u"【*分区名称*】"_s) + para(u"【*计算结果表*】"_s) + para(End) + para(u"尾"_s), 6},
         {"a contents field inside the block",
          para(Start) + toc.toUtf8() + "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>【*分区名称*】</w:t></w:r></w:p>"
              + para(u"【*计算结果表*】"_s) + para(End), 3},
