@@ -487,6 +487,27 @@ DocxDocument::BlockOutcome expandRepeatBlock(DocxDocument &document, const ZoneL
 }
 
 
+// Each zone's copy of the repeat block is filled as it is made: a record's markers are filled
+// the same whichever record's come first (every value is inserted as literal text, and the one
+// builder that changes its record, the surface table, leaves it showing the same), and a copy
+// filled at once need not stay in the document's tree. Copies are filled apart, on other
+// threads, when they can be.
+FillOutcome fillRepeatBlock(DocxDocument &document, ZoneList &zones, ReportProgress *progress)
+{
+    CopyFiller fillCopy(document, zones, progress);   // its threads end as this returns
+    const DocxDocument::ApartFill apart{
+        [&fillCopy](qsizetype copy, DocxDocument &scratch) { return fillCopy.fillApart(copy, scratch); },
+        [&fillCopy](qsizetype copy) { return fillCopy.wantsFilled(copy); }};
+    if (expandRepeatBlock(document, zones, std::ref(fillCopy), RecordMarkerFiller::buildingAhead() ? &apart : nullptr)
+        == DocxDocument::BlockOutcome::TooLarge) {
+        return {FillStatus::Failed,
+                u"模版中“分区重复”的内容按%1个汇水分区重复后超过%2个XML节点，不予处理。"_s
+                    .arg(zones.count() - 1)
+                    .arg(limits::MaxXmlTags)};
+    }
+    return fillCopy.outcome();
+}
+
 } // namespace
 
 QString markerText(const QString &name, int record)
@@ -540,29 +561,8 @@ FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportPro
     };
     const FillOutcome cancelled{FillStatus::Cancelled, QString()};
 
-    // Each zone's copy of the repeat block is filled as it is made: a record's markers are
-    // filled the same whichever record's come first (every value is inserted as literal text,
-    // and the one builder that changes its record, the surface table, leaves it showing the
-    // same), and a copy filled at once need not stay in the document's tree.
-    // The filler's thread reads the records: it is gone before the writers change them.
-    std::optional<FillOutcome> copies;
-    {
-        CopyFiller fillCopy(document, zones, progress);
-        const DocxDocument::ApartFill apart{
-            [&fillCopy](qsizetype copy, DocxDocument &scratch) { return fillCopy.fillApart(copy, scratch); },
-            [&fillCopy](qsizetype copy) { return fillCopy.wantsFilled(copy); }};
-        if (expandRepeatBlock(document, zones, std::ref(fillCopy), RecordMarkerFiller::buildingAhead() ? &apart : nullptr)
-            != DocxDocument::BlockOutcome::TooLarge)
-            copies = fillCopy.outcome();
-    }
-    if (!copies) {
-        return {FillStatus::Failed,
-                u"模版中“分区重复”的内容按%1个汇水分区重复后超过%2个XML节点，不予处理。"_s
-                    .arg(zones.count() - 1)
-                    .arg(limits::MaxXmlTags)};
-    }
-    if (copies->status != FillStatus::Completed)
-        return *copies;
+    if (const FillOutcome copies = fillRepeatBlock(document, zones, progress); copies.status != FillStatus::Completed)
+        return copies;
 
     try {
         if (stopRequested(progress))

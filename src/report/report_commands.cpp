@@ -59,6 +59,74 @@ struct MadeZoneSection {
 // Sections made ahead of the one taken in: enough to keep every thread busy, a few megabytes.
 constexpr qsizetype SectionsMadeAhead = 64;
 
+// A record's section of the tables report: its title, then each item's title and marker.
+QString sectionText(qsizetype k, const QString &zoneName)
+{
+    static const std::pair<const char16_t *, const char16_t *> items[] = {
+        {u"表1：下垫面组成及径流系数一览表\r", u"下垫面组成及径流系数一览表"},
+        {u"表2：LID设施控制规模计算表\r", u"LID设施控制规模计算表"},
+        {u"表3：年径流污染去除率计算表\r", u"年径流污染去除率计算表"},
+        {u"表4：计算结果表\r", u"计算结果表"},
+        {u"项目占地面积计算过程：\r", u"项目占地面积计算过程"},
+        {u"雨量综合径流系数计算过程：\r", u"雨量综合径流系数计算过程"},
+        {u"流量综合径流系数计算过程：\r", u"流量综合径流系数计算过程"},
+        {u"LID设施对SS综合去除率计算过程：\r", u"LID设施对SS综合去除率计算过程"},
+        {u"年径流污染去除率计算过程：\r", u"年径流污染去除率计算过程"},
+        {u"单位硬化面积调蓄容积计算过程：\r", u"单位硬化面积调蓄容积计算过程"},
+    };
+    // The name is the user's text: a marker typed into it must stay text.
+    QString text = u"**************** "_s + DocxDocument::literal(zoneName) + u" *****************\r\r"_s;
+    for (const auto &[title, body] : items) {
+        text += QStringView(title);
+        text += markerText(QString::fromUtf16(body), int(k)) + u"\r\r"_s;
+    }
+    return text;
+}
+
+// Each record's section, filled as it is written and then kept finished: a report of thousands
+// of zones never holds all its sections as elements. The site's section is written here; the
+// zones' sections are made on other threads, each in a small document of its own from a copy
+// of its zone's record, and taken in here in order. One that cannot be taken in as made, or
+// whose filling failed, is written here as the site's was. A stop or a failure ends it early.
+FillOutcome writeRecordSections(DocxDocument &document, ProjectModel &project, ReportProgress *progress)
+{
+    const qsizetype sections = project.zones.count() == 2 ? 1 : project.zones.count();
+    std::optional<DocxDocument::SectionMaker> maker;
+    std::optional<AheadBuilder<MadeZoneSection>> made;   // declared after what its threads read
+    for (qsizetype k = 0; k < sections; ++k) {
+        if (progress && progress->cancelled())
+            return {FillStatus::Cancelled, QString()};   // the sections written so far stay
+        if (made) {
+            std::optional<MadeZoneSection> section = made->take(k);
+            if (section && section->filled.status == FillStatus::Completed
+                && document.appendMadeSection(std::move(section->section))) {
+                project.zones.record(k).runoffRows = std::move(section->runoffRows);
+                continue;
+            }
+        }
+        FillOutcome filled;
+        document.appendFinishedSection(sectionText(k, project.zones.record(k).name),
+                                       [&] { filled = fillRecordMarkers(document, project.zones, k); });
+        if (filled.status != FillStatus::Completed)
+            return filled;
+        if (!made && k + 1 < sections && RecordMarkerFiller::buildingAhead()) {
+            maker = document.sectionMaker();
+            const ZoneList &zones = project.zones;
+            made.emplace(k + 1, sections, SectionsMadeAhead, std::max(1, QThread::idealThreadCount()),
+                         [&maker, &zones](qsizetype n) {
+                             MadeZoneSection section;
+                             ZoneRecord record = zones.record(n);
+                             section.section = maker->make(sectionText(n, record.name), [&](DocxDocument &scratch) {
+                                 section.filled = fillZoneMarkers(scratch, record, n);
+                             });
+                             section.runoffRows = std::move(record.runoffRows);
+                             return section;
+                         });
+        }
+    }
+    return {};   // leaving, the threads end: the summary, filled next, changes the records
+}
+
 ReportOutcome refused(const QString &problem)
 {
     ReportOutcome outcome;
@@ -109,71 +177,9 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
     if (progress)
         progress->step();
 
-    // Title and marker body of each item of a record's section.
-    static const std::pair<const char16_t *, const char16_t *> items[] = {
-        {u"表1：下垫面组成及径流系数一览表\r", u"下垫面组成及径流系数一览表"},
-        {u"表2：LID设施控制规模计算表\r", u"LID设施控制规模计算表"},
-        {u"表3：年径流污染去除率计算表\r", u"年径流污染去除率计算表"},
-        {u"表4：计算结果表\r", u"计算结果表"},
-        {u"项目占地面积计算过程：\r", u"项目占地面积计算过程"},
-        {u"雨量综合径流系数计算过程：\r", u"雨量综合径流系数计算过程"},
-        {u"流量综合径流系数计算过程：\r", u"流量综合径流系数计算过程"},
-        {u"LID设施对SS综合去除率计算过程：\r", u"LID设施对SS综合去除率计算过程"},
-        {u"年径流污染去除率计算过程：\r", u"年径流污染去除率计算过程"},
-        {u"单位硬化面积调蓄容积计算过程：\r", u"单位硬化面积调蓄容积计算过程"},
-    };
-    const auto sectionText = [](qsizetype k, const QString &zoneName) {
-        // The name is the user's text: a marker typed into it must stay text.
-        QString text = u"**************** "_s + DocxDocument::literal(zoneName) + u" *****************\r\r"_s;
-        for (const auto &[title, body] : items) {
-            text += QStringView(title);
-            text += markerText(QString::fromUtf16(body), int(k)) + u"\r\r"_s;
-        }
-        return text;
-    };
-    // Each record's section is filled as it is written and then kept finished: a report of
-    // thousands of zones never holds all its sections as elements. The site's section is
-    // written here; the zones' sections are made on other threads, each in a small document of
-    // its own from a copy of its zone's record, and taken in here in order. One that cannot be
-    // taken in as made, or whose filling failed, is written here as the site's was.
-    const qsizetype sections = project.zones.count() == 2 ? 1 : project.zones.count();
-    {
-        std::optional<DocxDocument::SectionMaker> maker;
-        std::optional<AheadBuilder<MadeZoneSection>> made;   // its threads read the records: gone before the summary
-        for (qsizetype k = 0; k < sections; ++k) {
-            if (progress && progress->cancelled()) {
-                // The sections written so far stay; the summary tables are not filled.
-                return saveFilled(document, outPath, {FillStatus::Cancelled, QString()});
-            }
-            if (made) {
-                std::optional<MadeZoneSection> section = made->take(k);
-                if (section && section->filled.status == FillStatus::Completed
-                    && document.appendMadeSection(std::move(section->section))) {
-                    project.zones.record(k).runoffRows = std::move(section->runoffRows);
-                    continue;
-                }
-            }
-            FillOutcome filled;
-            document.appendFinishedSection(sectionText(k, project.zones.record(k).name),
-                                           [&] { filled = fillRecordMarkers(document, project.zones, k); });
-            if (filled.status != FillStatus::Completed)
-                return saveFilled(document, outPath, filled);
-            if (!made && k + 1 < sections && RecordMarkerFiller::buildingAhead()) {
-                maker = document.sectionMaker();
-                const ZoneList &zones = project.zones;
-                made.emplace(k + 1, sections, SectionsMadeAhead, std::max(1, QThread::idealThreadCount()),
-                             [&maker, &zones, &sectionText](qsizetype n) {
-                                 MadeZoneSection section;
-                                 ZoneRecord record = zones.record(n);
-                                 section.section = maker->make(sectionText(n, record.name), [&](DocxDocument &scratch) {
-                                     section.filled = fillZoneMarkers(scratch, record, n);
-                                 });
-                                 section.runoffRows = std::move(record.runoffRows);
-                                 return section;
-                             });
-            }
-        }
-    }
+    const FillOutcome sections = writeRecordSections(document, project, progress);
+    if (sections.status != FillStatus::Completed)
+        return saveFilled(document, outPath, sections);   // the summary tables are not filled
     if (progress)
         progress->step();
     const FillOutcome fill = fillMarkers(document, project, progress);
