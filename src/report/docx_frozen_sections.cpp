@@ -35,7 +35,9 @@ bool parse(QByteArrayView text, pugi::xml_document &into)
 template <typename Found>
 void forEachOutermostParagraph(QByteArrayView xml, Found found)
 {
-    const auto at = [&](qsizetype i, QByteArrayView what) { return xml.sliced(i).startsWith(what); };
+    const auto at = [&](qsizetype i, QByteArrayView what) {
+        return xml.size() - i >= what.size() && std::memcmp(xml.data() + i, what.data(), size_t(what.size())) == 0;
+    };
     const auto after = [&](qsizetype from, QByteArrayView end) {
         const qsizetype i = xml.indexOf(end, from);
         return i < 0 ? qsizetype(-1) : i + end.size();
@@ -51,7 +53,7 @@ void forEachOutermostParagraph(QByteArrayView xml, Found found)
             i = after(i + 2, ">");
         } else if (at(i, "</")) {
             const qsizetype end = after(i, ">");
-            if (end >= 0 && xml.sliced(i, end - i) == "</w:p>" && depth > 0 && --depth == 0)
+            if (end - i == 6 && at(i, "</w:p>") && depth > 0 && --depth == 0)
                 found(start, end);
             i = end;
         } else {
@@ -59,7 +61,7 @@ void forEachOutermostParagraph(QByteArrayView xml, Found found)
             while (j < xml.size() && xml[j] != '>' && xml[j] != '/' && xml[j] != ' ' && xml[j] != '\t'
                    && xml[j] != '\n' && xml[j] != '\r')
                 ++j;
-            const bool paragraph = xml.sliced(i + 1, j - i - 1) == "w:p";
+            const bool paragraph = j - i == 4 && xml[i + 1] == 'w' && xml[i + 2] == ':' && xml[i + 3] == 'p';
             char quote = 0;
             for (; j < xml.size() && (quote || xml[j] != '>'); ++j)
                 if (xml[j] == '"' || xml[j] == '\'')
@@ -218,18 +220,33 @@ void FrozenSections::edit(pugi::xml_node standIn, const std::function<bool(pugi:
     }
 }
 
-void FrozenSections::editParagraphs(pugi::xml_node standIn, const std::function<bool(QByteArrayView xml)> &worthReading,
+void FrozenSections::editParagraphs(pugi::xml_node standIn, const std::optional<std::vector<QByteArray>> &needles,
                                     const std::function<bool(pugi::xml_node paragraph)> &edit)
 {
     const auto [begin, end] = texts(standIn);
+    std::vector<qsizetype> hits;   // where the needles are, in order
     for (qsizetype i = begin; i < end; ++i) {
         QByteArray &text = texts_[size_t(i)];
+        hits.clear();
+        if (needles) {
+            for (const QByteArray &needle : *needles)
+                for (qsizetype at = text.indexOf(needle); at >= 0; at = text.indexOf(needle, at + 1))
+                    hits.push_back(at);
+            if (hits.empty())
+                continue;
+            std::sort(hits.begin(), hits.end());
+        }
         QByteArray written;
         qsizetype copied = 0;
+        size_t hit = 0;
         forEachOutermostParagraph(text, [&](qsizetype from, qsizetype to) {
+            while (hit < hits.size() && hits[hit] < from)
+                ++hit;
+            if (needles && (hit == hits.size() || hits[hit] >= to))
+                return;
             const QByteArrayView xml = QByteArrayView(text).sliced(from, to - from);
             pugi::xml_document scratch;
-            if (!worthReading(xml) || !parse(xml, scratch) || !edit(scratch.first_child()))
+            if (!parse(xml, scratch) || !edit(scratch.first_child()))
                 return;
             if (written.isEmpty())
                 written.reserve(text.size() + 512);   // the text and a few bookmarks, grown once

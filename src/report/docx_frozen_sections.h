@@ -11,6 +11,7 @@
 // One instruction for neighbours matters for memory: the XML library frees its memory a page
 // at a time, and a page holding one long-lived node (a stand-in per zone) would stay.
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 #include <pugixml.hpp>
@@ -46,11 +47,12 @@ public:
     // at them; when read returns true it changed them, and the text is written anew.
     void edit(pugi::xml_node standIn, const std::function<bool(pugi::xml_node root)> &read);
     // Reads, of each of a stand-in's texts, the paragraphs that are not inside another (text
-    // boxes), in order, one at a time: a paragraph whose XML worthReading accepts is read as an
-    // element and edited; when edit returns true it changed it, and the paragraph's text is
-    // written anew. For passes that look at a few paragraphs of every finished section: the
-    // rest of the text is neither read in nor written again.
-    void editParagraphs(pugi::xml_node standIn, const std::function<bool(QByteArrayView xml)> &worthReading,
+    // boxes), in order, one at a time: a paragraph whose XML holds one of the needles (every
+    // paragraph, without needles) is read as an element and edited; when edit returns true it
+    // changed it, and the paragraph's text is written anew. For passes that look at a few
+    // paragraphs of every finished section: the rest of the text is neither read in nor
+    // written again, and a text without a needle is not even walked.
+    void editParagraphs(pugi::xml_node standIn, const std::optional<std::vector<QByteArray>> &needles,
                         const std::function<bool(pugi::xml_node paragraph)> &edit);
     // The same for looking only, and only at the texts that hold needle's bytes.
     void read(pugi::xml_node standIn, QByteArrayView needle, const std::function<void(pugi::xml_node root)> &look) const;

@@ -367,9 +367,7 @@ private:
         const HeadingFilter filter = headingFilter(switches);
         for (pugi::xml_node child : root.children()) {
             if (FrozenSections::isStandIn(child)) {
-                sections_.editParagraphs(
-                    child, [&](QByteArrayView xml) { return filter.mayBeHeading(xml); },
-                    [&](pugi::xml_node p) { return takeHeading(p, switches, headings); });
+                sections_.editParagraphs(child, filter, [&](pugi::xml_node p) { return takeHeading(p, switches, headings); });
                 continue;
             }
             for (pugi::xml_node p : paragraphsOf(child))
@@ -395,38 +393,27 @@ private:
     // What a paragraph's XML must hold to be a heading: an outline level of its own, or a
     // style whose level is in range, which it names as w:val="id" (pugi writes every
     // attribute in double quotes). Without a style a paragraph has the default one: when that
-    // is a heading, every paragraph is read.
-    struct HeadingFilter {
-        bool everyParagraph = false;
-        bool ownOutlineLevels = false;
-        std::vector<QByteArray> styleValues;
-
-        bool mayBeHeading(QByteArrayView xml) const
-        {
-            if (everyParagraph || (ownOutlineLevels && xml.contains("<w:outlineLvl")))
-                return true;
-            for (const QByteArray &value : styleValues)
-                if (xml.contains(value))
-                    return true;
-            return false;
-        }
-    };
+    // is a heading, every paragraph is read (no needles).
+    using HeadingFilter = std::optional<std::vector<QByteArray>>;
 
     HeadingFilter headingFilter(const TocSwitches &switches) const
     {
         const auto inRange = [&](int level) { return level >= switches.from && level <= switches.to; };
-        HeadingFilter filter;
-        filter.everyParagraph = inRange(styles_.level(QString(), switches));
-        filter.ownOutlineLevels = switches.outlineLevels;
+        if (inRange(styles_.level(QString(), switches)))
+            return std::nullopt;
+        std::vector<QByteArray> needles;
+        if (switches.outlineLevels)
+            needles.push_back("<w:outlineLvl");
         static const QRegularExpression escaped(u"[&<>\"'\\x00-\\x1f]"_s);
         for (const QString &id : styles_.ids()) {
             if (!inRange(styles_.level(id, switches)))
                 continue;
             // An id the writer escapes is not looked for as written: every paragraph is read.
-            filter.everyParagraph = filter.everyParagraph || id.contains(escaped);
-            filter.styleValues.push_back("w:val=\"" + id.toUtf8() + '"');
+            if (id.contains(escaped))
+                return std::nullopt;
+            needles.push_back("w:val=\"" + id.toUtf8() + '"');
         }
-        return filter;
+        return needles;
     }
 
     int levelOf(pugi::xml_node paragraph, const TocSwitches &switches)
