@@ -309,13 +309,19 @@ std::shared_ptr<const CopyTexts> BlockExpander::apartTexts(const QStringList &pr
         return nullptr;
     QByteArray text;
     ByteArrayXmlWriter writer(text);
-    for (pugi::xml_node node : pristine_.children())
-        if (!(openLast && node == last))
-            node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    const char *firstBlock = nullptr;
+    for (pugi::xml_node node : pristine_.children()) {
+        if (openLast && node == last)
+            continue;
+        node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+        for (const char *name : {"w:p", "w:tbl", "w:sdt"})
+            if (!firstBlock && node.type() == pugi::node_element && is(node, name))
+                firstBlock = name;
+    }
     QList<QByteArray> utf8;
     for (const QString &prefix : prefixes)
         utf8.append(prefix.toUtf8());
-    return std::make_shared<const CopyTexts>(std::move(text), std::move(utf8));
+    return std::make_shared<const CopyTexts>(std::move(text), std::move(utf8), firstBlock);
 }
 
 void BlockExpander::dropBlankOpen()

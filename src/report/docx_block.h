@@ -28,13 +28,20 @@ std::int64_t blockNodeCount(pugi::xml_node body, const MarkerPlace &start, const
 // without the empty paragraph the next copy's joining removes). Immutable: any thread may ask.
 class CopyTexts {
 public:
-    CopyTexts(QByteArray pristine, QList<QByteArray> prefixes) : pristine_(std::move(pristine)), prefixes_(std::move(prefixes)) {}
+    CopyTexts(QByteArray pristine, QList<QByteArray> prefixes, const char *firstBlock)
+        : pristine_(std::move(pristine)), prefixes_(std::move(prefixes)), firstBlock_(firstBlock)
+    {
+    }
     qsizetype count() const { return prefixes_.size(); }
     QByteArray copy(qsizetype copy) const;
+    // The name of a copy's first block element (w:p, w:tbl or w:sdt), or null: all that
+    // filling the copy before it sees of a copy.
+    const char *firstBlock() const { return firstBlock_; }
 
 private:
     QByteArray pristine_;          // numbered with the placeholder
     QList<QByteArray> prefixes_;   // UTF-8
+    const char *firstBlock_;
 };
 
 // A caller that makes copies apart from the body (each in a small document of its own, on

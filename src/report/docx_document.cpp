@@ -902,7 +902,7 @@ private:
     }
 
     // Copy number copy, in a small document holding a block named previous, the copy and
-    // the next copy; filled if fill.
+    // the next copy's first block; filled if fill.
     MadeCopy make(const CopyTexts &source, const QByteArray &cellStyle, qsizetype copy, const char *previous,
                   bool sectionEnd, bool fill) const
     {
@@ -911,7 +911,9 @@ private:
         QByteArray xml = "<w:document><w:body>";
         if (previous)
             xml += '<' + QByteArray(previous) + "/>";
-        xml += "<?drellow-copy?>" + source.copy(copy) + "<?drellow-copy?>" + source.copy(copy + 1);
+        xml += "<?drellow-copy?>" + source.copy(copy) + "<?drellow-copy?>";
+        if (source.firstBlock())   // the next copy, as far as filling this one looks at it
+            xml += '<' + QByteArray(source.firstBlock()) + "/>";
         xml += sectionEnd ? "<w:sectPr/></w:body></w:document>" : "</w:body></w:document>";
         auto impl = std::make_unique<Impl>();
         if (!impl->doc.load_buffer(xml.constData(), size_t(xml.size()), ParseOptions | pugi::parse_pi))
