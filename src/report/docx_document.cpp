@@ -805,9 +805,11 @@ void DocxDocument::Impl::takeIn(pugi::xml_node parent, pugi::xml_node before, Ma
         table.bytes = QByteArray(table.bytes.constData(), table.bytes.size());
         tables.add(std::move(table));
     }
-    QByteArray text = DeferredTables::renumbered(section.text, offset);
-    sections.insert(parent, before, text.isSharedWith(section.text) ? QByteArray(text.constData(), text.size()) : text,
-                    section.first, section.last);
+    // With room for what the contents add to a heading, its bookmark, in place.
+    QByteArray text;
+    text.reserve(section.text.size() + 256);
+    text.append(DeferredTables::renumbered(section.text, offset));
+    sections.insert(parent, before, std::move(text), section.first, section.last);
 }
 
 // The first occurrence of marker on editable text after position afterPos of paragraph

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <tuple>
 #include "report/docx_xml.h"
 
 namespace drellow::docx {
@@ -236,8 +237,10 @@ void FrozenSections::editParagraphs(pugi::xml_node standIn, const std::optional<
                 continue;
             std::sort(hits.begin(), hits.end());
         }
-        QByteArray written;
-        qsizetype copied = 0;
+        // The paragraphs written anew go in afterwards, the last first, into the text where it
+        // is: a text rebuilt elsewhere would leave its old place free among the texts kept, in
+        // pieces too small for what the document needs next.
+        std::vector<std::tuple<qsizetype, qsizetype, QByteArray>> rewritten;
         size_t hit = 0;
         forEachOutermostParagraph(text, [&](qsizetype from, qsizetype to) {
             while (hit < hits.size() && hits[hit] < from)
@@ -248,16 +251,12 @@ void FrozenSections::editParagraphs(pugi::xml_node standIn, const std::optional<
             pugi::xml_document scratch;
             if (!parse(xml, scratch) || !edit(scratch.first_child()))
                 return;
-            if (written.isEmpty())
-                written.reserve(text.size() + 512);   // the text and a few bookmarks, grown once
-            written.append(QByteArrayView(text).sliced(copied, from - copied));
-            print(scratch.first_child(), written);
-            copied = to;
+            QByteArray paragraph;
+            print(scratch.first_child(), paragraph);
+            rewritten.emplace_back(from, to, std::move(paragraph));
         });
-        if (copied > 0) {
-            written.append(QByteArrayView(text).sliced(copied));
-            text = std::move(written);
-        }
+        for (auto it = rewritten.rbegin(); it != rewritten.rend(); ++it)
+            text.replace(std::get<0>(*it), std::get<1>(*it) - std::get<0>(*it), std::get<2>(*it));
     }
 }
 
