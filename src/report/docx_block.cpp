@@ -80,8 +80,6 @@ public:
     // What joining the first copy does to the paragraph left open by the block: for copies
     // made apart, which join nothing.
     void dropBlankOpen();
-    // The name of the block element before node's place (null node: the end), or null.
-    const char *blockBefore(pugi::xml_node node) const;
 
 private:
     pugi::xml_node body_;
@@ -331,19 +329,6 @@ void BlockExpander::dropBlankOpen()
     open_ = pugi::xml_node();
 }
 
-const char *BlockExpander::blockBefore(pugi::xml_node node) const
-{
-    for (node = node ? node.previous_sibling() : body_.last_child(); node; node = node.previous_sibling()) {
-        if (const char *edge = FrozenSections::edgeBlock(node, false))
-            return edge;
-        if (node.type() == pugi::node_element)
-            for (const char *name : {"w:p", "w:tbl", "w:sdt"})
-                if (is(node, name))
-                    return name;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 QByteArray CopyTexts::copy(qsizetype copy) const
@@ -474,7 +459,7 @@ void expandBlock(pugi::xml_node body, const MarkerPlace &start, const MarkerPlac
         expander.dropBlankOpen();
         const pugi::xml_node before = expander.sectionProperties();
         firstInBody = copyPrefixes.size() - 1;
-        apart->start(texts, firstInBody, expander.blockBefore(before));
+        apart->start(texts, firstInBody);
         for (qsizetype i = 0; i < firstInBody; ++i)
             apart->take(i, body, before);
     }

@@ -49,9 +49,8 @@ private:
 class ApartCopies {
 public:
     virtual ~ApartCopies() = default;
-    // Copies [0, count) are to be made apart from texts; previous: the name of the block
-    // element before the first one's place (null for none).
-    virtual void start(std::shared_ptr<const CopyTexts> texts, qsizetype count, const char *previous) = 0;
+    // Copies [0, count) are to be made apart from texts.
+    virtual void start(std::shared_ptr<const CopyTexts> texts, qsizetype count) = 0;
     // Copy number copy, finished, goes in before `before` (null: at the end of parent), after
     // the copies before it. Must not throw.
     virtual void take(qsizetype copy, pugi::xml_node parent, pugi::xml_node before) = 0;

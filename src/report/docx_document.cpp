@@ -863,7 +863,7 @@ private:
         bool made = false;
     };
 
-    void start(std::shared_ptr<const CopyTexts> texts, qsizetype count, const char *) override
+    void start(std::shared_ptr<const CopyTexts> texts, qsizetype count) override
     {
         texts_ = std::move(texts);
         count_ = count;
