@@ -874,7 +874,7 @@ private:
     void take(qsizetype copy, pugi::xml_node parent, pugi::xml_node before) override
     {
         const bool fill = apartFill_->wanted(copy);
-        const char *previous = previousBlockAt(parent, before);
+        const char *previous = staticName(previousBlockAt(parent, before));
         std::optional<MadeCopy> made = made_ ? made_->take(copy) : std::nullopt;
         if (!made || !made->made || !fill || !sameName(made->previous, previous))
             made = make(*texts_, d_.cellStyle, copy, previous, sectionEnd_, fill);
@@ -888,7 +888,7 @@ private:
             // The first copy, made here, shows what a filled copy ends with: every later one
             // is made on other threads as if after such a copy (and made again here should
             // one turn out otherwise).
-            startMaking(copy + 1, made->made ? made->section.last : previous);
+            startMaking(copy + 1, made->section.last ? made->section.last : previous);
         }
     }
 
@@ -927,9 +927,12 @@ private:
         if (fill)
             made.taken = apartFill_->fill(copy, scratch);
         Impl &s = *scratch.d;
-        const pugi::xml_node begin = s.body.find_child([](pugi::xml_node n) { return n.type() == pugi::node_pi; });
+        const auto isBoundary = [](pugi::xml_node n) {
+            return n.type() == pugi::node_pi && std::strcmp(n.name(), "drellow-copy") == 0;
+        };
+        const pugi::xml_node begin = s.body.find_child(isBoundary);
         pugi::xml_node end = begin.next_sibling();
-        while (end && !(end.type() == pugi::node_pi && std::strcmp(end.name(), "drellow-copy") == 0))
+        while (end && !isBoundary(end))
             end = end.next_sibling();
         if (!begin || !end)
             return made;
@@ -950,6 +953,15 @@ private:
     }
 
     static bool sameName(const char *a, const char *b) { return a == b || (a && b && std::strcmp(a, b) == 0); }
+
+    // A block's name as a constant: the other threads read it while this one edits the body.
+    static const char *staticName(const char *name)
+    {
+        for (const char *known : {"w:p", "w:tbl", "w:sdt"})
+            if (sameName(name, known))
+                return known;
+        return nullptr;
+    }
 
     // Enough to keep every thread busy, a few megabytes.
     static constexpr qsizetype CopiesMadeAhead = 64;
