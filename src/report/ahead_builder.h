@@ -14,9 +14,17 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include <QThread>
 #include <QtGlobal>
 
 namespace drellow {
+
+// Threads for work spread over the processors: one a processor, at most eight (more gain
+// little against what the document's thread does in order, and cost memory).
+inline int processorThreads()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 8);
+}
 
 template <typename Value>
 class AheadBuilder {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <QThread>
 #include <vector>
 #include <pugixml.hpp>
 #include "report/ahead_builder.h"
@@ -469,6 +468,16 @@ const char *previousBlock(pugi::xml_node node)
     return nullptr;
 }
 
+// A block's name as a constant (null for any other): other threads read it while this one
+// edits the body, and names compare as pointers.
+const char *blockNameConstant(const char *name)
+{
+    for (const char *known : {"w:p", "w:tbl", "w:sdt"})
+        if (name && std::strcmp(name, known) == 0)
+            return known;
+    return nullptr;
+}
+
 // Whether some text starts with one of the prefixes; a lookup per prefix length, not per prefix.
 bool anyStartsWithOneOf(const QSet<QString> &texts, const QStringList &prefixes)
 {
@@ -722,12 +731,14 @@ QByteArray bodyEnd(pugi::xml_node body, pugi::xml_node *open = nullptr)
 } // namespace
 
 struct DocxDocument::SectionMaker::Skeleton {
-    QByteArray end;         // bodyEnd of the document when the maker was made
+    QByteArray end;                    // bodyEnd of the document when the maker was made
+    const char *previous = nullptr;    // the block before that end
     QByteArray cellStyle;
 };
 
 struct DocxDocument::MadeSection::Content {
     QByteArray endBefore;   // the document's end it was made for
+    const char *previousBefore = nullptr;   // and the block before that end
     QByteArray text;        // the finished stretch
     const char *first = nullptr;
     const char *last = nullptr;
@@ -742,7 +753,9 @@ DocxDocument::MadeSection::~MadeSection() = default;
 DocxDocument::SectionMaker DocxDocument::sectionMaker() const
 {
     auto skeleton = std::make_shared<SectionMaker::Skeleton>();
-    skeleton->end = bodyEnd(d->body);
+    pugi::xml_node open;
+    skeleton->end = bodyEnd(d->body, &open);
+    skeleton->previous = open ? blockNameConstant(previousBlock(open)) : nullptr;
     skeleton->cellStyle = d->cellStyle;
     SectionMaker maker;
     maker.skeleton_ = std::move(skeleton);
@@ -755,10 +768,13 @@ DocxDocument::MadeSection DocxDocument::SectionMaker::make(QStringView text,
     MadeSection made;
     if (!skeleton_ || skeleton_->end.isEmpty())
         return made;
-    // A paragraph stands before the end, as the sections before it do in the document: what
-    // is placed at the section's start may look at the block before it.
+    // The block before the end stands before it, as in the document: what is placed at the
+    // section's start may look at it.
     auto impl = std::make_unique<Impl>();
-    const QByteArray xml = "<w:document><w:body><w:p/>" + skeleton_->end + "</w:body></w:document>";
+    QByteArray xml = "<w:document><w:body>";
+    if (skeleton_->previous)
+        xml += '<' + QByteArray(skeleton_->previous) + "/>";
+    xml += skeleton_->end + "</w:body></w:document>";
     if (!impl->doc.load_buffer(xml.constData(), size_t(xml.size()), ParseOptions))
         return made;
     impl->body = impl->doc.document_element().child("w:body");
@@ -767,14 +783,18 @@ DocxDocument::MadeSection DocxDocument::SectionMaker::make(QStringView text,
     DocxDocument scratch(std::move(impl));
     scratch.appendFinishedSection(text, [&] { fill(scratch); });
 
-    // The body is now the paragraph before, the section's stand-in and the end, which must be
-    // the end it began with.
-    const pugi::xml_node standIn = scratch.d->body.first_child().next_sibling();
+    // The body is now the block before, the section's stand-in and the end, which must be the
+    // end it began with.
+    pugi::xml_node open;
+    if (bodyEnd(scratch.d->body, &open) != skeleton_->end)
+        return made;
+    const pugi::xml_node standIn = open.previous_sibling();
     const auto [begin, end] = scratch.d->sections.texts(standIn);
-    if (end != begin + 1 || bodyEnd(scratch.d->body) != skeleton_->end)
+    if (end != begin + 1 || standIn.previous_sibling() != (skeleton_->previous ? scratch.d->body.first_child() : pugi::xml_node()))
         return made;
     auto content = std::make_unique<MadeSection::Content>();
     content->endBefore = skeleton_->end;
+    content->previousBefore = skeleton_->previous;
     content->text = scratch.d->sections.text(begin);
     content->first = FrozenSections::edgeBlock(standIn, true);
     content->last = FrozenSections::edgeBlock(standIn, false);
@@ -789,7 +809,7 @@ bool DocxDocument::appendMadeSection(MadeSection section)
         return false;
     MadeSection::Content &content = *section.content_;
     pugi::xml_node open;
-    if (bodyEnd(d->body, &open) != content.endBefore)
+    if (bodyEnd(d->body, &open) != content.endBefore || blockNameConstant(previousBlock(open)) != content.previousBefore)
         return false;
     d->takeIn(open.parent(), open, content);
     return true;
@@ -874,7 +894,7 @@ private:
     void take(qsizetype copy, pugi::xml_node parent, pugi::xml_node before) override
     {
         const bool fill = apartFill_->wanted(copy);
-        const char *previous = staticName(previousBlockAt(parent, before));
+        const char *previous = blockNameConstant(previousBlockAt(parent, before));
         std::optional<MadeCopy> made = made_ ? made_->take(copy) : std::nullopt;
         if (!made || !made->made || !fill || !sameName(made->previous, previous))
             made = make(*texts_, d_.cellStyle, copy, previous, sectionEnd_, fill);
@@ -897,7 +917,7 @@ private:
         const CopyTexts &source = *texts_;
         const QByteArray cellStyle = d_.cellStyle;
         const bool sectionEnd = sectionEnd_;
-        made_.emplace(first, count_, CopiesMadeAhead, std::max(1, QThread::idealThreadCount()),
+        made_.emplace(first, count_, CopiesMadeAhead, processorThreads(),
                       [this, &source, cellStyle, previous, sectionEnd](qsizetype copy) {
                           return make(source, cellStyle, copy, previous, sectionEnd, true);
                       });
@@ -954,14 +974,6 @@ private:
 
     static bool sameName(const char *a, const char *b) { return a == b || (a && b && std::strcmp(a, b) == 0); }
 
-    // A block's name as a constant: the other threads read it while this one edits the body.
-    static const char *staticName(const char *name)
-    {
-        for (const char *known : {"w:p", "w:tbl", "w:sdt"})
-            if (sameName(name, known))
-                return known;
-        return nullptr;
-    }
 
     // Enough to keep every thread busy, a few megabytes.
     static constexpr qsizetype CopiesMadeAhead = 64;

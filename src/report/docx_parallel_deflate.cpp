@@ -7,11 +7,11 @@
 #include <new>
 #include <stdexcept>
 #include <vector>
-#include <QThread>
 #include <QThreadPool>
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <zlib.h>
+#include "report/ahead_builder.h"
 #include "report/docx_package.h"
 
 using namespace Qt::StringLiterals;
@@ -87,7 +87,7 @@ std::optional<DeflatedPart> deflateInParallel(PartStream &stream, int level, QSt
 {
     const quint64 announced = stream.size();
     stream.rewind();
-    const int workers = std::clamp(QThread::idealThreadCount(), 1, 8);
+    const int workers = processorThreads();
 
     DeflatedPart part;
     QString why;

@@ -12,7 +12,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <optional>
@@ -112,7 +111,7 @@ FillOutcome writeRecordSections(DocxDocument &document, ProjectModel &project, R
         if (!made && k + 1 < sections && RecordMarkerFiller::buildingAhead()) {
             maker = document.sectionMaker();
             const ZoneList &zones = project.zones;
-            made.emplace(k + 1, sections, SectionsMadeAhead, std::max(1, QThread::idealThreadCount()),
+            made.emplace(k + 1, sections, SectionsMadeAhead, processorThreads(),
                          [&maker, &zones](qsizetype n) {
                              MadeZoneSection section;
                              ZoneRecord record = zones.record(n);
