@@ -431,6 +431,11 @@ QSet<QString> DocxDocument::markerTokens() const
     return d->index.tokens();
 }
 
+QSet<QString> DocxDocument::openMarkerTokens() const
+{
+    return d->index.tokens();
+}
+
 QString DocxDocument::literal(const QString &text)
 {
     return literalText(text);

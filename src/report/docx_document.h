@@ -62,6 +62,8 @@ public:
 
     // Every distinct token "【*...*】" the document's text holds now.
     QSet<QString> markerTokens() const;
+    // The same for the text marker passes see: all but the finished sections.
+    QSet<QString> openMarkerTokens() const;
 
     // text as it is to be inserted when it comes from outside the template (a zone name, a
     // value): it reads and saves as itself, but no later search finds a marker in it.

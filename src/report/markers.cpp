@@ -168,6 +168,22 @@ void WritePollutionProcess(DocxDocument &document, ZoneList &zones)
     sitePass();
 }
 
+// The records k whose markers 【*k-...*】 the passes still see.
+QSet<qsizetype> recordsWithMarkers(const DocxDocument &document)
+{
+    QSet<qsizetype> records;
+    for (const QString &token : document.openMarkerTokens()) {
+        qsizetype end = 2;   // after "【*"
+        while (end < token.size() && token[end].isDigit() && token[end].unicode() < 128)
+            ++end;
+        bool number = false;
+        const qsizetype k = end > 2 && end < token.size() && token[end] == u'-' ? token.sliced(2, end - 2).toLongLong(&number) : -1;
+        if (number)
+            records.insert(k);
+    }
+    return records;
+}
+
 // Record k's zone name and variable values, keyed by marker (k < 0: the plain markers).
 QHash<QString, QString> recordValues(const ZoneRecord &record, int k)
 {
@@ -587,7 +603,12 @@ FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportPro
         document.replaceMarkers(recordValues(zones.site(), -1));
         step(progress);
 
+        // Only records with a marker left get their values made (the sections of thousands
+        // of zones were filled as they were written).
+        const QSet<qsizetype> left = recordsWithMarkers(document);
         for (qsizetype k = 0; k < zones.count(); ++k) {
+            if (!left.contains(k))
+                continue;
             if (stopRequested(progress))
                 return cancelled;
             document.replaceMarkers(recordValues(zones.record(k), int(k)));
