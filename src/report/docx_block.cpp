@@ -448,11 +448,11 @@ void expandBlock(pugi::xml_node body, const MarkerPlace &start, const MarkerPlac
     // A contents field in the block is filled by a pass over the whole body, which must find
     // it in every copy: such copies are not finished.
     std::optional<CopyFinisher> finisher;
+    const bool mayFinish = copies && !copyPrefixes.isEmpty() && !holdsTableOfContents(expander.pristine());
     if (copies && !copyPrefixes.isEmpty())
-        finisher.emplace(*copies, !holdsTableOfContents(expander.pristine()));
+        finisher.emplace(*copies, mayFinish);
     qsizetype firstInBody = 0;
-    ApartCopies *apart = finisher && copyPrefixes.size() >= 3 && !holdsTableOfContents(expander.pristine())
-                             ? copies->apart() : nullptr;
+    ApartCopies *apart = mayFinish && copyPrefixes.size() >= 3 ? copies->apart() : nullptr;
     if (const auto texts = apart ? expander.apartTexts(copyPrefixes) : nullptr) {
         // All copies but the last are made apart and taken in here in order; the last one is
         // made in the body, where what follows the block is.

@@ -237,12 +237,14 @@ struct DocxDocument::Impl {
     }
 
     struct TablePlacement;
-    int placeEverywhere(QStringView marker, TablePlacement &placement);
     int placeTables(pugi::xml_node paragraph, const QString &needle, TablePlacement &placement);
     pugi::xml_node placeTableAt(pugi::xml_node paragraph, const ParagraphText &text, int pos, int length,
                                 TablePlacement &placement);
     pugi::xml_node insertTableAfter(pugi::xml_node paragraph, TablePlacement &placement);
     int fillTokens(pugi::xml_node paragraph, const QHash<QString, QString> &values);
+    // A small document of the given body, writing tables as one with cellStyle: where a
+    // section or a copy is made apart from its document. Null when the body cannot be read.
+    static std::optional<DocxDocument> scratch(const QByteArray &body, const QByteArray &cellStyle);
     // A stretch finished in another document goes in before `before` (null: at the end).
     void takeIn(pugi::xml_node parent, pugi::xml_node before, MadeSection::Content &section);
     pugi::xml_node append(QStringView text);
@@ -462,15 +464,21 @@ const char *nextBlock(pugi::xml_node node)
     return nullptr;
 }
 
-const char *previousBlock(pugi::xml_node node)
+// The name of the last block from node back (node included), or null.
+const char *blockFrom(pugi::xml_node node)
 {
-    for (node = node.previous_sibling(); node; node = node.previous_sibling()) {
+    for (; node; node = node.previous_sibling()) {
         if (const char *edge = FrozenSections::edgeBlock(node, false))
             return edge;
         if (isBlock(node, false))
             return node.name();
     }
     return nullptr;
+}
+
+const char *previousBlock(pugi::xml_node node)
+{
+    return blockFrom(node.previous_sibling());
 }
 
 // A block's name as a constant (null for any other): other threads read it while this one
@@ -500,15 +508,7 @@ bool anyStartsWithOneOf(const QSet<QString> &texts, const QStringList &prefixes)
 // The block before `before`'s place among parent's children (null before: the end).
 const char *previousBlockAt(pugi::xml_node parent, pugi::xml_node before)
 {
-    if (before)
-        return previousBlock(before);
-    for (pugi::xml_node node = parent.last_child(); node; node = node.previous_sibling()) {
-        if (const char *edge = FrozenSections::edgeBlock(node, false))
-            return edge;
-        if (isBlock(node, false))
-            return node.name();
-    }
-    return nullptr;
+    return blockFrom(before ? before.previous_sibling() : parent.last_child());
 }
 
 bool isNamed(const char *name, const char *wanted)
@@ -556,36 +556,7 @@ struct DocxDocument::Impl::TablePlacement {
     const DocTable &table;
     bool asElements = holdsMarkerBracket(table);
     int deferred = -1;
-    std::optional<PackedTable> packed = std::nullopt;   // packed beforehand
 };
-
-struct DocxDocument::PreparedTable::Content {
-    DocTable table{0, 0};                 // for a table that goes in as elements
-    std::optional<PackedTable> packed;    // for any other
-};
-
-DocxDocument::PreparedTable::PreparedTable() = default;
-DocxDocument::PreparedTable::PreparedTable(PreparedTable &&) noexcept = default;
-DocxDocument::PreparedTable &DocxDocument::PreparedTable::operator=(PreparedTable &&) noexcept = default;
-DocxDocument::PreparedTable::~PreparedTable() = default;
-
-DocxDocument::PreparedTable DocxDocument::TablePreparer::operator()(const DocTable &table) const
-{
-    PreparedTable prepared;
-    prepared.content_ = std::make_unique<PreparedTable::Content>();
-    if (holdsMarkerBracket(table))
-        prepared.content_->table = table;
-    else
-        prepared.content_->packed = packTable(table, cellStyle_);
-    return prepared;
-}
-
-DocxDocument::TablePreparer DocxDocument::tablePreparer() const
-{
-    TablePreparer preparer;
-    preparer.cellStyle_ = d->cellStyle;
-    return preparer;
-}
 
 pugi::xml_node DocxDocument::Impl::insertTableAfter(pugi::xml_node paragraph, TablePlacement &placement)
 {
@@ -595,7 +566,7 @@ pugi::xml_node DocxDocument::Impl::insertTableAfter(pugi::xml_node paragraph, Ta
         return tbl;
     }
     if (placement.deferred < 0)
-        placement.deferred = tables.add(placement.packed ? std::move(*placement.packed) : packTable(placement.table, cellStyle));
+        placement.deferred = tables.add(packTable(placement.table, cellStyle));
     return tables.insertStandIn(paragraph.parent(), paragraph, placement.deferred);
 }
 
@@ -637,30 +608,16 @@ int DocxDocument::Impl::placeTables(pugi::xml_node paragraph, const QString &nee
     return placed;
 }
 
-int DocxDocument::Impl::placeEverywhere(QStringView marker, TablePlacement &placement)
+int DocxDocument::replaceWithTable(QStringView marker, const DocTable &table)
 {
     if (marker.isEmpty())
         return 0;
     const QString needle = marker.toString();
-    int total = 0;
-    for (pugi::xml_node p : inDocumentOrder(paragraphsFor(needle), body))
-        total += placeTables(p, needle, placement);
-    return total;
-}
-
-int DocxDocument::replaceWithTable(QStringView marker, const DocTable &table)
-{
     Impl::TablePlacement placement{table};
-    return d->placeEverywhere(marker, placement);
-}
-
-int DocxDocument::replaceWithTable(QStringView marker, PreparedTable table)
-{
-    if (!table.content_)
-        return 0;
-    PreparedTable::Content &content = *table.content_;
-    Impl::TablePlacement placement{content.table, !content.packed, -1, std::move(content.packed)};
-    return d->placeEverywhere(marker, placement);
+    int total = 0;
+    for (pugi::xml_node p : inDocumentOrder(d->paragraphsFor(needle), d->body))
+        total += d->placeTables(p, needle, placement);
+    return total;
 }
 
 // Appends text to the last paragraph of the body (a new one when the body ends otherwise);
@@ -707,6 +664,18 @@ void DocxDocument::appendFinishedSection(QStringView text, const std::function<v
 }
 
 // ---- Sections made apart ------------------------------------------------------------------
+
+std::optional<DocxDocument> DocxDocument::Impl::scratch(const QByteArray &body, const QByteArray &cellStyle)
+{
+    auto impl = std::make_unique<Impl>();
+    const QByteArray xml = "<w:document><w:body>" + body + "</w:body></w:document>";
+    if (!impl->doc.load_buffer(xml.constData(), size_t(xml.size()), ParseOptions | pugi::parse_pi))
+        return std::nullopt;
+    impl->body = impl->doc.document_element().child("w:body");
+    impl->index = ParagraphIndex(impl->body);
+    impl->cellStyle = cellStyle;
+    return DocxDocument(std::move(impl));
+}
 
 namespace {
 
@@ -775,17 +744,13 @@ DocxDocument::MadeSection DocxDocument::SectionMaker::make(QStringView text,
         return made;
     // The block before the end stands before it, as in the document: what is placed at the
     // section's start may look at it.
-    auto impl = std::make_unique<Impl>();
-    QByteArray xml = "<w:document><w:body>";
+    QByteArray body;
     if (skeleton_->previous)
-        xml += '<' + QByteArray(skeleton_->previous) + "/>";
-    xml += skeleton_->end + "</w:body></w:document>";
-    if (!impl->doc.load_buffer(xml.constData(), size_t(xml.size()), ParseOptions))
+        body += '<' + QByteArray(skeleton_->previous) + "/>";
+    std::optional<DocxDocument> small = Impl::scratch(body + skeleton_->end, skeleton_->cellStyle);
+    if (!small)
         return made;
-    impl->body = impl->doc.document_element().child("w:body");
-    impl->index = ParagraphIndex(impl->body);
-    impl->cellStyle = skeleton_->cellStyle;
-    DocxDocument scratch(std::move(impl));
+    DocxDocument &scratch = *small;
     scratch.appendFinishedSection(text, [&] { fill(scratch); });
 
     // The body is now the block before, the section's stand-in and the end, which must be the
@@ -935,20 +900,18 @@ private:
     {
         MadeCopy made;
         made.previous = previous;
-        QByteArray xml = "<w:document><w:body>";
+        QByteArray body;
         if (previous)
-            xml += '<' + QByteArray(previous) + "/>";
-        xml += "<?drellow-copy?>" + source.copy(copy) + "<?drellow-copy?>";
+            body += '<' + QByteArray(previous) + "/>";
+        body += "<?drellow-copy?>" + source.copy(copy) + "<?drellow-copy?>";
         if (source.firstBlock())   // the next copy, as far as filling this one looks at it
-            xml += '<' + QByteArray(source.firstBlock()) + "/>";
-        xml += sectionEnd ? "<w:sectPr/></w:body></w:document>" : "</w:body></w:document>";
-        auto impl = std::make_unique<Impl>();
-        if (!impl->doc.load_buffer(xml.constData(), size_t(xml.size()), ParseOptions | pugi::parse_pi))
+            body += '<' + QByteArray(source.firstBlock()) + "/>";
+        if (sectionEnd)
+            body += "<w:sectPr/>";
+        std::optional<DocxDocument> small = Impl::scratch(body, cellStyle);
+        if (!small)
             return made;
-        impl->body = impl->doc.document_element().child("w:body");
-        impl->index = ParagraphIndex(impl->body);
-        impl->cellStyle = cellStyle;
-        DocxDocument scratch(std::move(impl));
+        DocxDocument &scratch = *small;
         if (fill)
             made.taken = apartFill_->fill(copy, scratch);
         Impl &s = *scratch.d;

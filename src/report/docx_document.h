@@ -74,34 +74,6 @@ public:
     // paragraph must follow the table (end of a cell or of the body, before another table).
     int replaceWithTable(QStringView marker, const DocTable &table);
 
-    // A table made ready for this document's replaceWithTable beforehand, on any thread: packed
-    // as the document keeps it, or kept whole when its cells hold "【" (it then goes in as
-    // elements, for later searches to find).
-    class PreparedTable {
-    public:
-        PreparedTable();
-        PreparedTable(PreparedTable &&) noexcept;
-        PreparedTable &operator=(PreparedTable &&) noexcept;
-        ~PreparedTable();
-
-    private:
-        friend class DocxDocument;
-        struct Content;
-        std::unique_ptr<Content> content_;
-    };
-    // Prepares tables as this document would pack them; a copy of what it needs, so that it
-    // may be used on another thread while the document is edited, and outlive it.
-    class TablePreparer {
-    public:
-        PreparedTable operator()(const DocTable &table) const;
-
-    private:
-        friend class DocxDocument;
-        QByteArray cellStyle_;
-    };
-    TablePreparer tablePreparer() const;
-    int replaceWithTable(QStringView marker, PreparedTable table);
-
     // Appends text at the end of the main text ("\r\n", "\r", "\n" start new paragraphs).
     void appendText(QStringView text);
 

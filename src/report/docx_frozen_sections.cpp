@@ -207,20 +207,6 @@ std::pair<qsizetype, qsizetype> FrozenSections::texts(pugi::xml_node standIn) co
     return {begin, std::clamp<qsizetype>(value->end, begin, count)};
 }
 
-void FrozenSections::edit(pugi::xml_node standIn, const std::function<bool(pugi::xml_node root)> &read)
-{
-    const auto [begin, end] = texts(standIn);
-    for (qsizetype i = begin; i < end; ++i) {
-        QByteArray &text = texts_[size_t(i)];
-        pugi::xml_document scratch;
-        if (!parse(text, scratch) || !read(scratch))
-            continue;
-        text.clear();
-        for (pugi::xml_node node : scratch.children())
-            print(node, text);
-    }
-}
-
 void FrozenSections::editParagraphs(pugi::xml_node standIn, const std::optional<std::vector<QByteArray>> &needles,
                                     const std::function<bool(pugi::xml_node paragraph)> &edit)
 {

@@ -43,9 +43,6 @@ public:
     std::pair<qsizetype, qsizetype> texts(pugi::xml_node standIn) const;
     const QByteArray &text(qsizetype number) const { return texts_[size_t(number)]; }
 
-    // Reads each of a stand-in's texts as elements under a scratch root and lets read look
-    // at them; when read returns true it changed them, and the text is written anew.
-    void edit(pugi::xml_node standIn, const std::function<bool(pugi::xml_node root)> &read);
     // Reads, of each of a stand-in's texts, the paragraphs that are not inside another (text
     // boxes), in order, one at a time: a paragraph whose XML holds one of the needles (every
     // paragraph, without needles) is read as an element and edited; when edit returns true it

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <atomic>
-#include <bitset>
 #include <charconv>
 #include <exception>
 #include <functional>
@@ -11,7 +10,6 @@
 #include <QHash>
 #include <QSet>
 #include "core/input_limits.h"
-#include "report/ahead_builder.h"
 #include "report/report_content.h"
 
 using namespace Qt::StringLiterals;
@@ -240,9 +238,7 @@ constexpr std::array<RecordStep, 11> RecordSteps{{
     {&RainfallCoefficientProcess, false},
     {&FlowCoefficientProcess, false},
 }};
-constexpr size_t SurfaceStep = 1;     // its builder changes the record
 constexpr size_t PollutionStep = 5;   // the site's combines the zones'
-using StepSet = std::bitset<RecordSteps.size()>;
 
 QString stepMarker(size_t step, qsizetype k)
 {
@@ -251,188 +247,68 @@ QString stepMarker(size_t step, qsizetype k)
 
 // What one step puts in place of its marker: a table, or a text as it is inserted.
 struct StepContent {
-    std::optional<DocxDocument::PreparedTable> table;
+    std::optional<DocTable> table;
     QString text;
 };
 
-StepContent buildStep(size_t step, ZoneRecord &record, const DocxDocument::TablePreparer &prepare)
+StepContent buildStep(size_t step, ZoneRecord &record)
 {
     const RecordPart &part = *RecordSteps[step].part;
     if (part.table)
-        return {prepare(literalTable(part.table(record))), QString()};
+        return {literalTable(part.table(record)), QString()};
     const QString text = part.text(record);
     return {std::nullopt, DocxDocument::literal(RecordSteps[step].blankAsSpace ? blankAsSpace(text) : text)};
 }
 
-void placeStep(DocxDocument &document, const QString &marker, StepContent content)
+void placeStep(DocxDocument &document, const QString &marker, const StepContent &content)
 {
     if (content.table)
-        document.replaceWithTable(marker, std::move(*content.table));
+        document.replaceWithTable(marker, *content.table);
     else
         document.replaceAll(marker, content.text);
 }
 
 // Record k's markers, each step built only where its marker is (the surface table's builder
-// changes the record), then its variables. Returns the steps whose markers were there.
-// (zones: the list, for the site's record 0, whose pollution text combines the zones'.)
-StepSet fillRecordOf(DocxDocument &document, ZoneRecord &record, qsizetype k, const DocxDocument::TablePreparer &prepare,
-                     ZoneList *zones)
+// changes the record), then its variables. (zones: the list, for the site's record 0, whose
+// pollution text combines the zones'.)
+void fillRecordOf(DocxDocument &document, ZoneRecord &record, qsizetype k, ZoneList *zones)
 {
-    StepSet present;
     for (size_t i = 0; i < RecordSteps.size(); ++i) {
         const QString marker = stepMarker(i, k);
         if (!mayContain(document, marker))
             continue;
-        present.set(i);
         if (i == PollutionStep && k == 0 && zones)
             replaceMarkerWithText(document, marker, buildSitePollutionRemovalProcess(*zones));
         else
-            placeStep(document, marker, buildStep(i, record, prepare));
+            placeStep(document, marker, buildStep(i, record));
     }
     document.replaceMarkers(recordValues(record, int(k)));
-    return present;
-}
-
-StepSet fillRecord(DocxDocument &document, ZoneList &zones, qsizetype k, const DocxDocument::TablePreparer &prepare)
-{
-    return fillRecordOf(document, zones.record(k), k, prepare, &zones);
-}
-
-// What takes the place of a zone's markers, built apart from the document from a copy of its
-// record: the steps of `wanted` in order, as if each marker were there, until one fails.
-struct RecordContent {
-    StepSet wanted;
-    std::array<std::optional<StepContent>, RecordSteps.size()> steps;
-    int failedStep = -1;
-    std::exception_ptr failure;
-    QList<QStringList> runoffRows;   // the surfaces the surface table's builder left
-    std::optional<QHash<QString, QString>> values;
-};
-
-RecordContent buildRecordContent(ZoneRecord record, qsizetype k, StepSet wanted, const DocxDocument::TablePreparer &prepare)
-{
-    RecordContent content;
-    content.wanted = wanted;
-    try {
-        for (size_t i = 0; i < RecordSteps.size(); ++i) {
-            if (!wanted.test(i))
-                continue;
-            content.failedStep = int(i);
-            content.steps[i] = buildStep(i, record, prepare);
-            if (i == SurfaceStep)
-                content.runoffRows = record.runoffRows;
-        }
-        content.failedStep = -1;
-        content.values = recordValues(record, int(k));
-    } catch (...) {
-        if (content.failedStep >= 0)
-            content.failure = std::current_exception();   // else the document's thread builds the values
-        if (content.failedStep == int(SurfaceStep))
-            content.runoffRows = record.runoffRows;       // as far as the builder got
-    }
-    return content;
-}
-
-// Zone k's markers from content built apart, as fillRecord would fill them: a step whose
-// marker is there uses what was built (or fails as its building did), one built for nothing
-// is dropped, one not built is built now.
-void fillRecordFrom(DocxDocument &document, ZoneList &zones, qsizetype k, RecordContent content,
-                    const DocxDocument::TablePreparer &prepare)
-{
-    // The steps after the surface table were built from the record as its builder left it,
-    // or as it was: right only if that builder runs here too.
-    if (mayContain(document, stepMarker(SurfaceStep, k)) != content.wanted.test(SurfaceStep)) {
-        fillRecord(document, zones, k, prepare);
-        return;
-    }
-    ZoneRecord &record = zones.record(k);
-    for (size_t i = 0; i < RecordSteps.size(); ++i) {
-        const QString marker = stepMarker(i, k);
-        if (!mayContain(document, marker))
-            continue;
-        if (content.steps[i]) {
-            placeStep(document, marker, std::move(*content.steps[i]));
-            if (i == SurfaceStep)
-                record.runoffRows = content.runoffRows;
-        } else if (int(i) == content.failedStep) {
-            if (i == SurfaceStep)
-                record.runoffRows = content.runoffRows;
-            std::rethrow_exception(content.failure);
-        } else {
-            placeStep(document, marker, buildStep(i, record, prepare));
-        }
-    }
-    document.replaceMarkers(content.values ? *content.values : recordValues(record, int(k)));
 }
 
 } // namespace
 
-// The first record is filled as it comes, which tells which steps the document has markers
-// for; the zones after it are built ahead on another thread, a few at a time, from copies of
-// their records: the document's thread only places them. Building a zone reads nothing but its
-// own record, and the document's thread changes only the record it is filling.
-struct RecordMarkerFiller::Impl {
-    Impl(DocxDocument &document, ZoneList &zones) : document(document), zones(zones) {}
-
-    DocxDocument &document;
-    ZoneList &zones;
-    const DocxDocument::TablePreparer prepare = document.tablePreparer();
-    std::optional<AheadBuilder<RecordContent>> ahead;
-
-    void fill(qsizetype k)
-    {
-        if (!ahead) {
-            const StepSet present = fillRecord(document, zones, k, prepare);
-            if (!buildingAhead)
-                return;
-            const qsizetype first = std::max<qsizetype>(k + 1, 1);   // never the site
-            ahead.emplace(first, zones.count(), BuiltAhead, 1, [this, present](qsizetype n) {
-                return buildRecordContent(std::as_const(zones).record(n), n, present, prepare);
-            });
-            return;
-        }
-        std::optional<RecordContent> content = ahead->take(k);
-        if (content)
-            fillRecordFrom(document, zones, k, std::move(*content), prepare);
-        else
-            fillRecord(document, zones, k, prepare);
-    }
-
-    // Enough to keep the other thread busy while this one places a few zones, little memory.
-    static constexpr qsizetype BuiltAhead = 32;
-    static inline std::atomic_bool buildingAhead = true;
-};
-
 FillOutcome fillRecordMarkers(DocxDocument &document, ZoneList &zones, qsizetype record)
 {
-    return guarded([&] { fillRecord(document, zones, record, document.tablePreparer()); });
+    return guarded([&] { fillRecordOf(document, zones.record(record), record, &zones); });
 }
 
 FillOutcome fillZoneMarkers(DocxDocument &document, ZoneRecord &zone, qsizetype k)
 {
-    return guarded([&] { fillRecordOf(document, zone, k, document.tablePreparer(), nullptr); });
+    return guarded([&] { fillRecordOf(document, zone, k, nullptr); });
 }
 
-void RecordMarkerFiller::setBuildingAhead(bool on)
-{
-    Impl::buildingAhead = on;
+namespace {
+std::atomic_bool zonesFilledApart = true;
 }
 
-bool RecordMarkerFiller::buildingAhead()
+void setFillingApart(bool on)
 {
-    return Impl::buildingAhead;
+    zonesFilledApart = on;
 }
 
-RecordMarkerFiller::RecordMarkerFiller(DocxDocument &document, ZoneList &zones)
-    : d(std::make_unique<Impl>(document, zones))
+bool fillingApart()
 {
-}
-
-RecordMarkerFiller::~RecordMarkerFiller() = default;
-
-FillOutcome RecordMarkerFiller::fill(qsizetype record)
-{
-    return guarded([&] { d->fill(record); });
+    return zonesFilledApart;
 }
 
 namespace {
@@ -442,7 +318,7 @@ namespace {
 class CopyFiller {
 public:
     CopyFiller(DocxDocument &document, ZoneList &zones, ReportProgress *progress)
-        : records_(document, zones), zones_(zones), progress_(progress)
+        : document_(document), zones_(zones), progress_(progress)
     {
     }
 
@@ -479,13 +355,13 @@ public:
             outcome_.status = FillStatus::Cancelled;
             return;
         }
-        outcome_ = records_.fill(copy + 1);
+        outcome_ = fillRecordMarkers(document_, zones_, copy + 1);
     }
 
     const FillOutcome &outcome() const { return outcome_; }
 
 private:
-    RecordMarkerFiller records_;
+    DocxDocument &document_;
     ZoneList &zones_;
     ReportProgress *progress_;
     FillOutcome outcome_;
@@ -514,7 +390,7 @@ FillOutcome fillRepeatBlock(DocxDocument &document, ZoneList &zones, ReportProgr
     const DocxDocument::ApartFill apart{
         [&fillCopy](qsizetype copy, DocxDocument &scratch) { return fillCopy.fillApart(copy, scratch); },
         [&fillCopy](qsizetype copy) { return fillCopy.wantsFilled(copy); }};
-    if (expandRepeatBlock(document, zones, std::ref(fillCopy), RecordMarkerFiller::buildingAhead() ? &apart : nullptr)
+    if (expandRepeatBlock(document, zones, std::ref(fillCopy), fillingApart() ? &apart : nullptr)
         == DocxDocument::BlockOutcome::TooLarge) {
         return {FillStatus::Failed,
                 u"模版中“分区重复”的内容按%1个汇水分区重复后超过%2个XML节点，不予处理。"_s

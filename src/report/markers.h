@@ -2,7 +2,6 @@
 // The marker engine: the zone repeat block, replaceMarkerWithText and fillMarkers, which puts
 // the project's current results, tables and calculation texts in place of the markers
 // 【*name*】 and 【*k-name*】 of a report document.
-#include <memory>
 #include <QString>
 #include "core/project.h"
 #include "report/docx_document.h"
@@ -52,30 +51,10 @@ FillOutcome fillRecordMarkers(DocxDocument &document, ZoneList &zones, qsizetype
 // it is given as it would the zone's own.
 FillOutcome fillZoneMarkers(DocxDocument &document, ZoneRecord &zone, qsizetype k);
 
-// Fills the markers 【*record-...*】 of records (their tables, calculation texts, names and
-// variables) as fillMarkers would, one record at a time and in increasing order: for a
-// document whose sections are written and filled one zone at a time. While the document takes
-// one zone, the tables and texts of the zones after it are built on another thread. Reads the
-// results as they are (run the calculation just before); the records' list must not change
-// while the filler lives.
-class RecordMarkerFiller {
-public:
-    RecordMarkerFiller(DocxDocument &document, ZoneList &zones);
-    ~RecordMarkerFiller();
-    RecordMarkerFiller(const RecordMarkerFiller &) = delete;
-    RecordMarkerFiller &operator=(const RecordMarkerFiller &) = delete;
-
-    FillOutcome fill(qsizetype record);
-
-    // Whether later records (and the tables report's sections) are built ahead on other
-    // threads (the default); tests fill both ways and compare.
-    static void setBuildingAhead(bool on);
-    static bool buildingAhead();
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
-};
+// Whether zones are filled on other threads where they can be (the tables report's sections,
+// the repeat block's copies); the default. Tests fill both ways and compare.
+void setFillingApart(bool on);
+bool fillingApart();
 
 // The markers of one record of the vocabulary: "【*" + (k >= 0 ? k + "-" : "") + name + "*】".
 QString markerText(const QString &name, int record = -1);

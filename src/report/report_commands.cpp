@@ -108,7 +108,7 @@ FillOutcome writeRecordSections(DocxDocument &document, ProjectModel &project, R
                                        [&] { filled = fillRecordMarkers(document, project.zones, k); });
         if (filled.status != FillStatus::Completed)
             return filled;
-        if (!made && k + 1 < sections && RecordMarkerFiller::buildingAhead()) {
+        if (!made && k + 1 < sections && fillingApart()) {
             maker = document.sectionMaker();
             const ZoneList &zones = project.zones;
             made.emplace(k + 1, sections, SectionsMadeAhead, processorThreads(),

@@ -119,7 +119,7 @@ TEST(ReportsBuiltAhead, GiveTheDocumentsOfFillingEachZoneInTurn)
     for (const Case c : {Case{0, 0}, Case{0, 4}, Case{1, 0}, Case{1, 3}, Case{2, 0}, Case{3, 0}, Case{3, 6}}) {
         SCOPED_TRACE(c.book * 10 + c.spoiltZone);
         const auto write = [&](bool ahead) {
-            RecordMarkerFiller::setBuildingAhead(ahead);
+            setFillingApart(ahead);
             ProjectModel project = reportProject(7);
             if (c.spoiltZone > 0)
                 project.zones.record(c.spoiltZone).runoffRows[1][RunoffArea] = u"abc"_s;
@@ -134,7 +134,7 @@ TEST(ReportsBuiltAhead, GiveTheDocumentsOfFillingEachZoneInTurn)
                 outcome = writeCalcBook(project, path.value_or(QString()), out, nullptr);
                 QFile::remove(path.value_or(QString()));
             }
-            RecordMarkerFiller::setBuildingAhead(true);
+            setFillingApart(true);
             QFile file(out);
             EXPECT_TRUE(file.open(QIODevice::ReadOnly));
             QList<QList<QStringList>> surfaces;   // what the report left of the records' surfaces
