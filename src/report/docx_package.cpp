@@ -8,9 +8,9 @@
 #include <new>
 #include <vector>
 #include <QFile>
-#include <QSaveFile>
 #include <zip.h>
 #include "core/input_limits.h"
+#include "core/output_file.h"
 #include "core/textfile.h"
 #include "report/docx_parallel_deflate.h"
 
@@ -53,17 +53,7 @@ struct ZipCloser {
 
 bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, u"无法写入文件“%1”：%2"_s.arg(path, file.errorString()));
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        setError(error, u"无法写入文件“%1”：%2"_s.arg(path, file.errorString()));
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return writeOutputFile(path, bytes, error);
 }
 
 std::optional<DocxPackage> DocxPackage::read(const QString &path, QString *error)
@@ -436,16 +426,18 @@ bool DocxPackage::write(const QString &path, QString *error, const StreamedParts
     zip_source_t *buffer = buildArchive(parts, streamed, error);
     if (!buffer)
         return false;
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    ok = ok && readArchive(buffer, [&](const char *data, qint64 size) { return file.write(data, size) == size; });
-    zip_source_free(buffer);
-    if (!ok || !file.commit()) {
-        setError(error, u"无法写入文件“%1”：%2"_s.arg(path, file.errorString()));
-        file.cancelWriting();
+    OutputFile file(path);
+    if (!file.open()) {
+        zip_source_free(buffer);
+        setError(error, file.failureMessage(u"无法写入文件"_s));
         return false;
     }
-    return true;
+    const bool read = readArchive(buffer, [&](const char *data, qint64 size) { return file.write(data, size); });
+    zip_source_free(buffer);
+    if (read && file.commit())
+        return true;
+    setError(error, file.errorString().isEmpty() ? u"无法生成压缩包"_s : file.failureMessage(u"无法写入文件"_s));
+    return false;
 }
 
 } // namespace drellow

@@ -1,6 +1,7 @@
 #include "report/report_commands.h"
 
 #include "core/input_limits.h"
+#include "core/textfile.h"
 #include "core/temporary_files.h"
 
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <QTemporaryFile>
 #include <QUrl>
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include "report/ahead_builder.h"
 #include "report/docx_document.h"
@@ -34,11 +36,19 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-ReportOutcome saveFilled(const DocxDocument &document, const QString &outPath, const FillOutcome &fill)
+// Saves the filled document to outPath (unless it is empty) and, when pdfDraftPath is given,
+// a copy for conversion to PDF there: its contents as plain entries, so that the converter
+// lays out their page numbers (it keeps a contents field as written).
+ReportOutcome saveFilled(DocxDocument &document, const QString &outPath, const FillOutcome &fill,
+                         const QString &pdfDraftPath)
 {
     ReportOutcome outcome;
     QString error;
-    outcome.written = document.save(outPath, &error);
+    outcome.written = outPath.isEmpty() || document.save(outPath, &error);
+    if (outcome.written && !pdfDraftPath.isEmpty() && fill.status == FillStatus::Completed) {
+        unwrapTablesOfContents(document);
+        outcome.written = document.save(pdfDraftPath, &error);
+    }
     outcome.cancelled = fill.status == FillStatus::Cancelled;
     if (!outcome.written)
         outcome.error = error;
@@ -149,7 +159,8 @@ QString reportSizeProblem(const ProjectModel &project)
 
 // ---- 计算表格 ------------------------------------------------------------------------------
 
-ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, ReportProgress *progress)
+ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, ReportProgress *progress,
+                                const QString &pdfDraftPath)
 {
     if (const QString problem = reportSizeProblem(project); !problem.isEmpty())
         return refused(problem);
@@ -178,17 +189,17 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
 
     const FillOutcome sections = writeRecordSections(document, project, progress);
     if (sections.status != FillStatus::Completed)
-        return saveFilled(document, outPath, sections);   // the summary tables are not filled
+        return saveFilled(document, outPath, sections, pdfDraftPath);   // the summary tables are not filled
     if (progress)
         progress->step();
     const FillOutcome fill = fillMarkers(document, project, progress);
-    return saveFilled(document, outPath, fill);
+    return saveFilled(document, outPath, fill, pdfDraftPath);
 }
 
 // ---- 计算书 --------------------------------------------------------------------------------
 
 ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, const QString &outPath,
-                            ReportProgress *progress)
+                            ReportProgress *progress, const QString &pdfDraftPath)
 {
     if (const QString problem = reportSizeProblem(project); !problem.isEmpty())
         return refused(problem);
@@ -208,7 +219,7 @@ ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, 
     const FillOutcome fill = fillMarkers(*document, project, progress);
     // The contents list the headings as filled, so no word processor has to update fields.
     fillTablesOfContents(*document);
-    return saveFilled(*document, outPath, fill);
+    return saveFilled(*document, outPath, fill, pdfDraftPath);
 }
 
 // ---- 变量列表 ------------------------------------------------------------------------------
@@ -238,14 +249,12 @@ QStringList variableListLines()
     return lines;
 }
 
-ReportOutcome writeVariableList(const QString &outPath)
+ReportOutcome writeVariableList(const QString &outPath, const QString &pdfDraftPath)
 {
     DocxDocument document = DocxDocument::createEmpty();
     for (const QString &line : variableListLines())
         document.appendText(line + u"\r\n"_s);
-    ReportOutcome outcome;
-    outcome.written = document.save(outPath, &outcome.error);
-    return outcome;
+    return saveFilled(document, outPath, {}, pdfDraftPath);
 }
 
 // ---- Templates -----------------------------------------------------------------------------
@@ -380,38 +389,40 @@ QString officeMissingMessage()
     return u"无法输出PDF：没有找到 LibreOffice（soffice）。请安装 LibreOffice 后重试。"_s;
 }
 
-bool writePdfCopy(const QString &docxPath, const QString &pdfPath, QString *error)
+QString pdfConversionFailure(const QString &pdfPath, QString why, const QString &draftPath)
+{
+    // The office program's message may name the draft; the user knows only the report.
+    const QString folder = QFileInfo(draftPath).absolutePath();
+    for (const QString &internal : {folder, QDir::toNativeSeparators(folder)})
+        if (!internal.isEmpty())
+            why.replace(internal, u"…"_s);
+    return u"无法输出PDF“%1”：LibreOffice 转换失败。%2"_s.arg(QDir::toNativeSeparators(pdfPath), why.trimmed());
+}
+
+bool publishPdf(const QString &convertedPath, const QString &pdfPath, QString *error, const QList<KeptFile> &kept)
+{
+    QByteArray bytes;
+    QString why;
+    if (!readWholeFile(convertedPath, std::numeric_limits<qint64>::max(), bytes, &why) || !bytes.startsWith("%PDF")) {
+        setError(error, u"无法输出PDF“%1”：LibreOffice 没有生成有效的PDF。"_s.arg(QDir::toNativeSeparators(pdfPath)));
+        return false;
+    }
+    return writeOutputFile(pdfPath, bytes, error, kept);
+}
+
+bool writePdfCopy(const QString &draftPath, const QString &pdfPath, QString *error, const QList<KeptFile> &kept)
 {
     if (officeProgram().isEmpty()) {
         setError(error, officeMissingMessage());
         return false;
     }
-    const auto fail = [&](const QString &why) {
-        setError(error, u"无法输出PDF：%1"_s.arg(why));
-        return false;
-    };
-    QTemporaryDir work(temporaryNameTemplate());
-    if (!work.isValid())
-        return fail(u"无法创建临时文件夹（%1）。"_s.arg(work.errorString()));
     QString why;
-    auto document = DocxDocument::open(docxPath, &why);
-    if (!document)
-        return fail(why);
-    // LibreOffice keeps a table of contents field as written; as plain entries their page
-    // references are laid out, so the PDF's contents carry page numbers.
-    unwrapTablesOfContents(*document);
-    const QString copy = work.filePath(u"report.docx"_s);
-    if (!document->save(copy, &why))
-        return fail(why);
-    const auto pdf = convertWithOffice(copy, u"pdf"_s, work.path(), &why);
-    if (!pdf)
-        return fail(u"LibreOffice 无法转换“%1”。%2"_s.arg(QDir::toNativeSeparators(docxPath), why));
-    QFile converted(*pdf);
-    if (!converted.open(QIODevice::ReadOnly))
-        return fail(converted.errorString());
-    if (!saveBytes(pdfPath, converted.readAll(), &why))
-        return fail(why);
-    return true;
+    const auto pdf = convertWithOffice(draftPath, u"pdf"_s, QFileInfo(draftPath).absolutePath(), &why);
+    if (!pdf) {
+        setError(error, pdfConversionFailure(pdfPath, why, draftPath));
+        return false;
+    }
+    return publishPdf(*pdf, pdfPath, error, kept);
 }
 
 QString pdfPathBeside(const QString &docxPath)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <QString>
 #include <QStringList>
+#include "core/output_file.h"
 #include "core/project.h"
 #include "report/report_progress.h"
 
@@ -26,15 +27,18 @@ QString reportSizeProblem(const ProjectModel &project);
 // "计算表格": titles and markers for the summary and for every record's section, then
 // fillMarkers. The caller runs the calculation (runCalculation) just before, as the command does.
 // progress gets 19 steps (the section list, the sections, then fillMarkers' 17).
-ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, ReportProgress *progress);
+// Every command also writes, when pdfDraftPath is given, the document made ready for
+// conversion to PDF there (writePdfCopy, publishPdf); outPath may then be empty.
+ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, ReportProgress *progress,
+                                const QString &pdfDraftPath = QString());
 
 // "计算书": a new document based on templatePath (.docx/.dotx, or .doc/.dot/.wps/.wpt through
 // LibreOffice), filled with fillMarkers. The caller runs the calculation just before.
 ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, const QString &outPath,
-                            ReportProgress *progress);
+                            ReportProgress *progress, const QString &pdfDraftPath = QString());
 
 // "变量列表": every marker a template can use, one per line.
-ReportOutcome writeVariableList(const QString &outPath);
+ReportOutcome writeVariableList(const QString &outPath, const QString &pdfDraftPath = QString());
 QStringList variableListLines();
 
 // ---- Templates ---------------------------------------------------------------------------
@@ -75,10 +79,15 @@ std::optional<QString> convertWithOffice(const QString &input, const QString &fo
 
 // The message when a PDF is asked for and LibreOffice is not installed.
 QString officeMissingMessage();
-// The report docxPath converted to PDF by LibreOffice and written to pdfPath through
-// QSaveFile (a failure keeps an old file). The contents' page numbers come from LibreOffice's
-// page layout. Without LibreOffice: false and officeMissingMessage().
-bool writePdfCopy(const QString &docxPath, const QString &pdfPath, QString *error);
+// The PDF draft a report command wrote converted by LibreOffice (into the draft's folder, which
+// should be private) and published to pdfPath through OutputFile (a failure keeps an old
+// file; kept are files it may not replace). Blocks; the window converts with OfficeConversion
+// and calls publishPdf. Without LibreOffice: false and officeMissingMessage().
+bool writePdfCopy(const QString &draftPath, const QString &pdfPath, QString *error, const QList<KeptFile> &kept = {});
+// The PDF LibreOffice converted written to pdfPath; false with the message.
+bool publishPdf(const QString &convertedPath, const QString &pdfPath, QString *error, const QList<KeptFile> &kept = {});
+// "无法输出PDF“pdfPath”：LibreOffice 转换失败。why", why cleared of the draft's folder.
+QString pdfConversionFailure(const QString &pdfPath, QString why, const QString &draftPath);
 // "dir/name.docx" -> "dir/name.pdf".
 QString pdfPathBeside(const QString &docxPath);
 
