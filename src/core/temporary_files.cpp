@@ -216,7 +216,7 @@ QString temporaryNameTemplate(const QString &suffix)
 {
     const QString folder = privateTemporaryFolder();
     // Without a private place a pattern in a folder that does not exist makes every use fail.
-    return QDir(folder.isEmpty() ? u"/nonexistent-private-folder"_s : folder).filePath(u"XXXXXX"_s + suffix);
+    return QDir(folder.isEmpty() ? u"/nonexistent-private-folder"_s : folder).filePath(u"tmpXXXXXX"_s + suffix);
 }
 
 QString newCopyNameBeside(const QString &target)

@@ -12,7 +12,7 @@ namespace drellow {
 // when no private place can be made.
 QString privateTemporaryFolder(QString *error = nullptr);
 
-// A pattern for QTemporaryFile/QTemporaryDir in this process's folder: "XXXXXX" and suffix
+// A pattern for QTemporaryFile/QTemporaryDir in this process's folder: "tmpXXXXXX" and suffix
 // (".docx", or empty).
 QString temporaryNameTemplate(const QString &suffix = QString());
 

@@ -8,6 +8,10 @@
 #include <new>
 #include <vector>
 #include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <set>
+#include <zlib.h>
 #include <zip.h>
 #include "core/input_limits.h"
 #include "core/output_file.h"
@@ -43,6 +47,54 @@ void setError(QString *error, const QString &text)
 QString zipErrorText(zip_error_t *err)
 {
     return QString::fromUtf8(zip_error_strerror(err));
+}
+
+// Why an entry's name cannot be a part of ours: names that climb out of the package (".."),
+// name a drive ("C:") or the root ("/..."), or use "\\" as a separator; empty otherwise.
+QString entryNameProblem(const QString &name)
+{
+    static const QRegularExpression drive(u"^[A-Za-z]:"_s);
+    if (name.isEmpty() || name.startsWith(u'/') || name.contains(u'\\') || drive.match(name).hasMatch())
+        return u"条目名“%1”不是包内的相对路径"_s.arg(name);
+    for (const QStringView segment : QStringView(name).split(u'/'))
+        if (segment.isEmpty() || segment == u"." || segment == u"..")
+            return u"条目名“%1”不是包内的相对路径"_s.arg(name);
+    return QString();
+}
+
+// An XML part as the rest of the program reads and writes it, in UTF-8: UTF-16 (by its
+// byte-order mark, or a first "<" in UTF-16) is decoded and its declaration made to say UTF-8;
+// a declared encoding other than UTF-8 or UTF-16 is refused. False with the reason.
+bool makeUtf8Xml(const QString &name, QByteArray &data, QString *why)
+{
+    const bool littleEndian = data.startsWith("\xFF\xFE") || data.startsWith(QByteArrayView("<\0", 2));
+    const bool bigEndian = data.startsWith("\xFE\xFF") || data.startsWith(QByteArrayView("\0<", 2));
+    if (littleEndian || bigEndian) {
+        QStringDecoder decode(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        const QString text = decode(data);
+        if (decode.hasError()) {
+            *why = u"条目“%1”的UTF-16编码有误"_s.arg(name);
+            return false;
+        }
+        data = text.toUtf8();
+    }
+    static const QRegularExpression declared(uR"(^(?:\x{FEFF})?<\?xml[^>]*?encoding\s*=\s*["']([^"']*)["'])"_s);
+    const qsizetype head = std::min<qsizetype>(data.size(), 256);
+    const QRegularExpressionMatch match = declared.match(QString::fromUtf8(data.first(head)));
+    if (!match.hasMatch())
+        return true;
+    const QString encoding = match.captured(1).toLower();
+    if (encoding == u"utf-8" || encoding == u"utf8")
+        return true;
+    if (!littleEndian && !bigEndian && !encoding.startsWith(u"utf-16")) {
+        *why = u"条目“%1”的编码“%2”不受支持（只支持UTF-8和UTF-16）"_s.arg(name, match.captured(1));
+        return false;
+    }
+    // The declaration says what the bytes now are.
+    const QByteArray before = data.first(head);
+    const qsizetype at = before.indexOf(match.captured(1).toUtf8(), before.indexOf("encoding"));
+    data.replace(at, match.captured(1).toUtf8().size(), "UTF-8");
+    return true;
 }
 
 struct ZipCloser {
@@ -99,6 +151,7 @@ std::optional<DocxPackage> DocxPackage::fromBytes(const QByteArray &zipBytes, QS
         return std::nullopt;
     }
     DocxPackage package;
+    std::set<QString> names;
     zip_uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
@@ -107,9 +160,19 @@ std::optional<DocxPackage> DocxPackage::fromBytes(const QByteArray &zipBytes, QS
             setError(error, u"压缩包条目无法读取"_s);
             return std::nullopt;
         }
-        QString name = QString::fromUtf8(st.name);
+        const QString name = QString::fromUtf8(st.name);
         if (name.endsWith(u'/'))
             continue;   // folder entries carry nothing
+        if (const QString problem = entryNameProblem(name); !problem.isEmpty()) {
+            setError(error, problem);
+            return std::nullopt;
+        }
+        // Part names are compared without regard to case: two entries of one name leave it
+        // open which is meant.
+        if (!names.insert(name.toLower()).second) {
+            setError(error, u"条目“%1”在压缩包中出现了不止一次"_s.arg(name));
+            return std::nullopt;
+        }
         if (!(st.valid & ZIP_STAT_SIZE) || st.size > MaxPartBytes || total + st.size > MaxTotalBytes) {
             setError(error, u"压缩包内容过大（单个条目不得超过%1 MB，合计不得超过%2 MB）"_s
                                 .arg(limits::MaxDocxPartBytes / (1024 * 1024))
@@ -130,12 +193,21 @@ std::optional<DocxPackage> DocxPackage::fromBytes(const QByteArray &zipBytes, QS
             setError(error, u"无法读取条目“%1”"_s.arg(name));
             return std::nullopt;
         }
+        // Reading exactly the stated size never reaches the end where libzip checks the sum.
+        if ((st.valid & ZIP_STAT_CRC)
+            && ::crc32(::crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())) != st.crc) {
+            setError(error, u"条目“%1”的校验和（CRC）不符，文件已损坏"_s.arg(name));
+            return std::nullopt;
+        }
+        QString why;
+        if (isXmlPart(name) && !makeUtf8Xml(name, data, &why)) {
+            setError(error, why);
+            return std::nullopt;
+        }
         if (isXmlPart(name) && std::count(data.cbegin(), data.cend(), '<') > limits::MaxXmlTags) {
             setError(error, u"条目“%1”的XML元素过多"_s.arg(name));
             return std::nullopt;
         }
-        if (name.startsWith(u'/'))
-            name.remove(0, 1);
         package.parts[name] = std::move(data);
     }
     return package;

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 #include "core/pipelist.h"
 #include "data/project_file.h"
@@ -210,8 +211,12 @@ TEST_F(CliReportTest, CopiesOfAKilledRunGoAtTheNextStart)
     report.start(programBuildFolder() + u"drellow-cli"_s,
                  {u"report"_s, large, u"--tables"_s, u"-o"_s, path(u"大.docx"_s), u"--program-folder"_s, folder});
     ASSERT_TRUE(report.waitForStarted());
-    const QString prefix = u"tmpdrellow-%1-"_s.arg(report.processId());
-    auto leftovers = [&] { return QDir(temp).entryList({prefix + u'*'}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); };
+    // The run's own folder inside the user's folder of the temporary folder.
+    const QString userFolder = QDir(temp).filePath(u"drellow-%1"_s.arg(::geteuid()));
+    const QString prefix = u"%1-"_s.arg(report.processId());
+    auto leftovers = [&] {
+        return QDir(userFolder).entryList({prefix + u'*'}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    };
     // Wait (no time is asserted) until the run has made its copies, then kill it.
     for (int i = 0; i < 400 && leftovers().isEmpty() && report.state() == QProcess::Running; ++i)
         report.waitForFinished(25);
