@@ -110,6 +110,15 @@ ReportOutcome writeRequestedReport(const ReportRequest &request, ProjectModel &p
     return writeBook(project, request.book, docx, pdfDraft);
 }
 
+// The project and a template file are never replaced by the report.
+QList<KeptFile> keptFiles(const ReportRequest &request)
+{
+    QList<KeptFile> kept{{request.projectPath, u"工程文件"_s}};
+    if (request.kind == ReportRequest::Kind::Book && !QStringList{u"1"_s, u"2"_s, u"3"_s}.contains(request.book))
+        kept.append({request.book, u"模版"_s});
+    return kept;
+}
+
 // The document made in a private folder; only a complete one reaches OUT (converted for a PDF).
 int writeReportFile(const ReportRequest &request, ProjectModel &project, QTextStream &out, QTextStream &err)
 {
@@ -118,14 +127,7 @@ int writeReportFile(const ReportRequest &request, ProjectModel &project, QTextSt
         err << u"无法创建临时文件夹：%1"_s.arg(work.errorString()) << Qt::endl;
         return ExitFailure;
     }
-    // The project and a template file are never replaced by the report.
-    QList<KeptFile> kept{{request.projectPath, u"工程文件"_s}};
-    if (request.kind == ReportRequest::Kind::Book && !QStringList{u"1"_s, u"2"_s, u"3"_s}.contains(request.book))
-        kept.append({request.book, u"模版"_s});
-    if (const QString problem = outputTargetProblem(request.output, kept); !problem.isEmpty()) {
-        err << problem << Qt::endl;
-        return ExitFailure;
-    }
+    const QList<KeptFile> kept = keptFiles(request);
     const QString draft = work.filePath(u"report.docx"_s);
     const ReportOutcome outcome = writeRequestedReport(request, project, draft);
     if (!outcome.ok()) {
@@ -150,6 +152,11 @@ int runReportCommand(const QStringList &arguments)
     ReportRequest request;
     if (const std::optional<int> answered = parseReportRequest(arguments, request, out, err))
         return *answered;
+    // An output that may not be written is refused before any work.
+    if (const QString problem = outputTargetProblem(request.output, keptFiles(request)); !problem.isEmpty()) {
+        err << problem << Qt::endl;
+        return ExitFailure;
+    }
     // A PDF is the document converted by LibreOffice: without it there is no point in starting.
     if (request.pdf && officeProgram().isEmpty()) {
         err << officeMissingMessage() << Qt::endl;

@@ -97,6 +97,40 @@ bool makeUtf8Xml(const QString &name, QByteArray &data, QString *why)
     return true;
 }
 
+// The bytes of one entry, checked against its sum, XML parts in UTF-8 and of a size that
+// parses cheaply; false with the reason.
+bool readEntry(zip_t *archive, zip_uint64_t index, const zip_stat_t &st, const QString &name, QByteArray &data,
+               QString *why)
+{
+    zip_file_t *entry = zip_fopen_index(archive, index, 0);
+    if (!entry) {
+        *why = u"无法读取条目“%1”：%2"_s.arg(name, QString::fromUtf8(zip_strerror(archive)));
+        return false;
+    }
+    data.resize(qsizetype(st.size));
+    const zip_int64_t got = st.size ? zip_fread(entry, data.data(), st.size) : 0;
+    zip_fclose(entry);
+    if (got < 0 || zip_uint64_t(got) != st.size) {
+        *why = u"无法读取条目“%1”"_s.arg(name);
+        return false;
+    }
+    // Reading exactly the stated size never reaches the end where libzip checks the sum.
+    if ((st.valid & ZIP_STAT_CRC)
+        && ::crc32(::crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())) != st.crc) {
+        *why = u"条目“%1”的校验和（CRC）不符，文件已损坏"_s.arg(name);
+        return false;
+    }
+    if (!isXmlPart(name))
+        return true;
+    if (!makeUtf8Xml(name, data, why))
+        return false;
+    if (std::count(data.cbegin(), data.cend(), '<') > limits::MaxXmlTags) {
+        *why = u"条目“%1”的XML元素过多"_s.arg(name);
+        return false;
+    }
+    return true;
+}
+
 struct ZipCloser {
     void operator()(zip_t *z) const { zip_discard(z); }
 };
@@ -180,32 +214,10 @@ std::optional<DocxPackage> DocxPackage::fromBytes(const QByteArray &zipBytes, QS
             return std::nullopt;
         }
         total += st.size;
-        zip_file_t *entry = zip_fopen_index(archive.get(), zip_uint64_t(i), 0);
-        if (!entry) {
-            setError(error, u"无法读取条目“%1”：%2"_s.arg(name, QString::fromUtf8(zip_strerror(archive.get()))));
-            return std::nullopt;
-        }
         QByteArray data;
-        data.resize(qsizetype(st.size));
-        zip_int64_t got = st.size ? zip_fread(entry, data.data(), st.size) : 0;
-        zip_fclose(entry);
-        if (got < 0 || zip_uint64_t(got) != st.size) {
-            setError(error, u"无法读取条目“%1”"_s.arg(name));
-            return std::nullopt;
-        }
-        // Reading exactly the stated size never reaches the end where libzip checks the sum.
-        if ((st.valid & ZIP_STAT_CRC)
-            && ::crc32(::crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())) != st.crc) {
-            setError(error, u"条目“%1”的校验和（CRC）不符，文件已损坏"_s.arg(name));
-            return std::nullopt;
-        }
         QString why;
-        if (isXmlPart(name) && !makeUtf8Xml(name, data, &why)) {
+        if (!readEntry(archive.get(), zip_uint64_t(i), st, name, data, &why)) {
             setError(error, why);
-            return std::nullopt;
-        }
-        if (isXmlPart(name) && std::count(data.cbegin(), data.cend(), '<') > limits::MaxXmlTags) {
-            setError(error, u"条目“%1”的XML元素过多"_s.arg(name));
             return std::nullopt;
         }
         package.parts[name] = std::move(data);

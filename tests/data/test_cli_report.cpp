@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "core/pipelist.h"
@@ -170,6 +172,59 @@ TEST_F(CliReportTest, PdfOfTheBookHasASectionPerZoneAndPagedContents)
         const QRegularExpression entry(QRegularExpression::escape(zone) + u"计算结果表\\s*\\.{4,}\\s*\\d+\\s*$"_s);
         EXPECT_EQ(lines.filter(entry).size(), 1) << zone.toStdString();
     }
+}
+
+// Outputs that would replace something that is not a report: a device, a pipe, a folder, the
+// project the report is made from, the template in use. Each is refused, named, and left alone.
+TEST_F(CliReportTest, OutputsThatWouldReplaceSomethingElseAreRefused)
+{
+    const QString pipe = path(u"管道.docx"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folderOut = path(u"文件夹.docx"_s);
+    ASSERT_TRUE(QDir().mkpath(folderOut));
+    const QString device = path(u"设备.docx"_s);
+    const bool madeDevice = ::geteuid() == 0 && ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    const QString templateFile = path(u"自制模版.docx"_s);
+    ASSERT_EQ(run({project, u"--variables"_s, u"-o"_s, templateFile}).exitCode, 0);
+    const QByteArray templateBytes = readBytes(templateFile);
+    const QByteArray projectBytes = readBytes(project);
+    const QString projectLink = path(u"工程的链接.docx"_s);
+    ASSERT_TRUE(QFile::link(project, projectLink));
+
+    // A PDF over the project: the project under a .pdf name.
+    const QString projectAsPdf = path(u"工程.pdf"_s);
+    ASSERT_TRUE(QFile::link(project, projectAsPdf));
+
+    struct Case { const char *name; QStringList arguments; QString said; };
+    QList<Case> cases{
+        {"a named pipe", {project, u"--tables"_s, u"-o"_s, pipe}, u"命名管道"_s},
+        {"a folder", {project, u"--tables"_s, u"-o"_s, folderOut}, u"文件夹"_s},
+        {"the project", {project, u"--tables"_s, u"-o"_s, project}, u"工程文件"_s},
+        {"the project through a link", {project, u"--variables"_s, u"-o"_s, projectLink}, u"工程文件"_s},
+        {"the template in use", {project, u"--book"_s, templateFile, u"-o"_s, templateFile}, u"模版"_s},
+        {"the project as a PDF", {project, u"--book"_s, u"1"_s, u"-o"_s, projectAsPdf}, u"工程文件"_s},
+    };
+    if (madeDevice)
+        cases.append({"a character device", {project, u"--tables"_s, u"-o"_s, device}, u"设备"_s});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun r = run(c.arguments);
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QDir::toNativeSeparators(c.arguments.at(c.arguments.indexOf(u"-o"_s) + 1))))
+            << r.err.toStdString();
+    }
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(QFileInfo(folderOut).isDir());
+    if (madeDevice) {
+        EXPECT_EQ(::lstat(QFile::encodeName(device).constData(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+    EXPECT_EQ(readBytes(project), projectBytes);
+    EXPECT_EQ(readBytes(templateFile), templateBytes);
+    EXPECT_TRUE(QFileInfo(projectLink).isSymLink());
 }
 
 TEST_F(CliReportTest, PdfWithoutLibreOfficeSaysSoAndWritesNothing)
