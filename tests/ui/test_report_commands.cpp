@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTableWidget>
@@ -27,6 +28,7 @@
 #include <QUrl>
 
 #include "core/pipelist.h"
+#include "core/temporary_files.h"
 #include "core/textfile.h"
 #include "core/zone_records.h"
 #include "data/project_file.h"
@@ -624,6 +626,109 @@ TEST_F(ReportCommandsTest, StopDuringTemplateConversionEndsEveryOfficeProcess)
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(QDir(templates.path()).entryList(QDir::Files), QStringList{u"转换中停止.doc"_s});
     EXPECT_FALSE(window->reportInProgress());
+}
+
+// 终止 while the PDF is being made: a stand-in converter that writes half a PDF and then
+// sleeps (with a child of its own) is stopped; the window's thread stays free meanwhile.
+TEST_F(ReportCommandsTest, StopDuringThePdfStepEndsTheConverterAndSaysWhatWasWritten)
+{
+    QTemporaryDir standIn;
+    const QString mark = QDir(standIn.path()).filePath(u"started"_s);
+    {
+        QFile script(QDir(standIn.path()).filePath(u"soffice"_s));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "out=''; prev=''; input=''\n"
+                     "for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=\"$a\"; prev=\"$a\"; input=\"$a\"; done\n"
+                     "base=$(basename \"$input\"); base=${base%.*}\n"
+                     "printf '%%PDF-1.4 half' > \"$out/$base.pdf\"\n"
+                     "sleep 60 &\n"
+                     "echo \"$$ $out/$base.pdf\" > '" + mark.toUtf8() + "'\n"
+                     "wait\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const SearchPath path(standIn.path() + u':' + qEnvironmentVariable("PATH"));
+    commands->alsoWritePdfAction()->setChecked(true);
+
+    qint64 group = 0;
+    QString halfPdf;
+    int ticksWhileConverting = 0;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, window.get(), [&] {
+        QFile started(mark);
+        if (!window->progress()->dialog()->isVisible() || !started.open(QIODevice::ReadOnly))
+            return;
+        const QStringList fields = QString::fromUtf8(started.readAll()).trimmed().split(u' ');
+        if (fields.size() != 2)
+            return;
+        group = fields.at(0).toLongLong();
+        halfPdf = fields.at(1);
+        // A few turns of the event loop during the conversion, then 终止.
+        if (++ticksWhileConverting == 5) {
+            watch.stop();
+            QTest::mouseClick(window->progress()->dialog()->stopButton(), Qt::LeftButton);
+        }
+    });
+    watch.start();
+    commands->tablesAction()->trigger();
+    watch.stop();
+
+    ASSERT_NE(group, 0) << "the converter never started";
+    EXPECT_EQ(ticksWhileConverting, 5);
+    QList<qint64> left = livingProcessesOfGroup(group);
+    for (int wait = 0; wait < 30 && !left.isEmpty(); ++wait) {
+        QThread::msleep(50);
+        left = livingProcessesOfGroup(group);
+    }
+    EXPECT_TRUE(left.isEmpty()) << left.size() << " converter processes are left";
+    EXPECT_FALSE(QFileInfo::exists(halfPdf)) << halfPdf.toStdString();
+
+    // The report is there, no PDF, and the status bar says so; nothing is opened or asked.
+    const QStringList files = reports();
+    ASSERT_EQ(files.size(), 1) << files.join(u' ').toStdString();
+    EXPECT_TRUE(files.constFirst().endsWith(u".docx"_s));
+    EXPECT_TRUE(readDocxText(files.constFirst()).read);
+    const QString status = window->statusBar()->currentMessage();
+    EXPECT_TRUE(status.contains(QDir::toNativeSeparators(files.constFirst()))) << status.toStdString();
+    EXPECT_TRUE(status.contains(u"没有输出PDF"_s)) << status.toStdString();
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(window->progress()->dialog()->isVisible());
+    EXPECT_FALSE(window->reportInProgress());
+}
+
+// A PDF that the stand-in converter makes is published beside the report; its draft and the
+// converter's output in the private folder are gone afterwards.
+TEST_F(ReportCommandsTest, ThePdfStepPublishesTheConvertedFileBesideTheReport)
+{
+    QTemporaryDir standIn;
+    {
+        QFile script(QDir(standIn.path()).filePath(u"soffice"_s));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "out=''; prev=''; input=''\n"
+                     "for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=\"$a\"; prev=\"$a\"; input=\"$a\"; done\n"
+                     "base=$(basename \"$input\"); base=${base%.*}\n"
+                     "printf '%%PDF-1.4 made' > \"$out/$base.pdf\"\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const SearchPath path(standIn.path() + u':' + qEnvironmentVariable("PATH"));
+    commands->alsoWritePdfAction()->setChecked(true);
+    const QStringList before = QDir(privateTemporaryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    commands->tablesAction()->trigger();
+
+    const QStringList files = reports();
+    ASSERT_EQ(files.size(), 2) << files.join(u' ').toStdString();
+    const QString docx = files.filter(u".docx"_s).value(0);
+    QFile pdf(pdfPathBeside(docx));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.readAll(), QByteArray("%PDF-1.4 made"));
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_TRUE(MessageBox::shown().constFirst().text.contains(QDir::toNativeSeparators(pdf.fileName())));
+    EXPECT_EQ(QDir(privateTemporaryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
 } // namespace
