@@ -1,7 +1,7 @@
 #pragma once
 // The report commands without their windows: the tables document, the calculation book from
 // a template, the variable list; template lookup and conversion; where reports are saved.
-// Each command writes a .docx through QSaveFile and reports what happened; the program opens
+// Each command writes a .docx through OutputFile and reports what happened; the program opens
 // the file with the desktop's default handler, the command-line tool just writes it.
 #include <optional>
 #include <QString>
@@ -46,7 +46,7 @@ QStringList variableListLines();
 // "模板一[通用、多分区]", "模板二[湖南长沙、单分区]", "模板三[广东深圳、多分区]" for 1..3.
 QString builtinTemplateCaption(int book);
 // The embedded resource "BOOKCALC" + book, written to a new uniquely named file (prefix
-// "tmpdrellow-<pid>-") in the temporary folder; the caller removes it after use, and a later
+// "tmp") in this process's private temporary folder; the caller removes it after use, and a later
 // start removes it if this process died first. Nothing for an unknown book.
 std::optional<QString> extractBuiltinTemplate(int book, QString *error);
 
