@@ -18,9 +18,11 @@
 
 #include "core/output_file.h"
 #include "core/temporary_files.h"
+#include "file_test_support.h"
 
 using namespace Qt::StringLiterals;
 using namespace drellow;
+using namespace drellow::filetest;
 
 namespace {
 
@@ -28,19 +30,6 @@ QByteArray contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-mode_t modeOf(const QString &path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
 }
 
 QStringList entries(const QString &folder)

@@ -18,9 +18,11 @@
 #include <QTemporaryDir>
 
 #include "core/temporary_files.h"
+#include "file_test_support.h"
 
 using namespace Qt::StringLiterals;
 using namespace drellow;
+using namespace drellow::filetest;
 
 namespace {
 
@@ -35,19 +37,6 @@ qint64 deadProcessId()
     return pid;
 }
 
-void touch(const QString &path, const QByteArray &bytes = "x")
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-mode_t modeOf(const QString &path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
-}
-
 // A folder of another person's files that no sweep may touch.
 struct VictimFolder {
     QTemporaryDir dir;
@@ -55,7 +44,7 @@ struct VictimFolder {
     {
         QDir(dir.path()).mkpath(u"inner"_s);
         for (const QString &name : names())
-            touch(dir.filePath(name));
+            put(dir.filePath(name));
     }
     static QStringList names() { return {u"a.txt"_s, u"b.docx"_s, u"inner/c.txt"_s}; }
     bool intact() const
@@ -105,10 +94,10 @@ TEST(TemporaryFiles, SweepRemovesTheFoldersOfDeadProcessesOnly)
     const QString deadFile = u"%1-file00"_s.arg(dead);   // not a folder of ours
     const QString lookalike = u"notanumber-x"_s;
     ASSERT_TRUE(folder.mkpath(deadFolder + u"/profile/deeper"_s));
-    touch(folder.filePath(deadFolder + u"/profile/deeper/report.docx"_s));
+    put(folder.filePath(deadFolder + u"/profile/deeper/report.docx"_s));
     for (const QString &name : {ownFolder, liveFolder, lookalike})
         ASSERT_TRUE(folder.mkpath(name));
-    touch(folder.filePath(deadFile));
+    put(folder.filePath(deadFile));
 
     EXPECT_EQ(removeStaleTemporaryFiles(user.path()), 1);
     QStringList left = folder.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
@@ -129,7 +118,7 @@ TEST(TemporaryFiles, SweepNeverFollowsALinkOutOfAStaleFolder)
 
     const QString stale = folder.filePath(u"%1-links1"_s.arg(dead));
     ASSERT_TRUE(QDir().mkpath(stale + u"/work"_s));
-    touch(stale + u"/work/report.docx"_s);
+    put(stale + u"/work/report.docx"_s);
     ASSERT_TRUE(QFile::link(victim.dir.path(), stale + u"/folder-link"_s));
     ASSERT_TRUE(QFile::link(victim.dir.filePath(u"a.txt"_s), stale + u"/file-link"_s));
     ASSERT_TRUE(QFile::link(victim.dir.path(), stale + u"/work/deeper-link"_s));
@@ -143,7 +132,7 @@ TEST(TemporaryFiles, SweepNeverFollowsALinkOutOfAStaleFolder)
     for (int i = 0; i < Folders; ++i) {
         const QString path = folder.filePath(u"%1-swap%2"_s.arg(dead).arg(i, 2, 10, QLatin1Char('0')));
         ASSERT_TRUE(QDir().mkpath(path + u"/sub"_s));
-        touch(path + u"/sub/x"_s);
+        put(path + u"/sub/x"_s);
         ASSERT_TRUE(QFile::link(victim.dir.path(), path + u"/link"_s));
     }
     std::atomic<bool> sweeping{true};
@@ -173,8 +162,8 @@ TEST(TemporaryFiles, SweepLeavesWhatAnotherUserOwns)
     const QDir folder(user.path());
     const QString stale = folder.filePath(u"%1-other1"_s.arg(deadProcessId()));
     ASSERT_TRUE(QDir().mkpath(stale));
-    touch(stale + u"/theirs.txt"_s);
-    touch(stale + u"/mine.txt"_s);
+    put(stale + u"/theirs.txt"_s);
+    put(stale + u"/mine.txt"_s);
     ASSERT_EQ(::chown(QFile::encodeName(stale + u"/theirs.txt"_s).constData(), 65534, 65534), 0);
 
     EXPECT_EQ(removeStaleTemporaryFiles(user.path()), 0);

@@ -540,6 +540,17 @@ QList<qint64> livingProcessesOfGroup(qint64 gid)
     return living;
 }
 
+// The processes of group still alive after a moment: a killed process takes a moment to go.
+QList<qint64> processesLeftInGroup(qint64 group)
+{
+    QList<qint64> left = livingProcessesOfGroup(group);
+    for (int wait = 0; wait < 30 && !left.isEmpty(); ++wait) {
+        QThread::msleep(50);
+        left = livingProcessesOfGroup(group);
+    }
+    return left;
+}
+
 QString processName(qint64 pid)
 {
     QFile comm(u"/proc/"_s + QString::number(pid) + u"/comm"_s);
@@ -611,11 +622,7 @@ TEST_F(ReportCommandsTest, StopDuringTemplateConversionEndsEveryOfficeProcess)
     EXPECT_NE(group, qint64(::getpgrp())) << "the office program runs in the test's own process group";
     // A killed process takes a moment to go; an office program that was merely left behind
     // lingers for seconds (it notices its starter is gone, or finishes the conversion).
-    QList<qint64> left = livingProcessesOfGroup(group);
-    for (int wait = 0; wait < 30 && !left.isEmpty(); ++wait) {
-        QThread::msleep(50);
-        left = livingProcessesOfGroup(group);
-    }
+    const QList<qint64> left = processesLeftInGroup(group);
     EXPECT_TRUE(left.isEmpty()) << left.size() << " office processes are left";
 
     // Stopped: no message, no document, nothing converted beside the template.
@@ -628,26 +635,31 @@ TEST_F(ReportCommandsTest, StopDuringTemplateConversionEndsEveryOfficeProcess)
     EXPECT_FALSE(window->reportInProgress());
 }
 
+// "soffice" in folder: a stand-in that reads the arguments as LibreOffice takes them ($out the
+// --outdir folder, $input, $base its name without extension) and then runs script.
+void writeStandInOffice(const QTemporaryDir &folder, const QByteArray &script)
+{
+    QFile file(QDir(folder.path()).filePath(u"soffice"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n"
+               "out=''; prev=''; input=''\n"
+               "for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=\"$a\"; prev=\"$a\"; input=\"$a\"; done\n"
+               "base=$(basename \"$input\"); base=${base%.*}\n"
+               + script);
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 // 终止 while the PDF is being made: a stand-in converter that writes half a PDF and then
 // sleeps (with a child of its own) is stopped; the window's thread stays free meanwhile.
 TEST_F(ReportCommandsTest, StopDuringThePdfStepEndsTheConverterAndSaysWhatWasWritten)
 {
     QTemporaryDir standIn;
     const QString mark = QDir(standIn.path()).filePath(u"started"_s);
-    {
-        QFile script(QDir(standIn.path()).filePath(u"soffice"_s));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\n"
-                     "out=''; prev=''; input=''\n"
-                     "for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=\"$a\"; prev=\"$a\"; input=\"$a\"; done\n"
-                     "base=$(basename \"$input\"); base=${base%.*}\n"
-                     "printf '%%PDF-1.4 half' > \"$out/$base.pdf\"\n"
-                     "sleep 60 &\n"
-                     "echo \"$$ $out/$base.pdf\" > '" + mark.toUtf8() + "'\n"
-                     "wait\n");
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    writeStandInOffice(standIn, "printf '%%PDF-1.4 half' > \"$out/$base.pdf\"\n"
+                                "sleep 60 &\n"
+                                "echo \"$$ $out/$base.pdf\" > '" + mark.toUtf8() + "'\n"
+                                "wait\n");
     const SearchPath path(standIn.path() + u':' + qEnvironmentVariable("PATH"));
     commands->alsoWritePdfAction()->setChecked(true);
 
@@ -677,11 +689,7 @@ TEST_F(ReportCommandsTest, StopDuringThePdfStepEndsTheConverterAndSaysWhatWasWri
 
     ASSERT_NE(group, 0) << "the converter never started";
     EXPECT_EQ(ticksWhileConverting, 5);
-    QList<qint64> left = livingProcessesOfGroup(group);
-    for (int wait = 0; wait < 30 && !left.isEmpty(); ++wait) {
-        QThread::msleep(50);
-        left = livingProcessesOfGroup(group);
-    }
+    const QList<qint64> left = processesLeftInGroup(group);
     EXPECT_TRUE(left.isEmpty()) << left.size() << " converter processes are left";
     EXPECT_FALSE(QFileInfo::exists(halfPdf)) << halfPdf.toStdString();
 
@@ -704,17 +712,7 @@ TEST_F(ReportCommandsTest, StopDuringThePdfStepEndsTheConverterAndSaysWhatWasWri
 TEST_F(ReportCommandsTest, ThePdfStepPublishesTheConvertedFileBesideTheReport)
 {
     QTemporaryDir standIn;
-    {
-        QFile script(QDir(standIn.path()).filePath(u"soffice"_s));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\n"
-                     "out=''; prev=''; input=''\n"
-                     "for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=\"$a\"; prev=\"$a\"; input=\"$a\"; done\n"
-                     "base=$(basename \"$input\"); base=${base%.*}\n"
-                     "printf '%%PDF-1.4 made' > \"$out/$base.pdf\"\n");
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    writeStandInOffice(standIn, "printf '%%PDF-1.4 made' > \"$out/$base.pdf\"\n");
     const SearchPath path(standIn.path() + u':' + qEnvironmentVariable("PATH"));
     commands->alsoWritePdfAction()->setChecked(true);
     const QStringList before = QDir(privateTemporaryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
