@@ -19,10 +19,12 @@
 #include "core/output_file.h"
 #include "core/temporary_files.h"
 #include "file_test_support.h"
+#include "small_disk.h"
 
 using namespace Qt::StringLiterals;
 using namespace drellow;
 using namespace drellow::filetest;
+using drellow::testing::SmallDisk;
 
 namespace {
 
@@ -36,28 +38,6 @@ QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
-
-// A small file system that fills up, for as long as the object lives (mounting needs root).
-class SmallDisk {
-public:
-    explicit SmallDisk(const char *size)
-    {
-        if (::geteuid() == 0 && dir_.isValid())
-            mounted_ = ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0,
-                               (QByteArray("size=") + size).constData()) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted_)
-            ::umount(QFile::encodeName(dir_.path()).constData());
-    }
-    bool mounted() const { return mounted_; }
-    QString path() const { return dir_.path(); }
-
-private:
-    QTemporaryDir dir_;
-    bool mounted_ = false;
-};
 
 } // namespace
 

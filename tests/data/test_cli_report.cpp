@@ -18,6 +18,7 @@
 #include "data/project_file.h"
 #include "cli_test_support.h"
 #include "docx_checks.h"
+#include "small_disk.h"
 
 using namespace Qt::StringLiterals;
 using namespace drellow;
@@ -225,6 +226,21 @@ TEST_F(CliReportTest, OutputsThatWouldReplaceSomethingElseAreRefused)
     EXPECT_EQ(readBytes(project), projectBytes);
     EXPECT_EQ(readBytes(templateFile), templateBytes);
     EXPECT_TRUE(QFileInfo(projectLink).isSymLink());
+}
+
+TEST_F(CliReportTest, AFullDiskIsNamedAndTheOldReportKept)
+{
+    SmallDisk disk("8k");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const QString out = QDir(disk.path()).filePath(u"报告.docx"_s);
+    ASSERT_TRUE(writeBytes(out, "earlier report"));
+    const CliRun r = run({project, u"--tables"_s, u"-o"_s, out});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(u"磁盘空间不足"_s)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QDir::toNativeSeparators(out))) << r.err.toStdString();
+    EXPECT_EQ(readBytes(out), QByteArray("earlier report"));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"报告.docx"_s});
 }
 
 TEST_F(CliReportTest, PdfWithoutLibreOfficeSaysSoAndWritesNothing)
