@@ -90,6 +90,7 @@ ReportOutcome writeBook(ProjectModel &project, const QString &book, const QStrin
     if (!copy)
         return outcome;
     outcome = writeCalcBook(project, *copy, draft, nullptr, pdfDraft);
+    outcome.error = hidingFile(outcome.error, *copy, builtinTemplateCaption(book.toInt()));
     QFile::remove(*copy);
     return outcome;
 }

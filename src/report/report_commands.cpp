@@ -213,7 +213,7 @@ ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, 
     }
     auto document = DocxDocument::open(*usable, &error);
     if (!document) {
-        outcome.error = error;
+        outcome.error = hidingFile(error, *usable, templatePath);   // a converted copy is not the user's file
         return outcome;
     }
     const FillOutcome fill = fillMarkers(*document, project, progress);
@@ -293,6 +293,16 @@ std::optional<QString> extractBuiltinTemplate(int book, QString *error)
         return std::nullopt;
     }
     return file.fileName();
+}
+
+QString hidingFile(QString text, const QString &internalPath, const QString &shown)
+{
+    if (internalPath.isEmpty())
+        return text;
+    const QString native = QDir::toNativeSeparators(shown);
+    for (const QString &internal : {internalPath, QDir::toNativeSeparators(internalPath)})
+        text.replace(internal, native);
+    return text;
 }
 
 const QStringList &templatePatterns()
@@ -391,11 +401,8 @@ QString officeMissingMessage()
 
 QString pdfConversionFailure(const QString &pdfPath, QString why, const QString &draftPath)
 {
-    // The office program's message may name the draft; the user knows only the report.
-    const QString folder = QFileInfo(draftPath).absolutePath();
-    for (const QString &internal : {folder, QDir::toNativeSeparators(folder)})
-        if (!internal.isEmpty())
-            why.replace(internal, u"…"_s);
+    // The office program's message may name the draft or its folder; the user knows only the report.
+    why = hidingFile(hidingFile(why, draftPath, pdfPath), QFileInfo(draftPath).absolutePath(), u"…"_s);
     return u"无法输出PDF“%1”：LibreOffice 转换失败。%2"_s.arg(QDir::toNativeSeparators(pdfPath), why.trimmed());
 }
 

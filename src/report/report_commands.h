@@ -50,6 +50,10 @@ QString builtinTemplateCaption(int book);
 // start removes it if this process died first. Nothing for an unknown book.
 std::optional<QString> extractBuiltinTemplate(int book, QString *error);
 
+// text with every mention of internalPath (a copy in a private folder) replaced by shown: a
+// message names what the user knows, never the program's own temporary files.
+QString hidingFile(QString text, const QString &internalPath, const QString &shown);
+
 // "*.doc", "*.dot", "*.docx", "*.dotx", "*.wps", "*.wpt", in this order.
 const QStringList &templatePatterns();
 // Files in folder and all its subfolders whose names match pattern (exactly: "*.doc" does

@@ -320,7 +320,11 @@ void ReportCommands::createCalculationBook(QAction *item)
     WindowProgress watcher(progress);
     const QString path = newReportPath(ReportKind::CalcBook);
     const QString pdfDraft = pdfDraftIn(work);
-    finish(writeCalcBook(*snapshot, templatePath, path, &watcher, pdfDraft), path, true, pdfDraft);
+    ReportOutcome outcome = writeCalcBook(*snapshot, templatePath, path, &watcher, pdfDraft);
+    // The message names the template the user chose, not its converted or extracted copy.
+    outcome.error = hidingFile(outcome.error, templatePath,
+                               chosen->builtinCopy.isEmpty() ? chosen->path : item->text());
+    finish(outcome, path, true, pdfDraft);
 }
 
 std::optional<QString> ReportCommands::convertTemplateInBackground(const QString &templatePath,

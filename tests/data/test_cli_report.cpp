@@ -243,6 +243,41 @@ TEST_F(CliReportTest, AFullDiskIsNamedAndTheOldReportKept)
     EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"报告.docx"_s});
 }
 
+// A converted template that is no Word document, and a PDF conversion that fails: the
+// messages name the user's template and output, never the program's own temporary files.
+TEST_F(CliReportTest, MessagesNameTheUsersFilesNotTheTemporaryCopies)
+{
+    QTemporaryDir standIn;
+    QFile script(QDir(standIn.path()).filePath(u"soffice"_s));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n"
+                 "out=''; prev=''; input=''\n"
+                 "for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=\"$a\"; prev=\"$a\"; input=\"$a\"; done\n"
+                 "base=$(basename \"$input\"); base=${base%.*}\n"
+                 "case \"$input\" in *.doc) echo 'not a zip' > \"$out/$base.docx\" ;;\n"
+                 "  *) echo \"cannot load $input\" >&2; exit 1 ;; esac\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString searchPath = standIn.path() + u':' + qEnvironmentVariable("PATH");
+    const QString userFolder = QDir(QDir::tempPath()).filePath(u"drellow-%1"_s.arg(::geteuid()));
+
+    const QString oldTemplate = path(u"旧模版.doc"_s);
+    ASSERT_TRUE(writeBytes(oldTemplate, "an old Word file"));
+    struct Case { const char *name; QStringList arguments; QString named; };
+    const Case cases[] = {
+        {"a converted template", {project, u"--book"_s, oldTemplate, u"-o"_s, path(u"书.docx"_s)}, oldTemplate},
+        {"a failed PDF", {project, u"--book"_s, u"2"_s, u"-o"_s, path(u"书.pdf"_s)}, path(u"书.pdf"_s)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun r = run(c.arguments, searchPath);
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QDir::toNativeSeparators(c.named))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(userFolder)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(u"report.docx"_s)) << r.err.toStdString();
+    }
+}
+
 TEST_F(CliReportTest, PdfWithoutLibreOfficeSaysSoAndWritesNothing)
 {
     const QString out = path(u"计算书.pdf"_s);
