@@ -4,13 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <limits>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include "cli_commands.h"
 #include "core/temporary_files.h"
-#include "core/textfile.h"
+#include "core/output_file.h"
 #include "report/report_commands.h"
 
 using namespace Qt::StringLiterals;
@@ -20,15 +19,6 @@ namespace drellow::cli {
 namespace {
 
 QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
-
-// Copies the finished report over OUT through OutputFile, so a failure keeps the old file.
-bool publish(const QString &from, const QString &to, QString *error, const QList<KeptFile> &kept)
-{
-    QByteArray bytes;
-    if (!readWholeFile(from, std::numeric_limits<qint64>::max(), bytes, error))
-        return false;
-    return writeOutputFile(to, bytes, error, kept);
-}
 
 // What the command line asks for.
 struct ReportRequest {
@@ -136,7 +126,7 @@ int writeReportFile(const ReportRequest &request, ProjectModel &project, QTextSt
         return ExitFailure;
     }
     QString error;
-    if (request.pdf ? !writePdfCopy(draft, request.output, &error, kept) : !publish(draft, request.output, &error, kept)) {
+    if (request.pdf ? !writePdfCopy(draft, request.output, &error, kept) : !copyToOutputFile(draft, request.output, &error, kept)) {
         err << error << Qt::endl;
         return ExitFailure;
     }

@@ -207,4 +207,30 @@ bool writeOutputFile(const QString &path, const QByteArray &bytes, QString *erro
     return false;
 }
 
+bool copyToOutputFile(const QString &from, const QString &path, QString *error, const QList<KeptFile> &kept)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = u"无法读取文件：%1"_s.arg(source.errorString());
+        return false;
+    }
+    OutputFile file(path, kept);
+    bool ok = file.open();
+    while (ok && !source.atEnd()) {
+        const QByteArray piece = source.read(1 << 20);
+        if (source.error() != QFileDevice::NoError) {
+            if (error)
+                *error = u"无法读取文件：%1"_s.arg(source.errorString());
+            return false;
+        }
+        ok = file.write(piece);
+    }
+    if (ok && file.commit())
+        return true;
+    if (error)
+        *error = file.failureMessage(u"无法写入文件"_s);
+    return false;
+}
+
 } // namespace drellow

@@ -68,4 +68,8 @@ private:
 // bytes written to path through OutputFile; false and "无法写入文件“path”：cause" in *error.
 bool writeOutputFile(const QString &path, const QByteArray &bytes, QString *error, const QList<KeptFile> &kept = {});
 
+// The file at from (one of the program's own, finished) copied to path through OutputFile in
+// pieces; false and the message in *error.
+bool copyToOutputFile(const QString &from, const QString &path, QString *error, const QList<KeptFile> &kept = {});
+
 } // namespace drellow

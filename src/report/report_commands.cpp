@@ -1,7 +1,6 @@
 #include "report/report_commands.h"
 
 #include "core/input_limits.h"
-#include "core/textfile.h"
 #include "core/temporary_files.h"
 
 #include <QDateTime>
@@ -15,7 +14,6 @@
 #include <QTemporaryFile>
 #include <QUrl>
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include "report/ahead_builder.h"
 #include "report/docx_document.h"
@@ -408,13 +406,12 @@ QString pdfConversionFailure(const QString &pdfPath, QString why, const QString 
 
 bool publishPdf(const QString &convertedPath, const QString &pdfPath, QString *error, const QList<KeptFile> &kept)
 {
-    QByteArray bytes;
-    QString why;
-    if (!readWholeFile(convertedPath, std::numeric_limits<qint64>::max(), bytes, &why) || !bytes.startsWith("%PDF")) {
+    QFile converted(convertedPath);
+    if (!converted.open(QIODevice::ReadOnly) || !converted.read(5).startsWith("%PDF")) {
         setError(error, u"无法输出PDF“%1”：LibreOffice 没有生成有效的PDF。"_s.arg(QDir::toNativeSeparators(pdfPath)));
         return false;
     }
-    return writeOutputFile(pdfPath, bytes, error, kept);
+    return copyToOutputFile(convertedPath, pdfPath, error, kept);
 }
 
 bool writePdfCopy(const QString &draftPath, const QString &pdfPath, QString *error, const QList<KeptFile> &kept)
