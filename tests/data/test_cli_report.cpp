@@ -278,6 +278,49 @@ TEST_F(CliReportTest, MessagesNameTheUsersFilesNotTheTemporaryCopies)
     }
 }
 
+// The user's folder in a shared temporary folder has a name anyone can take first: a link or
+// another user's folder there is not used, and nothing is written where it leads.
+TEST_F(CliReportTest, ATakenTemporaryFolderNameIsNotUsed)
+{
+    QTemporaryDir victim;
+    ASSERT_TRUE(writeBytes(QDir(victim.path()).filePath(u"自己的.txt"_s), "mine"));
+    struct Case { const char *name; bool link; };
+    for (const Case &c : {Case{"a link to someone's folder", true}, Case{"another user's folder", false}}) {
+        SCOPED_TRACE(c.name);
+        if (!c.link && ::geteuid() != 0)
+            continue;   // giving a folder to another user needs root
+        QTemporaryDir shared;
+        QTemporaryDir cache;
+        const QString userFolder = QDir(shared.path()).filePath(u"drellow-%1"_s.arg(::geteuid()));
+        const QString taken = c.link ? victim.path() : userFolder;
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(victim.path(), userFolder));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(userFolder));
+            ASSERT_EQ(::chmod(QFile::encodeName(userFolder).constData(), 0777), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(userFolder).constData(), 65534, 65534), 0);
+        }
+        const QStringList before = QDir(taken).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"TMPDIR"_s, shared.path());
+        environment.insert(u"XDG_CACHE_HOME"_s, cache.path());
+        const QString out = path(u"表格.docx"_s);
+        const CliRun r = runCli({u"report"_s, project, u"--tables"_s, u"-o"_s, out, u"--program-folder"_s, folder},
+                                environment, 120000);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(readDocxText(out).read);
+        EXPECT_EQ(QFileInfo(userFolder).isSymLink(), c.link);
+        EXPECT_EQ(QDir(taken).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        // The private place instead: the user's cache folder, for the user alone.
+        const QString fallback = QDir(cache.path()).filePath(u"korvanta/Drellow/tmp"_s);
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(fallback).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+}
+
 TEST_F(CliReportTest, PdfWithoutLibreOfficeSaysSoAndWritesNothing)
 {
     const QString out = path(u"计算书.pdf"_s);
