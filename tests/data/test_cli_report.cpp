@@ -19,6 +19,7 @@
 #include "cli_test_support.h"
 #include "docx_checks.h"
 #include "small_disk.h"
+#include "stand_in_office.h"
 
 using namespace Qt::StringLiterals;
 using namespace drellow;
@@ -248,17 +249,9 @@ TEST_F(CliReportTest, AFullDiskIsNamedAndTheOldReportKept)
 TEST_F(CliReportTest, MessagesNameTheUsersFilesNotTheTemporaryCopies)
 {
     QTemporaryDir standIn;
-    QFile script(QDir(standIn.path()).filePath(u"soffice"_s));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n"
-                 "out=''; prev=''; input=''\n"
-                 "for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=\"$a\"; prev=\"$a\"; input=\"$a\"; done\n"
-                 "base=$(basename \"$input\"); base=${base%.*}\n"
-                 "case \"$input\" in *.doc) echo 'not a zip' > \"$out/$base.docx\" ;;\n"
-                 "  *) echo \"cannot load $input\" >&2; exit 1 ;; esac\n");
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString searchPath = standIn.path() + u':' + qEnvironmentVariable("PATH");
+    writeStandInOffice(standIn.path(), "case \"$input\" in *.doc) echo 'not a zip' > \"$out/$base.docx\" ;;\n"
+                                       "  *) echo \"cannot load $input\" >&2; exit 1 ;; esac");
+    const QString searchPath = searchPathWith(standIn.path());
     const QString userFolder = QDir(QDir::tempPath()).filePath(u"drellow-%1"_s.arg(::geteuid()));
 
     const QString oldTemplate = path(u"旧模版.doc"_s);

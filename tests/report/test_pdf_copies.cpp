@@ -12,6 +12,7 @@
 #include "core/temporary_files.h"
 #include "report/docx_toc.h"
 #include "report/report_commands.h"
+#include "stand_in_office.h"
 
 using namespace Qt::StringLiterals;
 using namespace drellow;
@@ -20,23 +21,14 @@ using namespace drellow::reporttest;
 
 namespace {
 
-// "soffice" on the search path for the lifetime of the object: script is the shell text that
-// follows the reading of the arguments ($out: the --outdir folder, $input, $base: its name
-// without extension).
+// The stand-in "soffice" (see stand_in_office.h) first on the search path for the lifetime of
+// the object.
 class StandInOffice {
 public:
     explicit StandInOffice(const QByteArray &script) : savedPath_(qgetenv("PATH"))
     {
-        QFile file(dir_.filePath(u"soffice"_s));
-        file.open(QIODevice::WriteOnly);
-        file.write("#!/bin/sh\n"
-                   "out=''; prev=''; input=''\n"
-                   "for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=\"$a\"; prev=\"$a\"; input=\"$a\"; done\n"
-                   "base=$(basename \"$input\"); base=${base%.*}\n"
-                   + script + "\n");
-        file.close();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("PATH", (dir_.path().toLocal8Bit() + ':' + savedPath_));
+        drellow::testing::writeStandInOffice(dir_.path(), script);
+        qputenv("PATH", drellow::testing::searchPathWith(dir_.path()).toLocal8Bit());
     }
     ~StandInOffice() { qputenv("PATH", savedPath_); }
     StandInOffice(const StandInOffice &) = delete;

@@ -43,6 +43,7 @@
 #include "ui/ZonePanel.h"
 #include "docx_checks.h"
 #include "named_control.h"
+#include "stand_in_office.h"
 #include "ui_test_switches.h"
 
 using namespace Qt::StringLiterals;
@@ -635,32 +636,17 @@ TEST_F(ReportCommandsTest, StopDuringTemplateConversionEndsEveryOfficeProcess)
     EXPECT_FALSE(window->reportInProgress());
 }
 
-// "soffice" in folder: a stand-in that reads the arguments as LibreOffice takes them ($out the
-// --outdir folder, $input, $base its name without extension) and then runs script.
-void writeStandInOffice(const QTemporaryDir &folder, const QByteArray &script)
-{
-    QFile file(QDir(folder.path()).filePath(u"soffice"_s));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n"
-               "out=''; prev=''; input=''\n"
-               "for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=\"$a\"; prev=\"$a\"; input=\"$a\"; done\n"
-               "base=$(basename \"$input\"); base=${base%.*}\n"
-               + script);
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
 // 终止 while the PDF is being made: a stand-in converter that writes half a PDF and then
 // sleeps (with a child of its own) is stopped; the window's thread stays free meanwhile.
 TEST_F(ReportCommandsTest, StopDuringThePdfStepEndsTheConverterAndSaysWhatWasWritten)
 {
     QTemporaryDir standIn;
     const QString mark = QDir(standIn.path()).filePath(u"started"_s);
-    writeStandInOffice(standIn, "printf '%%PDF-1.4 half' > \"$out/$base.pdf\"\n"
+    drellow::testing::writeStandInOffice(standIn.path(), "printf '%%PDF-1.4 half' > \"$out/$base.pdf\"\n"
                                 "sleep 60 &\n"
                                 "echo \"$$ $out/$base.pdf\" > '" + mark.toUtf8() + "'\n"
                                 "wait\n");
-    const SearchPath path(standIn.path() + u':' + qEnvironmentVariable("PATH"));
+    const SearchPath path(drellow::testing::searchPathWith(standIn.path()));
     commands->alsoWritePdfAction()->setChecked(true);
 
     qint64 group = 0;
@@ -712,8 +698,8 @@ TEST_F(ReportCommandsTest, StopDuringThePdfStepEndsTheConverterAndSaysWhatWasWri
 TEST_F(ReportCommandsTest, ThePdfStepPublishesTheConvertedFileBesideTheReport)
 {
     QTemporaryDir standIn;
-    writeStandInOffice(standIn, "printf '%%PDF-1.4 made' > \"$out/$base.pdf\"\n");
-    const SearchPath path(standIn.path() + u':' + qEnvironmentVariable("PATH"));
+    drellow::testing::writeStandInOffice(standIn.path(), "printf '%%PDF-1.4 made' > \"$out/$base.pdf\"\n");
+    const SearchPath path(drellow::testing::searchPathWith(standIn.path()));
     commands->alsoWritePdfAction()->setChecked(true);
     const QStringList before = QDir(privateTemporaryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     commands->tablesAction()->trigger();
