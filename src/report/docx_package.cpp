@@ -12,7 +12,6 @@
 #include <zip.h>
 #include "core/input_limits.h"
 #include "core/textfile.h"
-#include "report/docx_parallel_deflate.h"
 
 using namespace Qt::StringLiterals;
 
@@ -177,12 +176,6 @@ struct StreamSource {
     quint64 delivered = 0;
     zip_error_t error;
     QString failure;   // why the part could not be written, for the message
-    // Set for a part deflated here, on several threads, when libzip first asks about it; libzip
-    // then stores the deflated bytes as they are.
-    int parallelLevel = 0;
-    std::optional<docx::DeflatedPart> deflated;
-    size_t piece = 0;
-    quint64 offsetInPiece = 0;
 
     zip_int64_t fail(int code, const QString &why)
     {
@@ -194,13 +187,7 @@ struct StreamSource {
 
     zip_int64_t stat(void *data)
     {
-        if (parallelLevel > 0 && !deflated) {
-            QString why;
-            deflated = docx::deflateInParallel(*stream, parallelLevel, &why);
-            if (!deflated)
-                return fail(ZIP_ER_READ, why);
-        }
-        announced = deflated ? deflated->size : stream->size();
+        announced = stream->size();
         auto *st = static_cast<zip_stat_t *>(data);
         zip_stat_init(st);
         st->size = announced;
@@ -208,51 +195,22 @@ struct StreamSource {
         st->comp_method = ZIP_CM_STORE;
         st->encryption_method = ZIP_EM_NONE;
         st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
-        if (deflated) {
-            st->comp_method = ZIP_CM_DEFLATE;
-            st->comp_size = deflated->deflatedSize;
-            st->crc = deflated->crc;
-            st->valid |= ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
-        }
         return zip_int64_t(sizeof(zip_stat_t));
     }
 
     zip_int64_t read(void *data, zip_uint64_t length)
     {
-        if (deflated)
-            return readDeflated(static_cast<char *>(data), length);
         QString why;
         const qint64 got = readAnnounced(*stream, static_cast<char *>(data), length, announced, &delivered, &why);
         return got < 0 ? fail(ZIP_ER_READ, why) : got;
-    }
-
-    // The deflated pieces from where the last read stopped.
-    zip_int64_t readDeflated(char *data, zip_uint64_t length)
-    {
-        zip_uint64_t copied = 0;
-        while (copied < length && piece < deflated->pieces.size()) {
-            const QByteArray &bytes = deflated->pieces[piece];
-            const quint64 count = std::min<quint64>(length - copied, quint64(bytes.size()) - offsetInPiece);
-            std::memcpy(data + copied, bytes.constData() + offsetInPiece, count);
-            copied += count;
-            offsetInPiece += count;
-            if (offsetInPiece == quint64(bytes.size())) {
-                ++piece;
-                offsetInPiece = 0;
-            }
-        }
-        return zip_int64_t(copied);
     }
 
     zip_int64_t handle(void *data, zip_uint64_t length, zip_source_cmd_t command)
     {
         switch (command) {
         case ZIP_SOURCE_OPEN:
-            if (!deflated)
-                stream->rewind();
+            stream->rewind();
             delivered = 0;
-            piece = 0;
-            offsetInPiece = 0;
             return 0;
         case ZIP_SOURCE_READ:
             return read(data, length);
@@ -317,14 +275,6 @@ std::vector<std::pair<QString, Entry>> entriesInOrder(const std::map<QString, QB
 // Adds one deflated entry; false with the message on failure.
 bool addEntry(zip_t *archive, const QString &name, const Entry &entry, QString *error)
 {
-    // A report of thousands of zones has a main text of hundreds of megabytes: past what any
-    // template may be, it is deflated by igzip at its level 1 on every processor (libzip's
-    // zlib took most of a second for it). Ordinary documents keep zlib's level 6, by libzip.
-    const quint64 size = entry.stream ? entry.stream->stream->size() : quint64(entry.bytes->size());
-    const bool huge = size > quint64(limits::MaxDocxPartBytes);
-    const int level = huge ? 1 : 6;
-    if (entry.stream && huge)
-        entry.stream->parallelLevel = level;
     zip_source_t *data = entry.stream ? zip_source_function(archive, streamCallback, entry.stream)
                                       : zip_source_buffer(archive, entry.bytes->constData(),
                                                           zip_uint64_t(entry.bytes->size()), 0);
@@ -336,7 +286,7 @@ bool addEntry(zip_t *archive, const QString &name, const Entry &entry, QString *
         setError(error, QString::fromUtf8(zip_strerror(archive)));
         return false;
     }
-    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(level));
+    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
     // A fixed entry time makes the same project give the same bytes, whenever it is written.
     zip_file_set_mtime(archive, zip_uint64_t(index), FixedEntryTime, 0);
     return true;

@@ -15,7 +15,6 @@
 #include <QUrl>
 #include <algorithm>
 #include <optional>
-#include "report/ahead_builder.h"
 #include "report/docx_document.h"
 #include "report/docx_package.h"
 #include "report/docx_toc.h"
@@ -47,17 +46,6 @@ ReportOutcome saveFilled(const DocxDocument &document, const QString &outPath, c
     return outcome;
 }
 
-// A zone's section of the tables report made on another thread, and what filling it left of
-// the copy of the zone's surfaces (the surface table drops those of no area).
-struct MadeZoneSection {
-    DocxDocument::MadeSection section;
-    FillOutcome filled;
-    QList<QStringList> runoffRows;
-};
-
-// Sections made ahead of the one taken in: enough to keep every thread busy, a few megabytes.
-constexpr qsizetype SectionsMadeAhead = 64;
-
 // A record's section of the tables report: its title, then each item's title and marker.
 QString sectionText(qsizetype k, const QString &zoneName)
 {
@@ -80,50 +68,6 @@ QString sectionText(qsizetype k, const QString &zoneName)
         text += markerText(QString::fromUtf16(body), int(k)) + u"\r\r"_s;
     }
     return text;
-}
-
-// Each record's section, filled as it is written and then kept finished: a report of thousands
-// of zones never holds all its sections as elements. The site's section is written here; the
-// zones' sections are made on other threads, each in a small document of its own from a copy
-// of its zone's record, and taken in here in order. One that cannot be taken in as made, or
-// whose filling failed, is written here as the site's was. A stop or a failure ends it early.
-FillOutcome writeRecordSections(DocxDocument &document, ProjectModel &project, ReportProgress *progress)
-{
-    const qsizetype sections = project.zones.count() == 2 ? 1 : project.zones.count();
-    std::optional<DocxDocument::SectionMaker> maker;
-    std::optional<AheadBuilder<MadeZoneSection>> made;   // declared after what its threads read
-    for (qsizetype k = 0; k < sections; ++k) {
-        if (progress && progress->cancelled())
-            return {FillStatus::Cancelled, QString()};   // the sections written so far stay
-        if (made) {
-            std::optional<MadeZoneSection> section = made->take(k);
-            if (section && section->filled.status == FillStatus::Completed
-                && document.appendMadeSection(std::move(section->section))) {
-                project.zones.record(k).runoffRows = std::move(section->runoffRows);
-                continue;
-            }
-        }
-        FillOutcome filled;
-        document.appendFinishedSection(sectionText(k, project.zones.record(k).name),
-                                       [&] { filled = fillRecordMarkers(document, project.zones, k); });
-        if (filled.status != FillStatus::Completed)
-            return filled;
-        if (!made && k + 1 < sections && fillingApart()) {
-            maker = document.sectionMaker();
-            const ZoneList &zones = project.zones;
-            made.emplace(k + 1, sections, SectionsMadeAhead, processorThreads(),
-                         [&maker, &zones](qsizetype n) {
-                             MadeZoneSection section;
-                             ZoneRecord record = zones.record(n);
-                             section.section = maker->make(sectionText(n, record.name), [&](DocxDocument &scratch) {
-                                 section.filled = fillZoneMarkers(scratch, record, n);
-                             });
-                             section.runoffRows = std::move(record.runoffRows);
-                             return section;
-                         });
-        }
-    }
-    return {};   // leaving, the threads end: the summary, filled next, changes the records
 }
 
 ReportOutcome refused(const QString &problem)
@@ -167,18 +111,19 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
         u"表5：各汇水分区径流控制量表\r"_s,
         u"【*各汇水分区径流控制量表*】\r\r"_s,
     };
-    // One append per section: each append looks for the end of the body and refreshes the
-    // paragraphs it made, which for thousands of zones is worth doing once, not twenty times.
+    // The sections follow: one for the site, and one per zone unless there is only one.
     QString text;
     for (const QString &part : summary)
         text += part;
     document.appendText(text);
     if (progress)
         progress->step();
+    if (progress && progress->cancelled())
+        return saveFilled(document, outPath, {FillStatus::Cancelled, QString()});
 
-    const FillOutcome sections = writeRecordSections(document, project, progress);
-    if (sections.status != FillStatus::Completed)
-        return saveFilled(document, outPath, sections);   // the summary tables are not filled
+    const qsizetype sections = project.zones.count() == 2 ? 1 : project.zones.count();
+    for (qsizetype k = 0; k < sections; ++k)
+        document.appendText(sectionText(k, project.zones.record(k).name));
     if (progress)
         progress->step();
     const FillOutcome fill = fillMarkers(document, project, progress);

@@ -106,11 +106,10 @@ TEST(TablesReport, CancelDuringTheSectionsLeavesTitlesAndMarkersUnfilled)
     EXPECT_TRUE(paragraphs(dump).contains(u"【*综合雨量径流系数计算表*】"_s));
 }
 
-// The zones after the first have their tables and texts built ahead on another thread; the
-// documents must be those of filling each zone in turn, whatever a zone holds: surfaces of no
-// area (the surface table's builder drops them from the record, which the site tables then
-// show), or a cell that is no number (the run fails at that zone, keeping what was written).
-TEST(ReportsBuiltAhead, GiveTheDocumentsOfFillingEachZoneInTurn)
+// Whatever a zone holds, the reports are written: surfaces of no area leave the records the
+// report shows (the surface table's builder drops them, in the tables report and the books),
+// and a cell that is no number ends the run with a message, keeping what was written.
+TEST(ReportsOfEveryZone, DropSurfacesOfNoAreaAndStopAtACellThatIsNoNumber)
 {
     struct Case {
         int book;          // 0: the tables report
@@ -118,41 +117,26 @@ TEST(ReportsBuiltAhead, GiveTheDocumentsOfFillingEachZoneInTurn)
     };
     for (const Case c : {Case{0, 0}, Case{0, 4}, Case{1, 0}, Case{1, 3}, Case{2, 0}, Case{3, 0}, Case{3, 6}}) {
         SCOPED_TRACE(c.book * 10 + c.spoiltZone);
-        const auto write = [&](bool ahead) {
-            setFillingApart(ahead);
-            ProjectModel project = reportProject(7);
-            if (c.spoiltZone > 0)
-                project.zones.record(c.spoiltZone).runoffRows[1][RunoffArea] = u"abc"_s;
-            QTemporaryDir dir;
-            const QString out = dir.filePath(u"r.docx"_s);
-            ReportOutcome outcome;
-            if (c.book == 0) {
-                outcome = writeTablesReport(project, out, nullptr);
-            } else {
-                const auto path = extractBuiltinTemplate(c.book, nullptr);
-                EXPECT_TRUE(path);
-                outcome = writeCalcBook(project, path.value_or(QString()), out, nullptr);
-                QFile::remove(path.value_or(QString()));
-            }
-            setFillingApart(true);
-            QFile file(out);
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-            QList<QList<QStringList>> surfaces;   // what the report left of the records' surfaces
-            for (qsizetype k = 0; k < project.zones.count(); ++k)
-                surfaces.append(project.zones.record(k).runoffRows);
-            return std::tuple(outcome, file.readAll(), surfaces);
-        };
-        const auto [inTurn, inTurnBytes, inTurnSurfaces] = write(false);
-        const auto [ahead, aheadBytes, aheadSurfaces] = write(true);
-        EXPECT_TRUE(aheadSurfaces == inTurnSurfaces);
+        ProjectModel project = reportProject(7);
+        if (c.spoiltZone > 0)
+            project.zones.record(c.spoiltZone).runoffRows[1][RunoffArea] = u"abc"_s;
+        QTemporaryDir dir;
+        const QString out = dir.filePath(u"r.docx"_s);
+        ReportOutcome outcome;
         if (c.book == 0) {
-            EXPECT_LT(inTurnSurfaces[2].size(), 4) << "the surface of no area is dropped";
+            outcome = writeTablesReport(project, out, nullptr);
+        } else {
+            const auto path = extractBuiltinTemplate(c.book, nullptr);
+            ASSERT_TRUE(path);
+            outcome = writeCalcBook(project, *path, out, nullptr);
+            QFile::remove(*path);
         }
-        EXPECT_TRUE(inTurn.written);
-        EXPECT_EQ(inTurn.error.isEmpty(), c.spoiltZone == 0) << inTurn.error.toStdString();
-        EXPECT_EQ(ahead.written, inTurn.written);
-        EXPECT_EQ(ahead.error, inTurn.error);
-        EXPECT_TRUE(aheadBytes == inTurnBytes) << "the documents differ";
+        EXPECT_TRUE(outcome.written);
+        EXPECT_TRUE(QFileInfo(out).size() > 0);
+        EXPECT_EQ(outcome.error.isEmpty(), c.spoiltZone == 0) << outcome.error.toStdString();
+        if (c.spoiltZone == 0 && c.book == 0) {
+            EXPECT_EQ(project.zones.record(2).runoffRows.size(), 3) << "the surface of no area is dropped";
+        }
     }
 }
 

@@ -7,14 +7,12 @@
 #include "report_project_fixture.h"
 
 #include <new>
-#include <zlib.h>
 #include <QDir>
 #include <QProcess>
 #include "core/input_limits.h"
 #include "core/result_captions.h"
 #include "report/doc_table.h"
 #include "report/docx_xml.h"
-#include "report/docx_parallel_deflate.h"
 #include "report/docx_packed_table.h"
 #include "report/docx_table_xml.h"
 #include "report/markers.h"
@@ -193,8 +191,7 @@ struct ScriptedStream : PartStream {
     }
 };
 
-// Parts up to the part limit are deflated by libzip; a larger one (a report of thousands of
-// zones) is deflated here in pieces on several threads. Both ways must fail alike.
+// Streamed parts of every size fail alike: the old file stays and the message says why.
 class StreamedPartSizes : public ::testing::TestWithParam<int> {};
 
 TEST_P(StreamedPartSizes, AFailingOrMismeasuredStreamLeavesTheOldFileAndSaysWhy)
@@ -245,64 +242,6 @@ TEST_P(StreamedPartSizes, AFailingOrMismeasuredStreamLeavesTheOldFileAndSaysWhy)
 
 INSTANTIATE_TEST_SUITE_P(StreamedPart, StreamedPartSizes,
                          ::testing::Values(20000, int(limits::MaxDocxPartBytes / 6) + 1000));
-
-// Text that deflate shortens but cannot reduce to a few repeats.
-QByteArray varyingText(qsizetype size)
-{
-    QByteArray text;
-    text.reserve(size);
-    for (quint32 n = 1; text.size() < size; n = n * 1103515245u + 12345u)
-        text += "<w:t>" + QByteArray::number(n % 100000) + "</w:t>";
-    text.truncate(size);
-    return text;
-}
-
-QByteArray inflated(const docx::DeflatedPart &part, bool *endedAtTheLastByte)
-{
-    QByteArray joined;
-    for (const QByteArray &piece : part.pieces)
-        joined += piece;
-    z_stream z{};
-    EXPECT_EQ(inflateInit2(&z, -MAX_WBITS), Z_OK);
-    QByteArray out(qsizetype(part.size) + 1, Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef *>(joined.data());
-    z.avail_in = uInt(joined.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    const int status = inflate(&z, Z_FINISH);
-    *endedAtTheLastByte = status == Z_STREAM_END && z.avail_in == 0;
-    out.truncate(qsizetype(z.total_out));
-    inflateEnd(&z);
-    return out;
-}
-
-TEST(ParallelDeflate, ThePiecesJoinIntoOneDeflateStreamOfThePart)
-{
-    const qsizetype piece = docx::DeflatePieceBytes;
-    for (const qsizetype size : {qsizetype(0), qsizetype(1), piece - 1, piece, piece + 1, 3 * piece + 12345}) {
-        SCOPED_TRACE(size);
-        ScriptedStream stream;
-        stream.bytes = varyingText(size);
-        stream.announced = quint64(size);
-        stream.pos = 7;   // it is read from its first byte, wherever it was left
-        QString error;
-        const auto part = docx::deflateInParallel(stream, 1, &error);
-        ASSERT_TRUE(part.has_value()) << error.toStdString();
-        EXPECT_EQ(part->size, quint64(size));
-        EXPECT_EQ(part->pieces.size(), size_t(std::max<qsizetype>(1, (size + piece - 1) / piece)));
-        quint64 deflatedSize = 0;
-        for (const QByteArray &bytes : part->pieces)
-            deflatedSize += quint64(bytes.size());
-        EXPECT_EQ(part->deflatedSize, deflatedSize);
-        EXPECT_EQ(part->crc, quint32(crc32(0L, reinterpret_cast<const Bytef *>(stream.bytes.constData()), uInt(size))));
-        bool ended = false;
-        EXPECT_EQ(inflated(*part, &ended), stream.bytes);
-        EXPECT_TRUE(ended) << "one final block, at the end";
-        if (size > piece) {
-            EXPECT_LT(part->deflatedSize, quint64(size) / 2);
-        }
-    }
-}
 
 DocTable mixedTable()
 {
