@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 #include <QRegularExpression>
-#include "report/docx_frozen_sections.h"
 #include "report/docx_xml.h"
 
 using namespace Qt::StringLiterals;
@@ -245,15 +244,13 @@ void BlockExpander::finish()
 {
     if (open_ && isBlank(open_) && !open_.child("w:pPr").child("w:sectPr")) {
         pugi::xml_node previous = open_.previous_sibling();
-        while (previous && previous.type() != pugi::node_element && !FrozenSections::isStandIn(previous))
+        while (previous && previous.type() != pugi::node_element)
             previous = previous.previous_sibling();
-        const char *name = FrozenSections::isStandIn(previous) ? FrozenSections::edgeBlock(previous, false)
-                                                                : previous.name();
-        if (previous && !(name && std::strcmp(name, "w:tbl") == 0))
+        if (previous && !is(previous, "w:tbl"))
             body_.remove_child(open_);
     }
     // A body keeps at least one paragraph.
-    if (!body_.child("w:p") && !body_.child("w:tbl") && !body_.find_child(FrozenSections::isStandIn)) {
+    if (!body_.child("w:p") && !body_.child("w:tbl")) {
         if (sectPr_)
             body_.insert_child_before("w:p", sectPr_);
         else

@@ -7,11 +7,9 @@
 #include "report/blank_docx.h"
 #include "report/doc_table.h"
 #include "report/docx_block.h"
-#include "report/docx_deferred_tables.h"
-#include "report/docx_frozen_sections.h"
-#include "report/docx_main_part_stream.h"
 #include "report/docx_package.h"
 #include "report/docx_paragraph_index.h"
+#include "report/docx_table_texts.h"
 #include "report/docx_table_xml.h"
 #include "report/docx_xml.h"
 #include "core/input_limits.h"
@@ -188,34 +186,11 @@ struct DocxDocument::Impl {
     // Paragraphs whose text holds "【", the only places a report marker can be, and the
     // tokens each holds; every edit below tells it what it changed.
     ParagraphIndex index;
-    DeferredTables tables;
-    FrozenSections sections;
+    TableTexts tables;      // the tables written without a marker in their cells
     QByteArray cellStyle;   // the paragraph style of written table cells, or empty
 
-    // Before a pass that looks into every paragraph: the finished sections and the deferred
-    // tables as elements (the sections first: they hold stand-ins of tables).
-    void materializeTables()
-    {
-        thawSections();
-        tables.materialize(body);
-    }
-    void thawSections()
-    {
-        if (!sections.empty()) {
-            sections.thaw(body);
-            index.invalidate();
-        }
-    }
-
-    // The body elements [first, stop) are finished: their paragraphs leave the index and the
-    // elements are kept as text.
-    pugi::xml_node freeze(pugi::xml_node first, pugi::xml_node stop)
-    {
-        for (pugi::xml_node node = first; node && node != stop; node = node.next_sibling())
-            if (node.type() == pugi::node_element)
-                index.forgetAll(node);
-        return sections.freeze(first, stop);
-    }
+    // Before a pass that looks into every paragraph: the written tables as elements.
+    void materializeTables() { tables.materialize(body); }
 
     // The paragraphs whose text can hold needle: those of the index for a needle with "【",
     // every paragraph otherwise.
@@ -242,6 +217,7 @@ struct DocxDocument::Impl {
     pugi::xml_node insertTableAfter(pugi::xml_node paragraph, TablePlacement &placement);
     int fillTokens(pugi::xml_node paragraph, const QHash<QString, QString> &values);
     pugi::xml_node append(QStringView text);
+    DocxPackage packageToSave() const;
     std::optional<MarkerPlace> findFirst(QStringView marker, pugi::xml_node after = {}, int afterPos = 0) const;
 };
 
@@ -344,7 +320,6 @@ int DocxDocument::paragraphCount() const
 
 int DocxDocument::tableCount() const
 {
-    d->thawSections();
     return int(d->body.select_nodes(".//w:tbl").size());
 }
 
@@ -422,12 +397,6 @@ int DocxDocument::replaceMarkers(const QHash<QString, QString> &values)
 
 QSet<QString> DocxDocument::markerTokens() const
 {
-    d->thawSections();   // finished sections may still hold tokens no pass fills
-    return d->index.tokens();
-}
-
-QSet<QString> DocxDocument::openMarkerTokens() const
-{
     return d->index.tokens();
 }
 
@@ -444,13 +413,10 @@ bool isBlock(pugi::xml_node node, bool sectionBreak)
         && (is(node, "w:p") || is(node, "w:tbl") || is(node, "w:sdt") || (sectionBreak && is(node, "w:sectPr")));
 }
 
-// The name of the next block after node (a finished section counts as the block it starts
-// with), or null.
+// The name of the next block after node, or null.
 const char *nextBlock(pugi::xml_node node)
 {
     for (node = node.next_sibling(); node; node = node.next_sibling()) {
-        if (const char *edge = FrozenSections::edgeBlock(node, true))
-            return edge;
         if (isBlock(node, true))
             return node.name();
     }
@@ -461,8 +427,6 @@ const char *nextBlock(pugi::xml_node node)
 const char *blockFrom(pugi::xml_node node)
 {
     for (; node; node = node.previous_sibling()) {
-        if (const char *edge = FrozenSections::edgeBlock(node, false))
-            return edge;
         if (isBlock(node, false))
             return node.name();
     }
@@ -518,7 +482,7 @@ std::vector<pugi::xml_node> inDocumentOrder(std::vector<pugi::xml_node> paragrap
 struct DocxDocument::Impl::TablePlacement {
     const DocTable &table;
     bool asElements = holdsMarkerBracket(table);
-    int deferred = -1;
+    int text = -1;   // its number among the table texts, once written
 };
 
 pugi::xml_node DocxDocument::Impl::insertTableAfter(pugi::xml_node paragraph, TablePlacement &placement)
@@ -528,9 +492,9 @@ pugi::xml_node DocxDocument::Impl::insertTableAfter(pugi::xml_node paragraph, Ta
         index.refreshAll(tbl);
         return tbl;
     }
-    if (placement.deferred < 0)
-        placement.deferred = tables.add(packTable(placement.table, cellStyle));
-    return tables.insertStandIn(paragraph.parent(), paragraph, placement.deferred);
+    if (placement.text < 0)
+        placement.text = tables.add(tableContentXml(placement.table, cellStyle));
+    return tables.insertStandIn(paragraph.parent(), paragraph, placement.text);
 }
 
 // Cuts the paragraph around the marker and puts the table between the two halves; a half
@@ -587,7 +551,7 @@ int DocxDocument::replaceWithTable(QStringView marker, const DocTable &table)
 // returns that paragraph.
 pugi::xml_node DocxDocument::Impl::append(QStringView text)
 {
-    pugi::xml_node last = lastBodyElement(body, FrozenSections::isStandIn);
+    pugi::xml_node last = lastBodyElement(body);
     if (!is(last, "w:p")) {
         const pugi::xml_node sectPr = finalSectionProperties(body);
         last = sectPr ? body.insert_child_before("w:p", sectPr) : body.append_child("w:p");
@@ -609,24 +573,6 @@ void DocxDocument::appendText(QStringView text)
 {
     d->append(text);
 }
-
-void DocxDocument::appendFinishedSection(QStringView text, const std::function<void()> &fill)
-{
-    const pugi::xml_node first = d->append(text);
-    const pugi::xml_node before = first.previous_sibling();
-    if (fill)
-        fill();
-    // From the paragraph appended to (still there: fill edits only the section's markers) to the
-    // open last paragraph, which the next append joins.
-    const pugi::xml_node start = before ? before.next_sibling() : d->body.first_child();
-    pugi::xml_node open = lastBodyElement(d->body, FrozenSections::isStandIn);
-    if (!is(open, "w:p"))
-        open = finalSectionProperties(d->body);
-    if (start && start != open)
-        d->freeze(start, open);
-}
-
-// ---- Sections made apart ------------------------------------------------------------------
 
 // The first occurrence of marker on editable text after position afterPos of paragraph
 // after (from the start of the document when after is null).
@@ -666,12 +612,12 @@ DocxDocument::BlockOutcome DocxDocument::expandBlock(QStringView startMarker, QS
     return BlockOutcome::Expanded;
 }
 
-void DocxDocument::editXml(const std::function<void(pugi::xml_node body, DocxPackage &package, FrozenSections &sections)> &edit,
+void DocxDocument::editXml(const std::function<void(pugi::xml_node body, DocxPackage &package)> &edit,
                            WrittenTables tables)
 {
     if (tables == WrittenTables::AsElements)
         d->materializeTables();
-    edit(d->body, d->package, d->sections);
+    edit(d->body, d->package);
     d->index.invalidate();
 }
 
@@ -681,18 +627,29 @@ QByteArray DocxDocument::part(const QString &name) const
     return it == d->package.parts.end() ? QByteArray() : it->second;
 }
 
+// The package with the main part as it is now: the tree serialised, the written tables in place.
+DocxPackage DocxDocument::Impl::packageToSave() const
+{
+    QByteArray xml;
+    {
+        ByteArrayXmlWriter writer(xml);
+        doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    }
+    QByteArray main = tables.withTables(xml);
+    restoreLiteralMarkers(main);   // values from the project read as they are
+    DocxPackage out = package;
+    out.parts[mainPart] = std::move(main);
+    return out;
+}
+
 std::optional<QByteArray> DocxDocument::toBytes(QString *error) const
 {
-    // The main text is written as it is compressed: for a report of thousands of zones it
-    // is hundreds of megabytes, most of it tables kept packed until now.
-    MainPartStream main(d->doc, d->tables, d->sections);
-    return d->package.toBytes(error, {{d->mainPart, &main}});
+    return d->packageToSave().toBytes(error);
 }
 
 bool DocxDocument::save(const QString &path, QString *error) const
 {
-    MainPartStream main(d->doc, d->tables, d->sections);
-    return d->package.write(path, error, {{d->mainPart, &main}});
+    return d->packageToSave().write(path, error);
 }
 
 } // namespace drellow

@@ -22,9 +22,6 @@ namespace drellow {
 
 class DocTable;
 class DocxPackage;
-namespace docx {
-class FrozenSections;
-}
 
 class DocxDocument {
 public:
@@ -62,8 +59,6 @@ public:
 
     // Every distinct token "【*...*】" the document's text holds now.
     QSet<QString> markerTokens() const;
-    // The same for the text marker passes see: all but the finished sections.
-    QSet<QString> openMarkerTokens() const;
 
     // text as it is to be inserted when it comes from outside the template (a zone name, a
     // value): it reads and saves as itself, but no later search finds a marker in it.
@@ -77,17 +72,6 @@ public:
     // Appends text at the end of the main text ("\r\n", "\r", "\n" start new paragraphs).
     void appendText(QStringView text);
 
-    // Finished sections. A report of thousands of zones writes a section per zone that is
-    // filled once and then never searched or edited again; kept as its XML text in place of
-    // its elements until the document is saved, it costs a fraction of the memory and the
-    // document never holds all sections as elements at once. Any call that looks at every
-    // element reads them back in first; marker searches do not look into them.
-    //
-    // Appends text as appendText does and lets fill complete it (fill edits only what the text
-    // brought); then the section is finished, but for its open last paragraph, which the
-    // next append joins.
-    void appendFinishedSection(QStringView text, const std::function<void()> &fill);
-
     enum class BlockOutcome { Expanded, NoStart, NoEnd, TooLarge };
     // The block between the first startMarker and the first endMarker after it is written
     // once as it stands and then once per entry of copyPrefixes with every "【*" replaced by
@@ -99,19 +83,15 @@ public:
     BlockOutcome expandBlock(QStringView startMarker, QStringView endMarker, const QStringList &copyPrefixes);
 
     // Whether a whole-document pass sees the tables replaceWithTable wrote from texts without
-    // "【" and the finished sections as elements. Their cells hold plain paragraphs of the default paragraph style (no
-    // styles, fields, bookmarks or objects of their own); until a pass needs them as
-    // elements they stay packed (their texts and layout, no markup) and are rendered as XML
-    // only while the document is saved, which spares building most of a report's elements
-    // and holding its XML. Every other call sees them as elements whenever it looks. Left as
-    // written, the finished sections are stand-ins in the body that the pass reads and edits
-    // one at a time through sections.
+    // "【" as elements. Their cells hold plain paragraphs of the cell style (no fields,
+    // bookmarks or objects of their own); until a pass needs them as elements they are kept as
+    // their XML text, which saving writes in place. Every other call sees them as elements
+    // whenever it looks.
     enum class WrittenTables { AsElements, LeftAsWritten };
 
     // For whole-document passes kept in their own files (the table of contents): edit gets the
-    // main text's w:body, the package's other parts and the finished sections (none when
-    // everything is asked for as elements); the marker index is rebuilt after.
-    void editXml(const std::function<void(pugi::xml_node body, DocxPackage &package, docx::FrozenSections &sections)> &edit,
+    // main text's w:body and the package's other parts; the marker index is rebuilt after.
+    void editXml(const std::function<void(pugi::xml_node body, DocxPackage &package)> &edit,
                  WrittenTables tables = WrittenTables::AsElements);
 
     // A part of the package as it is now ("word/styles.xml"), or empty.

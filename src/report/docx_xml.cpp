@@ -373,11 +373,11 @@ pugi::xml_node finalSectionProperties(pugi::xml_node body)
     return last && is(last, "w:sectPr") ? last : pugi::xml_node();
 }
 
-pugi::xml_node lastBodyElement(pugi::xml_node body, bool (*isStandIn)(pugi::xml_node))
+pugi::xml_node lastBodyElement(pugi::xml_node body)
 {
     const pugi::xml_node sectPr = finalSectionProperties(body);
     pugi::xml_node last = sectPr ? sectPr.previous_sibling() : body.last_child();
-    while (last && last.type() != pugi::node_element && !isStandIn(last))
+    while (last && last.type() != pugi::node_element)
         last = last.previous_sibling();
     return last;
 }

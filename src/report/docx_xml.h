@@ -151,10 +151,9 @@ pugi::xml_node owningParagraph(pugi::xml_node node);
 
 // The body's final section properties (its last element, when that is a w:sectPr), or null.
 pugi::xml_node finalSectionProperties(pugi::xml_node body);
-// The body's last element before its final section properties, where the next text goes; a
-// processing instruction standing for finished content counts as one (isStandIn). Null when
-// there is none.
-pugi::xml_node lastBodyElement(pugi::xml_node body, bool (*isStandIn)(pugi::xml_node));
+// The body's last element before its final section properties, where the next text goes; null
+// when there is none.
+pugi::xml_node lastBodyElement(pugi::xml_node body);
 
 // Calls line(view) for every line of text, split at "\r\n", "\r" and "\n" (one line for a
 // text without breaks, an empty one for an empty text); returns the number of lines.

@@ -3,7 +3,6 @@
 #include "report_project_fixture.h"
 
 #include "core/zone_records.h"
-#include "report/docx_frozen_sections.h"
 #include "report/markers.h"
 #include <pugixml.hpp>
 

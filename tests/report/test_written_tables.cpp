@@ -1,19 +1,16 @@
-// Saving writes the main text while it is compressed: deferred tables are rendered from their
-// packed form into the stream, one body child at a time. These tests read the results back
-// (python-docx, and the package reader) where streaming could break them: tables first, last,
-// side by side, inside a template table and inside the zone repeat block; a report of a few
-// hundred zones whose tables cross many pieces; streams that fail or break their length.
+// The tables a report writes are kept as XML text until saving, which writes them in place.
+// These tests read the results back (python-docx, and the package reader) where that could
+// break them: tables first, last, side by side, inside a template table and inside the zone
+// repeat block; a report of a few hundred zones; the text against the elements.
 #include "docx_test_support.h"
 #include "report_project_fixture.h"
 
 #include <new>
 #include <QDir>
-#include <QProcess>
 #include "core/input_limits.h"
 #include "core/result_captions.h"
 #include "report/doc_table.h"
 #include "report/docx_xml.h"
-#include "report/docx_packed_table.h"
 #include "report/docx_table_xml.h"
 #include "report/markers.h"
 #include "report/report_content.h"
@@ -35,20 +32,6 @@ QByteArray mainPart(const QString &path)
     return package ? package->parts.at(u"word/document.xml"_s) : QByteArray();
 }
 
-// The main part as Python's zipfile reads it (checking the entry's CRC), for parts larger than
-// the package reader accepts.
-QByteArray mainPartReadByPython(const QString &path)
-{
-    QProcess python;
-    python.start(u"/usr/bin/python3"_s, {u"-c"_s, u"import sys, zipfile\n"
-                                                  "sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read('word/document.xml'))"_s,
-                                         path});
-    const bool finished = python.waitForFinished(120000);
-    const QByteArray bytes = python.readAllStandardOutput();
-    EXPECT_TRUE(finished && python.exitCode() == 0) << python.readAllStandardError().toStdString();
-    return bytes;
-}
-
 QString cellText(const QJsonObject &tbl, int row, int cell)
 {
     return tbl[u"rows"_s].toArray()[row].toArray()[cell].toObject()[u"text"_s].toString();
@@ -62,7 +45,7 @@ QStringList shapeFrom(const QJsonObject &dump, const QString &text)
     return at < 0 ? QStringList() : all.mid(at);
 }
 
-TEST(StreamedReport, ManyZonesReadBackWithEveryTableInItsSection)
+TEST(WrittenTables, ManyZonesReadBackWithEveryTableInItsSection)
 {
     constexpr int zones = 150;
     QTemporaryDir dir;
@@ -133,7 +116,7 @@ DocxDocument filledEdgeDocument(ProjectModel project)
     return document;
 }
 
-TEST(StreamedReport, TablesAtTheEdgesGiveTheSameTextAsTablesBuiltAsElements)
+TEST(WrittenTables, TablesAtTheEdgesGiveTheSameTextAsTablesBuiltAsElements)
 {
     ProjectModel project = reportProject(3);
     project.zones.record(1).name = u"【*0-计算结果表*】"_s;
@@ -143,14 +126,14 @@ TEST(StreamedReport, TablesAtTheEdgesGiveTheSameTextAsTablesBuiltAsElements)
     DocxDocument asElements = filledEdgeDocument(project);
     asElements.text();   // a whole-text pass builds every deferred table as elements
     QString error;
-    ASSERT_TRUE(streamed.save(dir.filePath(u"streamed.docx"_s), &error)) << error.toStdString();
+    ASSERT_TRUE(streamed.save(dir.filePath(u"as-text.docx"_s), &error)) << error.toStdString();
     ASSERT_TRUE(asElements.save(dir.filePath(u"elements.docx"_s), &error)) << error.toStdString();
-    const QByteArray xml = mainPart(dir.filePath(u"streamed.docx"_s));
+    const QByteArray xml = mainPart(dir.filePath(u"as-text.docx"_s));
     EXPECT_FALSE(xml.contains("drellow-table"));
     EXPECT_EQ(xml, mainPart(dir.filePath(u"elements.docx"_s)));
     EXPECT_EQ(streamed.toBytes(&error).value_or(QByteArray()), asElements.toBytes(&error).value_or(QByteArray("x")));
 
-    const QJsonObject dump = readBack(dir.filePath(u"streamed.docx"_s));
+    const QJsonObject dump = readBack(dir.filePath(u"as-text.docx"_s));
     const QStringList blocks = shape(dump);
     ASSERT_GE(blocks.size(), 4);
     EXPECT_EQ(blocks.first(), u"T"_s);
@@ -168,81 +151,6 @@ TEST(StreamedReport, TablesAtTheEdgesGiveTheSameTextAsTablesBuiltAsElements)
 }
 
 // A stream of given bytes that can fail at a point, lie about its length, or throw.
-struct ScriptedStream : PartStream {
-    QByteArray bytes;
-    quint64 announced = 0;
-    qsizetype failAt = -1;     // read fails once this many bytes were given
-    bool throwInstead = false;
-    qsizetype pos = 0;
-
-    quint64 size() override { return announced; }
-    void rewind() override { pos = 0; }
-    qint64 read(char *data, quint64 maxSize) override
-    {
-        const qsizetype n = std::min<qsizetype>(qsizetype(maxSize), std::min<qsizetype>(bytes.size() - pos, 1000));
-        if (failAt >= 0 && pos + n > failAt) {
-            if (throwInstead)
-                throw std::bad_alloc();
-            return -1;
-        }
-        std::memcpy(data, bytes.constData() + pos, size_t(n));
-        pos += n;
-        return n;
-    }
-};
-
-// Streamed parts of every size fail alike: the old file stays and the message says why.
-class StreamedPartSizes : public ::testing::TestWithParam<int> {};
-
-TEST_P(StreamedPartSizes, AFailingOrMismeasuredStreamLeavesTheOldFileAndSaysWhy)
-{
-    const QByteArray paragraph("<w:p/>");
-    const int paragraphs = GetParam();
-    const QByteArray xml = QByteArray("<w:document>") + paragraph.repeated(paragraphs) + "</w:document>";
-    struct Case {
-        const char *name;
-        quint64 announced;
-        qsizetype failAt;
-        bool throwInstead;
-        QString message;   // empty: the write succeeds
-    };
-    const quint64 size = quint64(xml.size());
-    const Case cases[] = {
-        {"whole and measured", size, -1, false, QString()},
-        {"read fails half-way", size, xml.size() / 2, false, u"无法生成文档内容：内容无法生成"_s},
-        {"out of memory half-way", size, xml.size() / 2, true, u"无法生成文档内容：内存不足"_s},
-        {"longer than announced", size - 1, -1, false, u"无法生成文档内容：内容长度与预计不符"_s},
-        {"shorter than announced", size + 1, -1, false, u"无法生成文档内容：内容长度与预计不符"_s},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(u"out.docx"_s);
-        ASSERT_TRUE(saveBytes(path, "old", nullptr));
-        ScriptedStream stream;
-        stream.bytes = xml;
-        stream.announced = c.announced;
-        stream.failAt = c.failAt;
-        stream.throwInstead = c.throwInstead;
-        QString error;
-        const bool written = blankDocxPackage().write(path, &error, {{u"word/document.xml"_s, &stream}});
-        EXPECT_EQ(written, c.message.isEmpty()) << error.toStdString();
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"out.docx"_s});
-        if (written) {
-            const QByteArray read = xml.size() > limits::MaxDocxPartBytes ? mainPartReadByPython(path) : mainPart(path);
-            EXPECT_TRUE(read == xml) << "the part read back differs, " << read.size() << " bytes";
-            continue;
-        }
-        EXPECT_EQ(error, c.message);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), QByteArray("old"));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(StreamedPart, StreamedPartSizes,
-                         ::testing::Values(20000, int(limits::MaxDocxPartBytes / 6) + 1000));
-
 DocTable mixedTable()
 {
     DocTable t(4, 4);
@@ -259,27 +167,30 @@ DocTable mixedTable()
     return t;
 }
 
-TEST(PackedTable, RenderedInPiecesOrWholeItIsTheTableXmlOfTheAnnouncedLength)
+// The XML text of a table is what the document's serialisation writes for the same elements:
+// empty tables and rows, lines, characters XML does not allow, markup characters, merges.
+TEST(TableXml, TheTextIsWhatTheElementsSerialiseTo)
 {
     const DocTable tables[] = {DocTable(0, 0), DocTable(2, 0), DocTable(0, 3), mixedTable(), DocTable(30, 5)};
-    for (const DocTable &table : tables) {
-        SCOPED_TRACE(table.rowCount() * 100 + table.columnCount());
-        const docx::PackedTable packed = docx::packTable(table);
-        const QByteArray whole = docx::tableContentXml(table);
-        EXPECT_EQ(docx::renderPackedTable(packed), whole);
-        EXPECT_EQ(packed.xmlSize, quint64(whole.size()));
-        QByteArray pieces;
-        docx::PackedTableRenderer renderer(packed);
-        int calls = 1;
-        while (!renderer.renderSome(pieces, pieces.size() + 1))
-            ++calls;
-        EXPECT_EQ(pieces, whole);
-        EXPECT_EQ(calls, table.rowCount() == 0 ? 1 : 1 + table.rowCount());   // the head, then a row a call
-        EXPECT_LT(packed.bytes.size(), whole.size() / 8);
+    for (const QByteArray &cellStyle : {QByteArray(), QByteArray("DrellowTableText")}) {
+        for (const DocTable &table : tables) {
+            SCOPED_TRACE(table.rowCount() * 100 + table.columnCount());
+            const QByteArray text = docx::tableContentXml(table, cellStyle);
+            pugi::xml_document doc;
+            pugi::xml_node tbl = doc.append_child("w:tbl");
+            docx::appendTableContent(tbl, text);
+            QByteArray serialised;
+            {
+                docx::ByteArrayXmlWriter writer(serialised);
+                tbl.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+            }
+            EXPECT_EQ(serialised.toStdString(), ("<w:tbl>" + text + "</w:tbl>").toStdString());
+        }
     }
     const QByteArray mixed = docx::tableContentXml(mixedTable());
     EXPECT_TRUE(mixed.contains("<w:t>a&lt;b&gt;&amp;c\xEF\xBF\xBF</w:t>"));
     EXPECT_TRUE(mixed.contains("<w:t xml:space=\"preserve\"></w:t>"));   // the run of the emptied line stays
+    EXPECT_TRUE(mixed.contains("<w:gridSpan w:val=\"2\"/><w:vMerge w:val=\"restart\"/>"));
 }
 
 } // namespace
