@@ -12,11 +12,6 @@ namespace drellow::docx {
 
 namespace {
 
-bool is(pugi::xml_node node, const char *name)
-{
-    return std::strcmp(node.name(), name) == 0;
-}
-
 // The bookmarks inside a copied element and the paragraph and text ids of it and its
 // content go: they must stay unique.
 void dropIdentifiers(pugi::xml_node copy)
@@ -242,13 +237,9 @@ void BlockExpander::numberDrawings(pugi::xml_node root)
 
 void BlockExpander::finish()
 {
-    if (open_ && isBlank(open_) && !open_.child("w:pPr").child("w:sectPr")) {
-        pugi::xml_node previous = open_.previous_sibling();
-        while (previous && previous.type() != pugi::node_element)
-            previous = previous.previous_sibling();
-        if (previous && !is(previous, "w:tbl"))
-            body_.remove_child(open_);
-    }
+    // The body's last paragraph goes when blank, but not when it is all the body holds.
+    if (open_ && open_.previous_sibling() && blankParagraphMayGo(open_))
+        body_.remove_child(open_);
     // A body keeps at least one paragraph.
     if (!body_.child("w:p") && !body_.child("w:tbl")) {
         if (sectPr_)

@@ -13,6 +13,7 @@
 #include "report/docx_table_xml.h"
 #include "report/docx_xml.h"
 #include "core/input_limits.h"
+#include "report/error_message.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,17 +29,6 @@ const char TemplateContentType[] = "application/vnd.openxmlformats-officedocumen
 const char DocumentContentType[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
 
 constexpr unsigned ParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
-
-bool is(pugi::xml_node node, const char *name)
-{
-    return std::strcmp(node.name(), name) == 0;
-}
-
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
 
 // A small part (content types, styles) as UTF-8 XML.
 QByteArray serialize(const pugi::xml_document &doc)
@@ -423,21 +413,6 @@ const char *nextBlock(pugi::xml_node node)
     return nullptr;
 }
 
-// The name of the last block from node back (node included), or null.
-const char *blockFrom(pugi::xml_node node)
-{
-    for (; node; node = node.previous_sibling()) {
-        if (isBlock(node, false))
-            return node.name();
-    }
-    return nullptr;
-}
-
-const char *previousBlock(pugi::xml_node node)
-{
-    return blockFrom(node.previous_sibling());
-}
-
 bool isNamed(const char *name, const char *wanted)
 {
     return name && std::strcmp(name, wanted) == 0;
@@ -477,8 +452,7 @@ std::vector<pugi::xml_node> inDocumentOrder(std::vector<pugi::xml_node> paragrap
 } // namespace
 
 // How replaceWithTable puts its table: as elements when its cells hold "【" (they must be
-// found by later searches), otherwise as a stand-in for its XML, written once for every
-// occurrence.
+// found by later searches), otherwise as its XML text, written once for every occurrence.
 struct DocxDocument::Impl::TablePlacement {
     const DocTable &table;
     bool asElements = holdsMarkerBracket(table);
@@ -494,7 +468,7 @@ pugi::xml_node DocxDocument::Impl::insertTableAfter(pugi::xml_node paragraph, Ta
     }
     if (placement.text < 0)
         placement.text = tables.add(tableContentXml(placement.table, cellStyle));
-    return tables.insertStandIn(paragraph.parent(), paragraph, placement.text);
+    return tables.insertPlaceholder(paragraph.parent(), paragraph, placement.text);
 }
 
 // Cuts the paragraph around the marker and puts the table between the two halves; a half
@@ -511,10 +485,10 @@ pugi::xml_node DocxDocument::Impl::placeTableAt(pugi::xml_node paragraph, const 
         removeParagraph(after);
         after = pugi::xml_node();
     }
-    if (!isBlank(before) || hasSectionBreak(before) || isNamed(previousBlock(before), "w:tbl"))
-        index.refresh(before);
-    else
+    if (blankParagraphMayGo(before))
         removeParagraph(before);
+    else
+        index.refresh(before);
     return after;
 }
 

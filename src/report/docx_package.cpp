@@ -12,6 +12,7 @@
 #include <zip.h>
 #include "core/input_limits.h"
 #include "core/textfile.h"
+#include "report/error_message.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,12 +32,6 @@ constexpr zip_int64_t MaxParts = limits::MaxDocxParts;
 bool isXmlPart(const QString &name)
 {
     return name.endsWith(u".xml"_s, Qt::CaseInsensitive) || name.endsWith(u".rels"_s, Qt::CaseInsensitive);
-}
-
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
 }
 
 QString zipErrorText(zip_error_t *err)

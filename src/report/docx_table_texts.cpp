@@ -8,12 +8,12 @@ namespace drellow::docx {
 
 namespace {
 
-constexpr char StandInName[] = "drellow-table";
-constexpr char StandInOpen[] = "<?drellow-table ";
+constexpr char PlaceholderName[] = "drellow-table";
+constexpr char PlaceholderOpen[] = "<?drellow-table ";
 
-bool isStandIn(pugi::xml_node node)
+bool isPlaceholder(pugi::xml_node node)
 {
-    return node.type() == pugi::node_pi && std::strcmp(node.name(), StandInName) == 0;
+    return node.type() == pugi::node_pi && std::strcmp(node.name(), PlaceholderName) == 0;
 }
 
 } // namespace
@@ -24,12 +24,12 @@ int TableTexts::add(QByteArray xml)
     return int(texts_.size() - 1);
 }
 
-pugi::xml_node TableTexts::insertStandIn(pugi::xml_node parent, pugi::xml_node after, int number) const
+pugi::xml_node TableTexts::insertPlaceholder(pugi::xml_node parent, pugi::xml_node after, int number) const
 {
     pugi::xml_node tbl = after ? parent.insert_child_after("w:tbl", after) : parent.prepend_child("w:tbl");
-    pugi::xml_node standIn = tbl.append_child(pugi::node_pi);
-    standIn.set_name(StandInName);
-    standIn.set_value(QByteArray::number(number).constData());
+    pugi::xml_node placeholder = tbl.append_child(pugi::node_pi);
+    placeholder.set_name(PlaceholderName);
+    placeholder.set_value(QByteArray::number(number).constData());
     return tbl;
 }
 
@@ -37,10 +37,10 @@ void TableTexts::materialize(pugi::xml_node root)
 {
     if (texts_.empty())
         return;
-    for (pugi::xml_node standIn : nodesMatching(root, isStandIn)) {
-        pugi::xml_node tbl = standIn.parent();
-        const unsigned long long number = std::strtoull(standIn.value(), nullptr, 10);
-        tbl.remove_child(standIn);
+    for (pugi::xml_node placeholder : nodesMatching(root, isPlaceholder)) {
+        pugi::xml_node tbl = placeholder.parent();
+        const unsigned long long number = std::strtoull(placeholder.value(), nullptr, 10);
+        tbl.remove_child(placeholder);
         if (number < texts_.size())
             appendTableContent(tbl, texts_[number]);
     }
@@ -52,7 +52,7 @@ QByteArray TableTexts::withTables(const QByteArray &serialised) const
     if (texts_.empty())
         return serialised;
     // "<?" is written for processing instructions only (a '<' in text or attributes is escaped).
-    const QByteArrayView opening(StandInOpen, sizeof StandInOpen - 1);
+    const QByteArrayView opening(PlaceholderOpen, sizeof PlaceholderOpen - 1);
     QByteArray out;
     qsizetype total = serialised.size();
     for (const QByteArray &text : texts_)

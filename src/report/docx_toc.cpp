@@ -19,11 +19,6 @@ using namespace docx;
 
 namespace {
 
-bool is(pugi::xml_node node, const char *name)
-{
-    return std::strcmp(node.name(), name) == 0;
-}
-
 // One complex field as marked in the text: its begin, instruction pieces, separator and end.
 struct Field {
     pugi::xml_node begin;

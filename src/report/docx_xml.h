@@ -24,7 +24,12 @@ struct ParagraphText {
 };
 
 ParagraphText paragraphText(pugi::xml_node paragraph);
+// Whether node's name is name ("w:p").
+bool is(pugi::xml_node node, const char *name);
 bool isBlank(pugi::xml_node paragraph);
+// Whether a paragraph left blank where text was cut away may go: the format needs it where it
+// ends a section, and after a table (two tables must not touch).
+bool blankParagraphMayGo(pugi::xml_node paragraph);
 
 // An on/off attribute as word processors write it: "1", "true" or "on".
 bool isOn(pugi::xml_attribute attribute);

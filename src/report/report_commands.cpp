@@ -20,18 +20,13 @@
 #include "report/docx_toc.h"
 #include "report/markers.h"
 #include "report/office_conversion.h"
+#include "report/error_message.h"
 
 using namespace Qt::StringLiterals;
 
 namespace drellow {
 
 namespace {
-
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
 
 ReportOutcome saveFilled(const DocxDocument &document, const QString &outPath, const FillOutcome &fill)
 {
@@ -284,10 +279,20 @@ QString officeProgram()
     return QString();
 }
 
-bool templateNeedsConversion(const QString &templatePath)
+namespace {
+
+// The template formats LibreOffice converts to .docx before use.
+bool isConvertibleFormat(const QString &path)
 {
     static const QStringList convertible{u"doc"_s, u"dot"_s, u"wps"_s, u"wpt"_s};
-    return convertible.contains(QFileInfo(templatePath).suffix().toLower()) && !officeProgram().isEmpty();
+    return convertible.contains(QFileInfo(path).suffix().toLower());
+}
+
+} // namespace
+
+bool templateNeedsConversion(const QString &templatePath)
+{
+    return isConvertibleFormat(templatePath) && !officeProgram().isEmpty();
 }
 
 std::optional<QString> prepareTemplate(const QString &templatePath, const QString &workFolder, QString *error)
@@ -304,8 +309,7 @@ std::optional<QString> prepareTemplate(const QString &templatePath, const QStrin
     const QString suffix = info.suffix().toLower();
     if (suffix == u"docx" || suffix == u"dotx")
         return templatePath;
-    static const QStringList convertible{u"doc"_s, u"dot"_s, u"wps"_s, u"wpt"_s};
-    if (!convertible.contains(suffix) || officeProgram().isEmpty() || workFolder.isEmpty()) {
+    if (!templateNeedsConversion(templatePath) || workFolder.isEmpty()) {
         setError(error, supportedFormatsMessage(templatePath));
         return std::nullopt;
     }
