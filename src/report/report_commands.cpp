@@ -76,6 +76,9 @@ ReportOutcome refused(const QString &problem)
 
 QString reportSizeProblem(const ProjectModel &project)
 {
+    if (project.zones.zoneCount() > limits::MaxReportZones)
+        return u"工程有%1个汇水分区，超过了报告可列出的%2个汇水分区，无法生成报告。"_s.arg(project.zones.zoneCount())
+            .arg(limits::MaxReportZones);
     qint64 rows = 0;
     for (qsizetype z = 1; z <= project.zones.zoneCount(); ++z) {
         const ZoneRecord &record = project.zones.record(z);
@@ -83,7 +86,7 @@ QString reportSizeProblem(const ProjectModel &project)
     }
     if (rows <= limits::MaxReportRows)
         return QString();
-    return u"工程各汇水分区的汇水面和LID设施共%1行，超过了报告可列出的%2行。"_s.arg(rows).arg(limits::MaxReportRows);
+    return u"工程各汇水分区的汇水面和LID设施共%1行，超过了报告可列出的%2行，无法生成报告。"_s.arg(rows).arg(limits::MaxReportRows);
 }
 
 // ---- 计算表格 ------------------------------------------------------------------------------

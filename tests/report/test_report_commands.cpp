@@ -140,39 +140,59 @@ TEST(ReportsOfEveryZone, DropSurfacesOfNoAreaAndStopAtACellThatIsNoNumber)
     }
 }
 
-// A project whose zones list more rows than a report may hold gets a message before anything
-// is built, from both reports, and the file already at the output path stays as it was.
-TEST(ReportSize, MoreRowsThanTheLimitAreRefusedBeforeAnythingIsWritten)
+// A project of more zones, or whose zones list more rows, than a report may hold gets a
+// message naming the limit before anything is built, from both reports, and the file already
+// at the output path stays as it was; at the limits nothing is said.
+TEST(ReportSize, MoreZonesOrRowsThanTheLimitsAreRefusedBeforeAnythingIsWritten)
 {
-    ProjectModel project = reportProject(2);   // 6 rows a zone
-    ZoneRecord &first = project.zones.record(1);
-    const QStringList row = first.runoffRows.first();
-    while (first.runoffRows.size() + first.lidRows.size() + 6 < limits::MaxReportRows)
-        first.runoffRows.append(row);
-    EXPECT_EQ(reportSizeProblem(project), QString()) << "at the limit";
-    project.zones.record(2).lidRows.append(project.zones.record(2).lidRows.first());
-    const QString problem = reportSizeProblem(project);
-    EXPECT_TRUE(problem.contains(QString::number(limits::MaxReportRows + 1))) << problem.toStdString();
-
+    const auto withRows = [](qint64 rows) {
+        ProjectModel project = reportProject(2);   // 6 rows a zone
+        ZoneRecord &first = project.zones.record(1);
+        const QStringList row = first.runoffRows.first();
+        while (first.runoffRows.size() + first.lidRows.size() + 6 < rows)
+            first.runoffRows.append(row);
+        return project;
+    };
+    struct Case {
+        const char *name;
+        ProjectModel project;
+        qint64 limit;   // 0: written
+    };
+    const Case cases[] = {
+        {"zones at the limit", reportProject(int(limits::MaxReportZones)), 0},
+        {"one zone more", reportProject(int(limits::MaxReportZones) + 1), limits::MaxReportZones},
+        {"rows at the limit", withRows(limits::MaxReportRows), 0},
+        {"one row more", withRows(limits::MaxReportRows + 1), limits::MaxReportRows},
+    };
     QString error;
     const auto book = extractBuiltinTemplate(1, &error);
     ASSERT_TRUE(book.has_value()) << error.toStdString();
-    const std::function<ReportOutcome(const QString &, ReportProgress *)> writers[] = {
-        [&](const QString &out, ReportProgress *progress) { return writeTablesReport(project, out, progress); },
-        [&](const QString &out, ReportProgress *progress) { return writeCalcBook(project, *book, out, progress); },
-    };
-    for (const auto &write : writers) {
-        QTemporaryDir dir;
-        const QString out = dir.filePath(u"report.docx"_s);
-        ASSERT_TRUE(saveBytes(out, "old", nullptr));
-        CountingProgress progress;
-        const ReportOutcome outcome = write(out, &progress);
-        EXPECT_FALSE(outcome.written);
-        EXPECT_EQ(outcome.error, problem);
-        EXPECT_EQ(progress.steps, 0);
-        QFile file(out);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), QByteArray("old"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectModel project = c.project;
+        const QString problem = reportSizeProblem(project);
+        if (c.limit == 0) {
+            EXPECT_EQ(problem, QString());
+            continue;
+        }
+        EXPECT_TRUE(problem.contains(QString::number(c.limit)) && problem.contains(u"无法生成报告"_s)) << problem.toStdString();
+        const std::function<ReportOutcome(const QString &, ReportProgress *)> writers[] = {
+            [&](const QString &out, ReportProgress *progress) { return writeTablesReport(project, out, progress); },
+            [&](const QString &out, ReportProgress *progress) { return writeCalcBook(project, *book, out, progress); },
+        };
+        for (const auto &write : writers) {
+            QTemporaryDir dir;
+            const QString out = dir.filePath(u"report.docx"_s);
+            ASSERT_TRUE(saveBytes(out, "old", nullptr));
+            CountingProgress progress;
+            const ReportOutcome outcome = write(out, &progress);
+            EXPECT_FALSE(outcome.written);
+            EXPECT_EQ(outcome.error, problem);
+            EXPECT_EQ(progress.steps, 0);
+            QFile file(out);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("old"));
+        }
     }
     QFile::remove(*book);
 }
