@@ -5,8 +5,8 @@
 // values as a project gives them: when the first byte has bit 1 set, the next 64 bytes are
 // 32 UTF-16 code units of a zone name (control characters, lone surrogates, markers), inserted
 // as literal text the way the reports insert zone names. When the first byte has bit 2 set,
-// the repeat block's copies are filled as they are made and kept as finished text, and a
-// finished section is appended, as the reports do.
+// the repeat block's copies are filled with tables and values after the expansion, as the
+// reports do.
 // A main part that was well-formed XML must still be well-formed XML for a strict reader.
 #include <cstdint>
 

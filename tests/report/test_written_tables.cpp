@@ -59,7 +59,7 @@ TEST(WrittenTables, ManyZonesReadBackWithEveryTableInItsSection)
     const QJsonObject dump = readBack(path);
     const qsizetype sections = calculated.zones.count();
     EXPECT_EQ(shape(dump).count(u"T"_s), 5 + 4 * sections);
-    // The zone summary runs over many pieces of the stream: a row per zone, in order, then the site.
+    // The zone summary: a row per zone, in order, then the site.
     const QJsonObject storage = table(dump, 2);
     ASSERT_EQ(storage[u"rows"_s].toArray().size(), sections + 1);
     for (int k = 1; k < sections; ++k)
@@ -94,7 +94,7 @@ TEST(WrittenTables, ManyZonesReadBackWithEveryTableInItsSection)
 const QString Start = u"【*分区重复--开始*】"_s;
 const QString End = u"【*分区重复--结束*】"_s;
 
-// A template whose tables land where a stream could go wrong: the body's first block, two and
+// A template whose tables land where splicing their text could go wrong: the body's first block, two and
 // three tables side by side (the same table twice), a table inside a template table's cell,
 // tables in every copy of the zone repeat block, and the body's last block before its
 // section properties.
@@ -122,16 +122,16 @@ TEST(WrittenTables, TablesAtTheEdgesGiveTheSameTextAsTablesBuiltAsElements)
     project.zones.record(1).name = u"【*0-计算结果表*】"_s;
     project.zones.record(2).name = u"甲\x01乙<&>\uFFFE丙"_s;
     QTemporaryDir dir;
-    const DocxDocument streamed = filledEdgeDocument(project);
+    const DocxDocument asText = filledEdgeDocument(project);
     DocxDocument asElements = filledEdgeDocument(project);
-    asElements.text();   // a whole-text pass builds every deferred table as elements
+    asElements.text();   // a whole-text pass builds every written table as elements
     QString error;
-    ASSERT_TRUE(streamed.save(dir.filePath(u"as-text.docx"_s), &error)) << error.toStdString();
+    ASSERT_TRUE(asText.save(dir.filePath(u"as-text.docx"_s), &error)) << error.toStdString();
     ASSERT_TRUE(asElements.save(dir.filePath(u"elements.docx"_s), &error)) << error.toStdString();
     const QByteArray xml = mainPart(dir.filePath(u"as-text.docx"_s));
     EXPECT_FALSE(xml.contains("drellow-table"));
     EXPECT_EQ(xml, mainPart(dir.filePath(u"elements.docx"_s)));
-    EXPECT_EQ(streamed.toBytes(&error).value_or(QByteArray()), asElements.toBytes(&error).value_or(QByteArray("x")));
+    EXPECT_EQ(asText.toBytes(&error).value_or(QByteArray()), asElements.toBytes(&error).value_or(QByteArray("x")));
 
     const QJsonObject dump = readBack(dir.filePath(u"as-text.docx"_s));
     const QStringList blocks = shape(dump);
@@ -150,7 +150,6 @@ TEST(WrittenTables, TablesAtTheEdgesGiveTheSameTextAsTablesBuiltAsElements)
     EXPECT_TRUE(names.contains(u"甲乙<&>丙"_s)) << str(names);
 }
 
-// A stream of given bytes that can fail at a point, lie about its length, or throw.
 DocTable mixedTable()
 {
     DocTable t(4, 4);
