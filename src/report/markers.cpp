@@ -30,12 +30,6 @@ QString blankAsSpace(const QString &text)
     return text.trimmed().isEmpty() ? u" "_s : text;
 }
 
-// A marker's presence is a lookup in the document's index of marker tokens.
-bool mayContain(const DocxDocument &document, const QString &marker)
-{
-    return document.contains(marker);
-}
-
 // Project texts in a table (zone names, kinds, facility names) are values, never markers.
 DocTable literalTable(DocTable table)
 {
@@ -76,7 +70,7 @@ constexpr RecordPart PollutionRemovalProcess{u"年径流污染去除率计算过
 void writePart(DocxDocument &document, ZoneList &zones, const RecordPart &part, qsizetype k, int number)
 {
     const QString marker = markerText(QString::fromUtf16(part.name), number);
-    if (!mayContain(document, marker))
+    if (!document.contains(marker))
         return;
     if (part.table) {
         document.replaceWithTable(marker, literalTable(part.table(zones.record(k))));
@@ -106,7 +100,7 @@ void writeStep(DocxDocument &document, ZoneList &zones, const FillStep &fillStep
     if (fillStep.site) {
         const SiteTable &site = *fillStep.site;
         const QString marker = markerText(QString::fromUtf16(site.name));
-        if (mayContain(document, marker))
+        if (document.contains(marker))
             document.replaceWithTable(marker, literalTable(site.build(zones)));
         return;
     }
