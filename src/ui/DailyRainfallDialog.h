@@ -31,18 +31,6 @@ public:
     // The table for the chosen period, when one could be computed.
     const std::optional<DesignRainfallTable> &table() const { return table_; }
 
-    // Controls (objectNames as the users' documentation names them).
-    QLineEdit *Edit_DailyFile = nullptr;
-    QPushButton *Button_BrowseDaily = nullptr;
-    QLineEdit *Edit_TemperatureFile = nullptr;
-    QPushButton *Button_BrowseTemperature = nullptr;
-    QSpinBox *SpinEdit_FromYear = nullptr;
-    QSpinBox *SpinEdit_ToYear = nullptr;
-    QLabel *Label_Summary = nullptr;
-    QLabel *Label_Warning = nullptr;
-    QPushButton *Button_OK = nullptr;
-    QPushButton *Button_Cancle = nullptr;
-
 private:
     void chooseSeriesFile();
     void chooseTemperatureFile();
@@ -52,6 +40,18 @@ private:
     DailyRainfallSeries temperatures_;
     QList<double> rates_;
     std::optional<DesignRainfallTable> table_;
+
+    // Controls; each keeps its name in the users' documentation as its objectName.
+    QLineEdit *seriesFileEdit_ = nullptr;
+    QPushButton *browseSeriesButton_ = nullptr;
+    QLineEdit *temperatureFileEdit_ = nullptr;
+    QPushButton *browseTemperatureButton_ = nullptr;
+    QSpinBox *fromYearSpin_ = nullptr;
+    QSpinBox *toYearSpin_ = nullptr;
+    QLabel *summaryLabel_ = nullptr;
+    QLabel *warningLabel_ = nullptr;
+    QPushButton *okButton_ = nullptr;
+    QPushButton *cancelButton_ = nullptr;
 };
 
 } // namespace drellow::ui

@@ -29,6 +29,7 @@
 #include "ui/ZoneNameEditor.h"
 #include "ui/GridCells.h"
 #include "ui/MessageBox.h"
+#include "ui/CellEditing.h"
 #include "ui/ZoneGridDelegate.h"
 #include "ui/ZoneStack.h"
 
@@ -198,6 +199,7 @@ void ZonePanel::setupGridBehaviour(QTableWidget *grid, GridTable table)
     grid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed
                           | QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                           | QAbstractItemView::EditKeyPressed);
+    setupCellEditing(grid);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
