@@ -26,8 +26,18 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == grid_ && event->type() == QEvent::KeyPress)
-            return moveDownOnEnter(grid_, static_cast<QKeyEvent *>(event));
+        if (watched == grid_ && event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) {
+                const QModelIndex index = grid_->currentIndex();
+                if (index.isValid() && !grid_->indexWidget(index))
+                    grid_->edit(index);
+                if (auto *editor = qobject_cast<CellLineEdit *>(grid_->indexWidget(index)))
+                    editor->editInPlace();
+                return true;
+            }
+            return moveDownOnEnter(grid_, key);
+        }
         if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonPress) {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             pressedCurrent_ = mouse->button() == Qt::LeftButton
@@ -100,12 +110,17 @@ void CellLineEdit::mouseDoubleClickEvent(QMouseEvent *event)
     event->accept();
 }
 
+void CellLineEdit::editInPlace()
+{
+    replacing_ = false;
+    deselect();
+    end(false);
+}
+
 void CellLineEdit::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F2) {
-        replacing_ = false;
-        deselect();
-        end(false);
+        editInPlace();
         event->accept();
         return;
     }

@@ -22,6 +22,8 @@ public:
 
     // True while the next typing replaces the whole value.
     bool isReplacing() const { return replacing_; }
+    // Typing goes in at the end of the value (F2).
+    void editInPlace();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
