@@ -60,6 +60,8 @@ public:
     // Every change of the project says so here; it becomes an undo step once done.
     void markModified();
     QString projectFileName() const;
+    // "文件名[*] - Drellow 海绵城市设计计算", the mark showing unsaved edits.
+    void updateWindowTitle();
     // A report is being written: report commands refuse a second one meanwhile.
     bool reportInProgress() const { return reportInProgress_; }
     void setReportInProgress(bool busy) { reportInProgress_ = busy; }

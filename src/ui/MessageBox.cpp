@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QQueue>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -117,7 +118,9 @@ MessageBox::Button MessageBox::show(QWidget *parent, const QString &caption, con
 {
     TestState &s = state();
     if (s.on) {
-        s.shown.append({caption, text, icon, QGuiApplication::overrideCursor() != nullptr});
+        QWidget *window = parent ? parent->window() : nullptr;
+        s.shown.append({caption, text, icon, QGuiApplication::overrideCursor() != nullptr, window,
+                        window && window->isVisible()});
         if (!s.answers.isEmpty())
             return s.answers.dequeue();
         return defaultButton;

@@ -2,6 +2,7 @@
 // The program's message boxes with their fixed Chinese captions, behind one seam so that tests
 // can answer them without a modal loop (the boxes never block while test mode is on).
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,10 @@ public:
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         bool underBusyCursor = false;   // an override cursor (WaitCursor) was in force
+        // The window the box belongs to and whether it was on screen: a box over a hidden
+        // window appears at the screen's corner.
+        QPointer<QWidget> parentWindow;
+        bool overVisibleWindow = false;
     };
     // While on, no box is shown: each call records itself and returns the next queued answer,
     // or, when none is queued, the box's safest button (Cancel/No when offered, else OK).

@@ -43,7 +43,8 @@ TEST_F(MainWindowTest, StartsWithOneZoneOfTheDefaultSurfacesAndItsResults)
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(window->zoneCount(), 1);
     EXPECT_EQ(named<QLabel>(z, "Label_CalcAreaName")->text(), u"(1)第1汇水分区"_s);
-    EXPECT_EQ(window->windowTitle(), u"Drellow 海绵城市设计计算"_s);
+    EXPECT_EQ(window->windowTitle(), u"未命名工程[*] - Drellow 海绵城市设计计算"_s);
+    EXPECT_FALSE(window->isWindowModified());
     EXPECT_EQ(named<QTableWidget>(z, "StringGrid_RunoffRate")->columnWidth(RunoffDelete), 26);
     EXPECT_EQ(named<QTableWidget>(z, "StringGrid_LID")->columnWidth(LidDepth), 40);
     // The default configuration's six default kinds, in kind order.
