@@ -181,7 +181,7 @@ void ControlRateChartWindow::savePicture(PictureFormat preselected)
 {
     int typeIndex = typeIndexOf(preselected);
     const QString proposed = windowTitle() + u'.' + chart::pictureSuffix(preselected);
-    const QString chosen = FileDialog::getSaveFileName(this, QString(), pictureFilter(), proposed, &typeIndex);
+    const QString chosen = FileDialog::getSaveFileName(this, u"保存图片"_s, pictureFilter(), proposed, &typeIndex);
     if (chosen.trimmed().isEmpty())
         return;
     // The type left chosen in the dialog decides the format, and the name gets its ending.

@@ -4,8 +4,10 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QStandardPaths>
 
 #include "core/textfile.h"
+#include "data/options.h"
 #include "data/project_file.h"
 
 using namespace Qt::StringLiterals;
@@ -262,6 +264,43 @@ TEST_F(ProjectCommandsTest, ClosingTheWindowWithUnsavedEditsAsks)
     named<QAction>(window.get(), "Menu_Exit")->trigger();
     EXPECT_EQ(MessageBox::shown().size(), 1);
     EXPECT_FALSE(window->isVisible());
+}
+
+// Open and save dialogs start in the project's folder, else in the folder last chosen (kept in
+// options.ini, so a new start finds it too), else in the documents folder.
+TEST_F(ProjectCommandsTest, FileDialogsStartWhereTheProjectOrTheLastChoiceIs)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folderA = QDir(userDir.path()).filePath(u"甲"_s);
+    const QString folderB = QDir(userDir.path()).filePath(u"乙"_s);
+    ASSERT_TRUE(QDir().mkpath(folderA) && QDir().mkpath(folderB));
+    const QString inA = QDir(folderA).filePath(u"p.txt"_s);
+    const QString inB = QDir(folderB).filePath(u"q.txt"_s);
+    const auto startOfOpen = [this] {
+        FileDialog::setNextFileName(QString());
+        window->projectCommands().openProject();
+        return FileDialog::lastStartPath();
+    };
+
+    EXPECT_EQ(startOfOpen(), documents);
+    ASSERT_TRUE(window->projectCommands().saveProject(inA));   // no dialog: nothing remembered
+    EXPECT_EQ(startOfOpen(), folderA) << "the project's folder";
+    named<QAction>(window.get(), "Menu_New")->trigger();
+    EXPECT_EQ(startOfOpen(), documents);
+
+    FileDialog::setNextFileName(inA);
+    window->projectCommands().openProject();
+    ASSERT_EQ(window->projectFileName(), inA);
+    named<QAction>(window.get(), "Menu_New")->trigger();
+    EXPECT_EQ(startOfOpen(), folderA) << "the folder last chosen";
+    FileDialog::setNextFileName(inB);
+    ASSERT_TRUE(window->projectCommands().saveProjectAs());
+    EXPECT_EQ(loadLastFolder(window->optionsFile()), folderB);
+
+    // A new start over the same user folder.
+    window.reset();
+    window = std::make_unique<MainWindow>(StartupFolders{programDir.path(), userDir.path()});
+    EXPECT_EQ(startOfOpen(), folderB);
 }
 
 } // namespace
