@@ -240,7 +240,7 @@ QWidget *MainWindow::buildLeftPanel()
         clearAllResults();
     });
     connect(regionPanel_, &RegionPanel::runoffConfigActivated, this, &MainWindow::runoffConfigChosen);
-    connect(zoneStack_, &ZoneStack::addZoneRequested, this, &MainWindow::addZone);
+    connect(zoneStack_, &ZoneStack::addZoneRequested, this, &MainWindow::addZoneForUser);
     connect(zoneStack_, &ZoneStack::panelAdded, editCommands_, &EditCommands::attachZonePanel);
     return left;
 }
@@ -491,7 +491,14 @@ void MainWindow::addZone()
     rebuildCoefficientRanges();
     panel->buildLidMenu();
     recalculate();
+}
+
+void MainWindow::addZoneForUser()
+{
+    addZone();
+    ZonePanel *panel = zonePanel(zoneCount());
     zoneStack_->scrollToNewPanel(panel);
+    panel->focusFirstAreaCell();
 }
 
 void MainWindow::showZone(ZonePanel *panel, qsizetype index)

@@ -84,6 +84,8 @@ public:
 
     // --- zones ---
     void addZone();
+    // 添加新汇水分区: a zone added, scrolled into view, the keyboard in its first area cell.
+    void addZoneForUser();
     void deleteZone(ZonePanel *zone);
     qsizetype zoneCount() const;
     ZonePanel *zonePanel(qsizetype index) const;   // 1..n

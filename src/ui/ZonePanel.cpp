@@ -185,7 +185,7 @@ void ZonePanel::buildTitleMenu()
     titleMenu_->addAction(u"折叠所有汇水分区"_s, this, [this] { main_->zones().foldAll(true); });
     titleMenu_->addAction(u"展开所有汇水分区"_s, this, [this] { main_->zones().foldAll(false); });
     titleMenu_->addSeparator();
-    titleMenu_->addAction(u"添加新汇水分区"_s, main_, [this] { main_->addZone(); });
+    titleMenu_->addAction(u"添加新汇水分区"_s, main_, [this] { main_->addZoneForUser(); });
     titleMenu_->addAction(u"删除汇水分区"_s, this, &ZonePanel::askDeleteZone);
     titleMenu_->addAction(u"修改汇水分区名称"_s, this, &ZonePanel::startRenaming);
 }
@@ -280,6 +280,13 @@ void ZonePanel::setPsiColumnShown(bool shown)
     runoffGrid_->setColumnHidden(RunoffPsi, !shown);
     if (shown)
         runoffGrid_->setColumnWidth(RunoffPsi, 88);
+}
+
+void ZonePanel::focusFirstAreaCell()
+{
+    runoffGrid_->setFocus();
+    if (runoffGrid_->rowCount() > 0)
+        runoffGrid_->setCurrentCell(0, RunoffArea);
 }
 
 // ---------------------------------------------------------------- menus and rows

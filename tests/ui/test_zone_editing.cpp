@@ -2,6 +2,8 @@
 // row deletion, the catalog menus, and zones added, renamed, folded and deleted.
 #include "ui_fixture.h"
 
+#include <QScrollArea>
+
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -302,6 +304,32 @@ TEST_F(MainWindowTest, ZonesAreAddedRenamedFoldedAndDeleted)
 
 // A panel knows its zone by the zone's key, not by its place: a deletion before it does not
 // move it to another record, and a panel whose zone is gone reaches no record at all.
+// 添加新汇水分区 at the default size and at 1024 x 700: the new zone is scrolled into view and
+// the keyboard is in its first area cell, so typing fills the new zone.
+TEST_F(MainWindowTest, ANewZoneIsScrolledIntoViewWithItsFirstAreaCellFocused)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto *area = named<QScrollArea>(window.get(), "ScrollBox1");
+    for (const QSize size : {window->size(), QSize(1024, 700)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        QApplication::processEvents();
+        for (int added = 0; added < 3; ++added) {
+            named<QPushButton>(window.get(), "Button_AddNewCalcArea")->click();
+            QApplication::processEvents();
+            ZonePanel *panel = zone(window->zoneCount());
+            const QPoint top = panel->mapTo(area->viewport(), QPoint(0, 0));
+            EXPECT_GE(top.y(), 0);
+            EXPECT_LT(top.y() + 100, area->viewport()->height()) << "title and first rows in sight";
+            QTableWidget *runoff = named<QTableWidget>(panel, "StringGrid_RunoffRate");
+            EXPECT_TRUE(runoff->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == runoff);
+            EXPECT_EQ(runoff->currentRow(), 0);
+            EXPECT_EQ(runoff->currentColumn(), int(RunoffArea));
+        }
+    }
+}
+
 TEST_F(MainWindowTest, ANameTypedForADeletedZoneReachesNoOtherZone)
 {
     window->addZone();
