@@ -104,9 +104,11 @@ bool DailyRainfallDialog::loadSeries(const QString &path)
     DailyRainfallSeries series;
     QString error;
     if (!readDailyRainfall(path, series, &error)) {
-        MessageBox::error(this, error);
+        MessageBox::error(messageParent(), error);
         return false;
     }
+    if (const QString notice = nonNumericNotice(series); !notice.isEmpty())
+        MessageBox::information(messageParent(), notice);
     series_ = std::move(series);
     seriesFileEdit_->setText(QDir::toNativeSeparators(path));
     const QList<int> years = completeYears(series_);
@@ -129,13 +131,24 @@ bool DailyRainfallDialog::loadTemperatures(const QString &path)
     DailyRainfallSeries temperatures;
     QString error;
     if (!readDailyRainfall(path, temperatures, &error, DailyFileKind::Temperature)) {
-        MessageBox::error(this, error);
+        MessageBox::error(messageParent(), error);
         return false;
     }
+    if (const QString notice = nonNumericNotice(temperatures, DailyFileKind::Temperature); !notice.isEmpty())
+        MessageBox::information(messageParent(), notice);
     temperatures_ = std::move(temperatures);
     temperatureFileEdit_->setText(QDir::toNativeSeparators(path));
     recompute();
     return true;
+}
+
+QWidget *DailyRainfallDialog::messageParent()
+{
+    // A file is read before the dialog is first shown: its messages then belong to the window
+    // that opened it, not to a hidden dialog (whose boxes appear at the screen's corner).
+    if (isVisible() || !parentWidget())
+        return this;
+    return parentWidget();
 }
 
 void DailyRainfallDialog::chooseSeriesFile()

@@ -23,7 +23,8 @@ public:
     // The rates (%) whose design rainfalls are wanted.
     void setRates(const QList<double> &rates);
     // Reads the series; a file that cannot be used is refused with a message ("错误") naming the
-    // first bad line, and the dialog keeps what it had. The period becomes every complete year.
+    // first bad line, and the dialog keeps what it had. Values that are no numbers are taken as
+    // missing days and named in a message ("信息"). The period becomes every complete year.
     bool loadSeries(const QString &path);
     // Reads daily mean temperatures for the days of the series that have none.
     bool loadTemperatures(const QString &path);
@@ -32,6 +33,7 @@ public:
     const std::optional<DesignRainfallTable> &table() const { return table_; }
 
 private:
+    QWidget *messageParent();
     void chooseSeriesFile();
     void chooseTemperatureFile();
     void recompute();

@@ -337,6 +337,46 @@ TEST_F(CustomRateEditorTest, DailySeriesFillsTheColumns)
     EXPECT_EQ(editor->columns().size(), 4);
 }
 
+
+// The series is read before its dialog shows: its messages belong to the editor on screen, and
+// values that are no numbers are named.
+TEST_F(CustomRateEditorTest, DailySeriesMessagesAppearOverTheEditor)
+{
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    editor->prepare({}, {}, QString(), QString());
+    QStringList lines{u"日期,降水量"_s};
+    for (QDate d(2001, 1, 1); d <= QDate(2001, 12, 31); d = d.addDays(1))
+        lines << d.toString(u"yyyy-MM-dd"_s) + (d == QDate(2001, 6, 1) ? u",abc"_s : u",1"_s);
+    const QString series = programDir.filePath(u"带文字.csv"_s);
+    ASSERT_TRUE(writeTextFile(series, lines));
+    const QString bad = programDir.filePath(u"bad.csv"_s);
+    ASSERT_TRUE(writeTextFile(bad, {u"2001-01-01,-1"_s}));
+    struct Case {
+        QString file;
+        QString caption;
+        QString text;
+    };
+    const Case cases[] = {
+        {series, u"信息"_s, u"第153行的日降雨量“abc”不是数值，已按缺测处理。"_s},
+        {bad, u"错误"_s, u"第1行"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        MessageBox::clearShown();
+        FileDialog::setNextFileName(c.file);
+        if (c.file == series)
+            whenShown<DailyRainfallDialog>([](DailyRainfallDialog *dialog) { dialog->reject(); });
+        named<QPushButton>(editor.get(), "Button_FromDaily")->click();
+        ASSERT_FALSE(MessageBox::shown().isEmpty());
+        const MessageBox::Shown &box = MessageBox::shown().constFirst();
+        EXPECT_EQ(box.caption, c.caption);
+        EXPECT_TRUE(box.text.contains(c.text)) << box.text.toStdString();
+        EXPECT_EQ(box.parentWindow, editor.get());
+        EXPECT_TRUE(box.overVisibleWindow);
+    }
+}
+
 } // namespace drellow::ui::test
 
 namespace drellow::ui::test {
