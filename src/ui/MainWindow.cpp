@@ -92,7 +92,8 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
         editCommands_->attachGrid(findChild<QTableWidget *>(QString::fromLatin1(name)));
     editCommands_->attachRegionBoxes();
     resize(854, 586 + menuBar()->sizeHint().height());
-    splitter_->setSizes({854 - 250 - splitter_->handleWidth(), 250});
+    const int resultsWidth = resultsPanel_->sizeHint().width();
+    splitter_->setSizes({854 - resultsWidth - splitter_->handleWidth(), resultsWidth});
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     connect(resultsPanel_->saveButton(), &QPushButton::clicked, commands_,

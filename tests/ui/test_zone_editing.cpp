@@ -330,6 +330,34 @@ TEST_F(MainWindowTest, ANewZoneIsScrolledIntoViewWithItsFirstAreaCellFocused)
     }
 }
 
+// At the default size and at 1024 x 700 every caption and value of the results grid and every
+// output button's caption is shown whole.
+TEST_F(MainWindowTest, NoResultTextIsCutAtTheDefaultSizeOrAt1024By700)
+{
+    typeIntoCell(named<QTableWidget>(zone(1), "StringGrid_RunoffRate"), 0, RunoffArea, u"123456.789"_s);
+    QApplication::processEvents();
+    QTableWidget *grid = named<QTableWidget>(window.get(), "StringGrid_Result");
+    for (const QSize size : {window->size(), QSize(1024, 700)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        QApplication::processEvents();
+        const QFontMetrics metrics = grid->fontMetrics();
+        const int shown = grid->viewport()->width();
+        EXPECT_LE(grid->columnViewportPosition(1) + grid->columnWidth(1), shown + 1) << "values in sight";
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < 2; ++c) {
+                const QString text = cellText(grid, r, c);
+                SCOPED_TRACE(text.toStdString());
+                // The text and the cell's margins (the style's, 3 pixels each side) fit.
+                EXPECT_LE(metrics.horizontalAdvance(text) + 6, grid->columnWidth(c));
+            }
+        for (const char *button : {"Button_CheckUpdate", "Button_GenTables", "Button_Save", "Button_GenCalcBook"}) {
+            auto *b = named<QPushButton>(window.get(), button);
+            EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 6, b->width()) << button;
+        }
+    }
+}
+
 TEST_F(MainWindowTest, ANameTypedForADeletedZoneReachesNoOtherZone)
 {
     window->addZone();
