@@ -351,6 +351,11 @@ TEST_F(MainWindowTest, NoResultTextIsCutAtTheDefaultSizeOrAt1024By700)
                 // The text and the cell's margins (the style's, 3 pixels each side) fit.
                 EXPECT_LE(metrics.horizontalAdvance(text) + 6, grid->columnWidth(c));
             }
+        QTableWidget *rates = named<QTableWidget>(window.get(), "StringGrid_ControlRate");
+        for (int r = 0; r < rates->rowCount(); ++r)
+            for (int c = 0; c < rates->columnCount(); ++c)
+                EXPECT_LE(rates->fontMetrics().horizontalAdvance(cellText(rates, r, c)) + 6, rates->columnWidth(c))
+                    << cellText(rates, r, c).toStdString();
         for (const char *button : {"Button_CheckUpdate", "Button_GenTables", "Button_Save", "Button_GenCalcBook"}) {
             auto *b = named<QPushButton>(window.get(), button);
             EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 6, b->width()) << button;
