@@ -2,8 +2,7 @@
 // Qt's own texts (standard buttons, the file dialog, context menus of text fields) in Chinese,
 // whatever the locale: the program's texts are all Chinese, so Qt's must match them.
 #include <memory>
-
-class QTranslator;
+#include <QTranslator>
 
 namespace drellow::ui {
 

@@ -143,6 +143,19 @@ TEST_F(MainWindowTest, InvalidCellShowsTheBalloonMarksTheCellAndClearsEveryResul
     QApplication::processEvents();
     EXPECT_TRUE(window->balloon()->isVisible());
     EXPECT_EQ(window->balloon()->text(), u"出错：数值有误，计算终止，请检查！"_s);
+    {
+        // Its shape is cut by a mask on an opaque window, so a desktop without a compositor
+        // shows no black corners: the corners and the arrow's sides are outside the window.
+        BalloonHint *balloon = window->balloon();
+        EXPECT_FALSE(balloon->testAttribute(Qt::WA_TranslucentBackground));
+        const QRegion shape = balloon->mask();
+        const QRect r = balloon->rect();
+        for (const QPoint corner : {QPoint(0, 0), QPoint(r.right(), 9), QPoint(0, r.bottom()),
+                                    QPoint(r.right(), r.bottom()), QPoint(r.right(), 0)})
+            EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
+        EXPECT_TRUE(shape.contains(r.center()));
+        EXPECT_TRUE(shape.contains(QPoint(16, 3))) << "the arrow";
+    }
     QTableWidgetItem *cell = named<QTableWidget>(z, "StringGrid_RunoffRate")->item(roof, RunoffArea);
     EXPECT_EQ(cell->background().color(), QColor(255, 0, 0));
     EXPECT_EQ(named<QTableWidget>(z, "StringGrid_RunoffRate")->currentRow(), roof);
