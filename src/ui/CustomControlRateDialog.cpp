@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "core/numbers.h"
 #include "core/results.h"
@@ -312,7 +313,13 @@ void CustomControlRateDialog::fillFromDailyRainfall()
         return;
     DailyRainfallDialog dialog(this);
     dialog.setRates(rates);
-    if (!dialog.loadSeries(path) || dialog.exec() != QDialog::Accepted || !dialog.table())
+    // The file is read once the dialog is on screen, so that what is said about it appears over
+    // the dialog; a file that cannot be used closes it again.
+    QTimer::singleShot(0, &dialog, [&dialog, path] {
+        if (!dialog.loadSeries(path))
+            dialog.reject();
+    });
+    if (dialog.exec() != QDialog::Accepted || !dialog.table())
         return;
     const QList<double> &rainfalls = dialog.table()->rainfalls;
     if (useDefaults) {

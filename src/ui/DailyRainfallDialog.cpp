@@ -104,11 +104,11 @@ bool DailyRainfallDialog::loadSeries(const QString &path)
     DailyRainfallSeries series;
     QString error;
     if (!readDailyRainfall(path, series, &error)) {
-        MessageBox::error(messageParent(), error);
+        MessageBox::error(this, error);
         return false;
     }
     if (const QString notice = nonNumericNotice(series); !notice.isEmpty())
-        MessageBox::information(messageParent(), notice);
+        MessageBox::information(this, notice);
     series_ = std::move(series);
     seriesFileEdit_->setText(QDir::toNativeSeparators(path));
     const QList<int> years = completeYears(series_);
@@ -131,24 +131,15 @@ bool DailyRainfallDialog::loadTemperatures(const QString &path)
     DailyRainfallSeries temperatures;
     QString error;
     if (!readDailyRainfall(path, temperatures, &error, DailyFileKind::Temperature)) {
-        MessageBox::error(messageParent(), error);
+        MessageBox::error(this, error);
         return false;
     }
     if (const QString notice = nonNumericNotice(temperatures, DailyFileKind::Temperature); !notice.isEmpty())
-        MessageBox::information(messageParent(), notice);
+        MessageBox::information(this, notice);
     temperatures_ = std::move(temperatures);
     temperatureFileEdit_->setText(QDir::toNativeSeparators(path));
     recompute();
     return true;
-}
-
-QWidget *DailyRainfallDialog::messageParent()
-{
-    // A file is read before the dialog is first shown: its messages then belong to the window
-    // that opened it, not to a hidden dialog (whose boxes appear at the screen's corner).
-    if (isVisible() || !parentWidget())
-        return this;
-    return parentWidget();
 }
 
 void DailyRainfallDialog::chooseSeriesFile()

@@ -33,7 +33,6 @@ public:
     const std::optional<DesignRainfallTable> &table() const { return table_; }
 
 private:
-    QWidget *messageParent();
     void chooseSeriesFile();
     void chooseTemperatureFile();
     void recompute();

@@ -338,8 +338,8 @@ TEST_F(CustomRateEditorTest, DailySeriesFillsTheColumns)
 }
 
 
-// The series is read before its dialog shows: its messages belong to the editor on screen, and
-// values that are no numbers are named.
+// The series is read once its dialog is on screen: what is said about the file appears over that
+// dialog, and values that are no numbers are named.
 TEST_F(CustomRateEditorTest, DailySeriesMessagesAppearOverTheEditor)
 {
     editor->show();
@@ -372,9 +372,20 @@ TEST_F(CustomRateEditorTest, DailySeriesMessagesAppearOverTheEditor)
         const MessageBox::Shown &box = MessageBox::shown().constFirst();
         EXPECT_EQ(box.caption, c.caption);
         EXPECT_TRUE(box.text.contains(c.text)) << box.text.toStdString();
-        EXPECT_EQ(box.parentWindow, editor.get());
+        EXPECT_EQ(box.parentWindowClass, QString::fromLatin1(DailyRainfallDialog::staticMetaObject.className()));
         EXPECT_TRUE(box.overVisibleWindow);
     }
+}
+
+// A box asked for over a window that is hidden (a dialog just closed) appears over the window
+// above it that is on screen.
+TEST_F(CustomRateEditorTest, AMessageOfAHiddenDialogAppearsOverTheWindowOnScreen)
+{
+    ASSERT_FALSE(editor->isVisible());
+    MessageBox::error(editor.get(), u"x"_s);
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown().constFirst().parentWindow, window.get());
+    EXPECT_TRUE(MessageBox::shown().constFirst().overVisibleWindow);
 }
 
 } // namespace drellow::ui::test
