@@ -196,9 +196,8 @@ void ZonePanel::setupGridBehaviour(QTableWidget *grid, GridTable table)
     const QSet<int> editable = runoff ? QSet<int>{1, 2, 3} : QSet<int>{0, 1, 2, 3, 4, 5, 6};
     const int deleteColumn = runoff ? RunoffDeleteColumn : LidDeleteColumn;
     grid->setItemDelegate(new ZoneGridDelegate(editable, deleteColumn, this, grid));
-    grid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed
-                          | QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                          | QAbstractItemView::EditKeyPressed);
+    // The editor opens as soon as a cell becomes current; the rest is every grid's editing.
+    grid->setEditTriggers(QAbstractItemView::CurrentChanged);
     setupCellEditing(grid);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
