@@ -17,48 +17,65 @@ bool isEnter(const QKeyEvent *event)
 // Enter on the grid and a click on its current cell, for the grid whose parent this is.
 class GridEditingFilter : public QObject {
 public:
-    explicit GridEditingFilter(QTableWidget *grid) : QObject(grid), grid_(grid)
+    explicit GridEditingFilter(QTableWidget *grid) : QObject(grid), grid_(grid), viewport_(grid->viewport())
     {
         grid->installEventFilter(this);
-        grid->viewport()->installEventFilter(this);
+        viewport_->installEventFilter(this);
     }
 
 protected:
+    // Pointers are compared before the grid is asked anything: the filter also sees the events
+    // of a grid being torn down, which must not be called then.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == grid_ && event->type() == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) {
-                const QModelIndex index = grid_->currentIndex();
-                if (index.isValid() && !grid_->indexWidget(index))
-                    grid_->edit(index);
-                if (auto *editor = qobject_cast<CellLineEdit *>(grid_->indexWidget(index)))
-                    editor->editInPlace();
-                return true;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return watched == grid_ && gridKeyPressed(static_cast<QKeyEvent *>(event));
+        case QEvent::MouseButtonPress:
+            if (watched == viewport_) {
+                const auto *mouse = static_cast<QMouseEvent *>(event);
+                pressedCurrent_ = mouse->button() == Qt::LeftButton
+                                  && grid_->indexAt(mouse->position().toPoint()) == grid_->currentIndex();
             }
-            return moveDownOnEnter(grid_, key);
+            return false;
+        case QEvent::MouseButtonRelease:
+            if (watched == viewport_)
+                viewportReleased(static_cast<QMouseEvent *>(event));
+            return false;
+        default:
+            return false;
         }
-        if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonPress) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            pressedCurrent_ = mouse->button() == Qt::LeftButton
-                              && grid_->indexAt(mouse->position().toPoint()) == grid_->currentIndex();
-        } else if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonRelease) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            const QModelIndex index = grid_->indexAt(mouse->position().toPoint());
-            // A click on the cell that already is current opens its editor now; the view's own
-            // "selected click" waits a double-click interval, and keys typed meanwhile would
-            // open a second editor over the first.
-            if (pressedCurrent_ && mouse->button() == Qt::LeftButton && index.isValid()
-                && index == grid_->currentIndex() && !grid_->indexWidget(index)
-                && (index.flags() & Qt::ItemIsEditable))
-                grid_->edit(index);
-            pressedCurrent_ = false;
-        }
-        return false;
     }
 
 private:
+    bool gridKeyPressed(const QKeyEvent *key)
+    {
+        if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) {
+            const QModelIndex index = grid_->currentIndex();
+            if (index.isValid() && !grid_->indexWidget(index))
+                grid_->edit(index);
+            if (auto *editor = qobject_cast<CellLineEdit *>(grid_->indexWidget(index)))
+                editor->editInPlace();
+            return true;
+        }
+        return moveDownOnEnter(grid_, key);
+    }
+
+    void viewportReleased(const QMouseEvent *mouse)
+    {
+        const QModelIndex index = grid_->indexAt(mouse->position().toPoint());
+        // A click on the cell that already is current opens its editor now; the view's own
+        // "selected click" waits a double-click interval, and keys typed meanwhile would open a
+        // second editor over the first.
+        if (pressedCurrent_ && mouse->button() == Qt::LeftButton && index.isValid()
+            && index == grid_->currentIndex() && !grid_->indexWidget(index)
+            && (index.flags() & Qt::ItemIsEditable))
+            grid_->edit(index);
+        pressedCurrent_ = false;
+    }
+
     QTableWidget *grid_;
+    QWidget *viewport_;
     bool pressedCurrent_ = false;
 };
 
