@@ -362,10 +362,6 @@ bool saveAlsoWritePdf(const QString &path, bool on, QString *error)
     return saveOptionValues(path, {{alsoPdfKey(), on}}, error);
 }
 
-} // namespace drellow
-
-namespace drellow {
-
 namespace {
 const QString &foldersSection()
 {
