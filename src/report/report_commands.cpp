@@ -374,7 +374,8 @@ QString pdfPathBeside(const QString &docxPath)
 
 // ---- Where reports go ----------------------------------------------------------------------
 
-QString defaultReportPath(const QString &projectName, ReportKind kind, const QString &documentsFolder)
+QString defaultReportPath(const QString &projectName, ReportKind kind, const QString &documentsFolder,
+                          const QString &templateName)
 {
     QString base = documentsFolder.isEmpty()
         ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : documentsFolder;
@@ -386,8 +387,9 @@ QString defaultReportPath(const QString &projectName, ReportKind kind, const QSt
     // Characters Windows forbids in file names.
     static const QRegularExpression forbidden(u"[\\\\/:*?\"<>|\\x00-\\x1f]"_s);
     project.replace(forbidden, u"_"_s);
-    const QString what = kind == ReportKind::Tables ? u"计算表格"_s
-                       : kind == ReportKind::CalcBook ? u"计算书"_s : u"变量列表"_s;
+    QString what = kind == ReportKind::Tables ? u"计算表格"_s
+                 : kind == ReportKind::CalcBook ? u"计算书"_s + templateName.trimmed() : u"变量列表"_s;
+    what.replace(forbidden, u"_"_s);
     const QString stem = project + u'-' + what + u'-'
         + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
     QString path = folder.filePath(stem + u".docx"_s);

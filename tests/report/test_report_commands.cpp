@@ -437,6 +437,13 @@ TEST(ReportPaths, UniqueDescriptiveNamesInTheReportsFolder)
     const QString second = defaultReportPath(u"示例:工程"_s, ReportKind::CalcBook, dir.path());
     EXPECT_NE(second, first);
     EXPECT_TRUE(defaultReportPath(QString(), ReportKind::Tables, dir.path()).contains(u"未命名工程-计算表格-"_s));
+    // Books of different templates made in the same second get different names.
+    const QString one = defaultReportPath(u"示例"_s, ReportKind::CalcBook, dir.path(), u"模板一"_s);
+    const QString two = defaultReportPath(u"示例"_s, ReportKind::CalcBook, dir.path(), u"模板二"_s);
+    EXPECT_TRUE(QFileInfo(one).fileName().startsWith(u"示例-计算书模板一-"_s)) << one.toStdString();
+    EXPECT_TRUE(QFileInfo(two).fileName().startsWith(u"示例-计算书模板二-"_s)) << two.toStdString();
+    EXPECT_TRUE(QFileInfo(defaultReportPath(u"示例"_s, ReportKind::CalcBook, dir.path(), u"我的:模版"_s))
+                    .fileName().startsWith(u"示例-计算书我的_模版-"_s));
 }
 
 // ---- With LibreOffice -------------------------------------------------------------------

@@ -285,7 +285,7 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
     // A found template fills a book: the region and the zones' names are in it.
     templateItem(u"甲.docx"_s)->trigger();
     ASSERT_EQ(reports().size(), 1);
-    EXPECT_TRUE(QFileInfo(reports().constFirst()).fileName().startsWith(u"工程-计算书-"_s));
+    EXPECT_TRUE(QFileInfo(reports().constFirst()).fileName().startsWith(u"工程-计算书-甲-"_s));
     const DocxText book = readDocxText(reports().constFirst());
     EXPECT_TRUE(book.lines.join(u'\n').contains(u"湖北-武汉"_s));
     EXPECT_TRUE(book.lines.join(u'\n').contains(u"绿地区"_s));
@@ -321,6 +321,9 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
         templateItem(builtinTemplateCaption(book))->trigger();
         ASSERT_EQ(reports().size(), before + book);
         EXPECT_TRUE(readDocxText(commands->lastReportPath()).read);
+        const QString names[] = {u"一"_s, u"二"_s, u"三"_s};
+        EXPECT_TRUE(QFileInfo(commands->lastReportPath()).fileName().startsWith(u"工程-计算书模板"_s + names[book - 1] + u'-'))
+            << commands->lastReportPath().toStdString();
     }
 
     // "浏览计算书模版...": cancelled does nothing; a chosen file is used.
