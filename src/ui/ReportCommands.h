@@ -61,6 +61,7 @@ private:
     struct ChosenTemplate {
         QString path;
         QString builtinCopy;   // the extracted copy of a built-in template, removed after use
+        QString name;          // after "计算书" in the report's name: "模板一", "-" + a file's base name
     };
     void buildTemplateMenu();
     // The template an item of the menu stands for; nothing when the user cancels or the
@@ -79,7 +80,7 @@ private:
     enum class Conversion { Done, Stopped, Failed };
     Conversion convertInBackground(const QString &input, const QString &format, const QString &outFolder,
                                    QString *output, QString *reason);
-    QString newReportPath(ReportKind kind) const;
+    QString newReportPath(ReportKind kind, const QString &templateName = QString()) const;
     // Common end of every command: a complete file is opened and its path shown, with the PDF
     // made of pdfDraft beside it when one was asked for; anything less is removed and the
     // reason shown. A stop says in the status bar what was and was not written.
