@@ -202,7 +202,8 @@ ReportCommands::Conversion ReportCommands::writePdf(const QString &pdfDraft, con
     const Conversion result = convertInBackground(pdfDraft, u"pdf"_s, QFileInfo(pdfDraft).absolutePath(), &converted, &reason);
     if (result == Conversion::Failed) {
         MessageBox::error(window_, pdfConversionFailure(pdfPath, reason, pdfDraft));
-    } else if (result == Conversion::Done && !publishPdf(converted, pdfPath, &reason)) {
+    } else if (result == Conversion::Done
+               && !publishPdf(converted, pdfPath, &reason, {{window_->projectFileName(), u"工程文件"_s}})) {
         MessageBox::error(window_, reason);
         return Conversion::Failed;
     }
