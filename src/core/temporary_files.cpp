@@ -219,11 +219,32 @@ QString temporaryNameTemplate(const QString &suffix)
     return QDir(folder.isEmpty() ? u"/nonexistent-private-folder"_s : folder).filePath(u"tmpXXXXXX"_s + suffix);
 }
 
+namespace {
+
+// The start of name, whole characters only, of at most maxBytes on the disk.
+QString leadingCharacters(const QString &name, qsizetype maxBytes)
+{
+    qsizetype end = 0;
+    qsizetype bytes = 0;
+    while (end < name.size()) {
+        const qsizetype length = name.at(end).isHighSurrogate() && end + 1 < name.size() ? 2 : 1;
+        bytes += QFile::encodeName(name.mid(end, length)).size();
+        if (bytes > maxBytes)
+            break;
+        end += length;
+    }
+    return name.left(end);
+}
+
+} // namespace
+
 QString newCopyNameBeside(const QString &target)
 {
     const QFileInfo info(target);
-    // Kept well inside the longest name a file system takes.
-    const QString name = u"."_s + info.fileName().left(100) + u".drellow-%1-"_s.arg(::getpid()) + randomText(8);
+    // A name takes at most 255 bytes; the copy's own part (".", ".drellow-<pid>-<random>")
+    // takes under 30, so a target with the longest name still has a copy.
+    const QString name = u"."_s + leadingCharacters(info.fileName(), 200) + u".drellow-%1-"_s.arg(::getpid())
+        + randomText(8);
     const QString copy = info.dir().filePath(name);
     const QString folder = privateTemporaryFolder();
     if (!folder.isEmpty()) {

@@ -202,3 +202,33 @@ TEST(OutputFile, ACopyLeftByAKilledProcessGoesAtTheNextStartAndOnlyThat)
     EXPECT_EQ(after, expected);
     EXPECT_EQ(contents(target), "old");
 }
+
+// A name as long as the disk takes (255 bytes) is written, whatever its characters: the copy
+// beside it must not need a longer name than the target has. Characters of three and four
+// bytes in UTF-8 (a pair of UTF-16 units) are cut whole, never halved.
+TEST(OutputFile, TargetsWithTheLongestNamesTheDiskTakesAreWritten)
+{
+    QTemporaryDir dir;
+    struct Case { const char *name; QString fileName; };
+    const Case cases[] = {
+        {"Chinese", QString(83, QChar(u'报')) + u".docx"_s},                     // 83 × 3 + 5 = 254 bytes
+        {"letters", QString(250, u'a') + u".docx"_s},                             // 255 bytes
+        {"outside the basic plane", u"x"_s + QString::fromUtf16(u"😀").repeated(62) + u".docx"_s},   // 1 + 62 × 4 + 5 = 254 bytes
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(QFile::encodeName(c.fileName).size(), 255);
+        const QString target = dir.filePath(c.fileName);
+        QString error;
+        EXPECT_TRUE(writeOutputFile(target, "new", &error)) << error.toStdString();
+        EXPECT_EQ(contents(target), "new");
+        EXPECT_TRUE(writeOutputFile(target, "newer", &error)) << error.toStdString();
+        EXPECT_EQ(contents(target), "newer");
+        // The copy's name kept whole characters of the target's.
+        const QString copy = QFileInfo(newCopyNameBeside(target)).fileName();
+        EXPECT_LE(QFile::encodeName(copy).size(), 255);
+        EXPECT_EQ(QString::fromUtf8(QFile::encodeName(copy)), copy);
+        EXPECT_TRUE(copy.startsWith(u'.' + c.fileName.left(20))) << copy.toStdString();
+    }
+    EXPECT_EQ(entries(dir.path()).size(), 3) << entries(dir.path()).join(u' ').toStdString();
+}
