@@ -197,13 +197,14 @@ QString OutputFile::failureMessage(const QString &action) const
     return refused_ ? error_ : u"%1“%2”：%3"_s.arg(action, shown(path_), error_);
 }
 
-bool writeOutputFile(const QString &path, const QByteArray &bytes, QString *error, const QList<KeptFile> &kept)
+bool writeOutputFile(const QString &path, const QByteArray &bytes, QString *error, const QList<KeptFile> &kept,
+                     const QString &action)
 {
     OutputFile file(path, kept);
     if (file.open() && file.write(bytes) && file.commit())
         return true;
     if (error)
-        *error = file.failureMessage(u"无法写入文件"_s);
+        *error = file.failureMessage(action);
     return false;
 }
 
