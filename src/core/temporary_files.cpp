@@ -24,7 +24,7 @@ namespace drellow {
 namespace {
 
 constexpr const char *PendingCopiesList = "pending-copies";
-// A list of one process's copies is a few lines; anything larger is not read.
+// A list of one process's copies is a few names; anything larger is not read.
 constexpr off_t MaxPendingListBytes = 4 * 1024 * 1024;
 constexpr int MaxFolderDepth = 64;
 
@@ -175,8 +175,10 @@ void removeNotedCopies(int processFolderFd, qint64 pid)
     }
     ::close(fd);
     const QRegularExpression pattern = copyNamePattern(pid);
-    for (const QByteArray &line : bytes.split('\n')) {
-        if (line.isEmpty())
+    // Names end with a zero byte (a name may hold a line break, never a zero), and only whole
+    // paths are taken: nothing is looked for in the current folder.
+    for (const QByteArray &line : bytes.split('\0')) {
+        if (!line.startsWith('/'))
             continue;
         const QString path = QString::fromUtf8(line);
         struct stat copy {};
@@ -251,7 +253,7 @@ QString newCopyNameBeside(const QString &target)
         const QByteArray list = QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(PendingCopiesList)));
         const int fd = ::open(list.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            const QByteArray line = QFile::encodeName(QFileInfo(copy).absoluteFilePath()) + '\n';
+            const QByteArray line = QFile::encodeName(QFileInfo(copy).absoluteFilePath()) + '\0';
             [[maybe_unused]] const ssize_t written = ::write(fd, line.constData(), size_t(line.size()));
             ::close(fd);
         }

@@ -232,3 +232,38 @@ TEST(OutputFile, TargetsWithTheLongestNamesTheDiskTakesAreWritten)
     }
     EXPECT_EQ(entries(dir.path()).size(), 3) << entries(dir.path()).join(u' ').toStdString();
 }
+
+// A name may hold a line break: the killed process's copy of such a target still goes at the
+// next start, and the part after the break is not taken for a file of the current folder.
+TEST(OutputFile, ACopyOfATargetWhoseNameHoldsALineBreakGoesAtTheNextStart)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"报\n.告.docx"_s);
+    put(target, "old");
+    privateTemporaryFolder();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        OutputFile file(target);
+        if (file.open() && file.write("new"))
+            ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child could not write its copy";
+    QStringList names = entries(dir.path());
+    names.removeAll(u"报\n.告.docx"_s);
+    ASSERT_EQ(names.size(), 1);
+    // The user's own file named as the copy's name after the break, in the current folder.
+    QTemporaryDir current;
+    const QString lookalike = names.first().section(u'\n', 1);
+    put(QDir(current.path()).filePath(lookalike), "mine");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    removeStaleTemporaryFiles();
+    QDir::setCurrent(before);
+    EXPECT_EQ(entries(dir.path()), QStringList{u"报\n.告.docx"_s});
+    EXPECT_EQ(contents(target), "old");
+    EXPECT_EQ(entries(current.path()), QStringList{lookalike});
+}
