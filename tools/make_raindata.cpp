@@ -1,11 +1,12 @@
 // Build step: turns the rainfall sources (resources/rainfall/*.csv) into the encrypted SQLite
 // database that the program carries as RAINDATA.
 //
-//   make_raindata REGIONS_CSV CONTROL_RATES_CSV OUTPUT_DB PASSWORD DATA_VERSION
+//   make_raindata REGIONS_CSV CONTROL_RATES_CSV OUTPUT_DB PASSWORD DATA_VERSION [DAILY_SERIES_CSV]
 //
 // T_City holds every province (Parent_id 0) and city; a city is shown when it has a control-rate
 // table, a province when one of its cities is shown. T_Data holds one row per table with the
-// origin of its figures in Source. T_Options holds the data version.
+// origin of its figures in Source. T_Options holds the data version. T_DailyRain holds the daily
+// series the tables were computed from (raindata_daily.h).
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 #include <sqlcipher/sqlite3.h>
+#include "raindata_daily.h"
 
 namespace {
 
@@ -130,7 +132,8 @@ bool fail(const std::string &what)
 }
 
 bool build(const std::string &regionsPath, const std::string &ratesPath,
-           const std::string &output, const std::string &password, const std::string &version)
+           const std::string &output, const std::string &password, const std::string &version,
+           const std::string &dailyPath)
 {
     std::vector<Row> regions, rates;
     if (!readCsv(regionsPath, regions) || regions.size() < 2)
@@ -193,6 +196,7 @@ bool build(const std::string &regionsPath, const std::string &ratesPath,
         return sqlite3_step(city.stmt) == SQLITE_DONE;
     };
 
+    CityIds cityIds;
     std::map<std::string, sqlite3_int64> provinceIds;
     sqlite3_int64 nextId = 1;
     size_t used = 0;
@@ -214,6 +218,7 @@ bool build(const std::string &regionsPath, const std::string &ratesPath,
             return fail(sqlite3_errmsg(d.db));
         if (shown) {
             ++used;
+            cityIds[{province, name}] = id;
             sqlite3_reset(data.stmt);
             sqlite3_bind_int64(data.stmt, 1, id);
             sqlite3_bind_text(data.stmt, 2, table->second.first.c_str(), -1, SQLITE_TRANSIENT);
@@ -224,6 +229,15 @@ bool build(const std::string &regionsPath, const std::string &ratesPath,
     }
     if (used != tables.size())
         return fail("a control-rate table names a region that regions.csv lacks");
+    if (!dailyPath.empty()) {
+        std::vector<Row> daily;
+        const size_t slash = dailyPath.find_last_of('/');
+        if (!readCsv(dailyPath, daily) || daily.empty())
+            return fail("cannot read " + dailyPath);
+        if (!addDailySeries(d.db, daily, slash == std::string::npos ? "" : dailyPath.substr(0, slash + 1),
+                            cityIds))
+            return false;
+    }
     sqlite3_bind_text(option.stmt, 1, version.c_str(), -1, SQLITE_TRANSIENT);
     if (sqlite3_step(option.stmt) != SQLITE_DONE)
         return fail(sqlite3_errmsg(d.db));
@@ -234,12 +248,12 @@ bool build(const std::string &regionsPath, const std::string &ratesPath,
 
 int main(int argc, char **argv)
 {
-    if (argc != 6) {
+    if (argc != 6 && argc != 7) {
         std::fprintf(stderr, "usage: make_raindata REGIONS_CSV CONTROL_RATES_CSV OUTPUT_DB "
-                             "PASSWORD DATA_VERSION\n");
+                             "PASSWORD DATA_VERSION [DAILY_SERIES_CSV]\n");
         return 2;
     }
-    if (!build(argv[1], argv[2], argv[3], argv[4], argv[5])) {
+    if (!build(argv[1], argv[2], argv[3], argv[4], argv[5], argc == 7 ? argv[6] : "")) {
         std::remove(argv[3]);
         return 1;
     }

@@ -2,6 +2,7 @@
 // Everything the calculation reads: zones, target, safety factor and the active runoff catalog.
 #include <QString>
 #include <QStringList>
+#include "core/drawdown_times.h"
 #include "core/zone_records.h"
 
 namespace drellow {
@@ -26,6 +27,9 @@ struct ProjectModel {
     QString province;
     QString city;
     QString runoffConfigName;   // the selected runoff configuration ("默认" etc.)
+
+    // The facility kinds whose drawdown time the designer changed (the continuous check).
+    DrawdownTimes drawdownTimes;
 
     // Set by every calculation run; cleared by project initialisation and by saving.
     bool modified = false;

@@ -27,6 +27,7 @@ enum class ProjectChange {
     TargetRate,
     SafetyFactor,
     RunoffConfig,
+    DrawdownTimes,  // the facilities' drawdown times of the continuous check
     Several,        // more than one of the above
 };
 

@@ -27,6 +27,7 @@ const QString &keyConfig() { static const QString k = u"径流系数配置文件
 const QString &keySafeRate() { static const QString k = u"安全系数"_s; return k; }
 const QString &keyTargetRate() { static const QString k = u"年径流总量控制率"_s; return k; }
 const QString &keyZoneCount() { static const QString k = u"汇水分区个数"_s; return k; }
+const QString &keyDrawdowns() { static const QString k = u"LID设施排空时间"_s; return k; }
 
 constexpr int SafetyCellIndex = 6;
 
@@ -201,6 +202,7 @@ ProjectFileReadResult parseProjectLines(const QStringList &lines)
     data.targetRateText = keys.value(keyTargetRate());
     data.dataVersion = keys.value(keyVersion());
     data.upgraded = trimText(data.dataVersion).isEmpty();
+    data.drawdownTimes = parseDrawdownTimes(keys.value(keyDrawdowns()));
 
     data.zones.reserve(present);
     GridRowReader rowReader;
@@ -247,6 +249,8 @@ QStringList projectFileLines(const ProjectModel &model)
         line(zoneRunoffKey(i), joinRows(record.runoffRows));
         line(zoneLidKey(i), joinRows(record.lidRows));
     }
+    if (!model.drawdownTimes.isEmpty())
+        line(keyDrawdowns(), drawdownTimesText(model.drawdownTimes));
     return lines;
 }
 

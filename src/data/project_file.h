@@ -40,6 +40,7 @@ struct ProjectFileData {
     QString targetRateText;    // "年径流总量控制率" (the rate as shown, with "%")
     QString dataVersion;       // "DATA_VERSION" as read
     bool upgraded = false;     // old format: "100" was inserted at cell 6 of every LID row
+    DrawdownTimes drawdownTimes;   // "LID设施排空时间" (optional; written only when edited)
     QList<ProjectZoneData> zones;
 };
 
@@ -61,7 +62,8 @@ QString upgradeOldLidRow(const QString &row);
 ProjectFileReadResult parseProjectLines(const QStringList &lines);
 ProjectFileReadResult readProjectFile(const QString &path);
 
-// The file's lines for the model: the eight project lines, then three lines per zone 1..n.
+// The file's lines for the model: the eight project lines, then three lines per zone 1..n, then
+// "LID设施排空时间" when the model has edited drawdown times (readers before it ignore the key).
 QStringList projectFileLines(const ProjectModel &model);
 // GBK, unless some text has no GBK code (emoji, rare CJK extension characters): then UTF-8
 // with a byte-order mark, which every reader of these files accepts, instead of losing them.

@@ -104,6 +104,7 @@ InitResult ProjectSession::initProject()
     setTargetColumn(0);
 
     model_.safeRateText = u"100"_s;
+    model_.drawdownTimes.clear();
     addDefaultZone(model_, autoRelateAddLid_);
     result.outcome = calculate();
     model_.modified = false;
@@ -147,6 +148,7 @@ OpenResult ProjectSession::openProject(const QString &path)
     noteProblem(result.problems, applied);
 
     model_.safeRateText = data.safeRateText;
+    model_.drawdownTimes = data.drawdownTimes;
     result.safeRateValid = isNumber(data.safeRateText);
 
     const ControlRateGridTexts grid = controlRateGrid();
