@@ -13,7 +13,7 @@ namespace {
 
 const QStringList &infiltratingKinds()
 {
-    static const QStringList kinds{u"下沉式绿地"_s, u"生物滞留设施"_s, u"透水铺装"_s, u"绿色屋顶"_s};
+    static const QStringList kinds{u"下沉式绿地"_s, u"生物滞留"_s, u"透水"_s, u"绿色屋顶"_s};
     return kinds;
 }
 
@@ -22,7 +22,7 @@ const QStringList &infiltratingKinds()
 double defaultDrawdownHours(const QString &kind)
 {
     for (const QString &infiltrating : infiltratingKinds()) {
-        if (kind.startsWith(infiltrating))
+        if (kind.contains(infiltrating))
             return 24;
     }
     return 72;

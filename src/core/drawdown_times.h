@@ -16,8 +16,8 @@ struct DrawdownTime {
 using DrawdownTimes = QList<DrawdownTime>;
 
 // The time a designer would expect: 24 h for 下沉式绿地, 生物滞留设施, 透水铺装 and 绿色屋顶
-// (infiltrating surfaces), 72 h for 蓄水池, 雨水罐 and every other storage. A name that begins
-// with one of the infiltrating kinds ("下沉式绿地2") counts as that kind.
+// (a name holding 下沉式绿地, 生物滞留, 透水 or 绿色屋顶: "简易型生物滞留设施", "透水砖铺装",
+// "下沉式绿地2"), 72 h for 蓄水池, 雨水罐 and every other storage.
 double defaultDrawdownHours(const QString &kind);
 
 // The time of a facility row's name: the edited kind of that name, else the longest edited kind

@@ -3,6 +3,7 @@
 #include <map>
 #include <QFileInfo>
 
+#include "data/lid_catalog.h"
 #include "data/rainfall_database.h"
 
 using namespace Qt::StringLiterals;
@@ -106,6 +107,22 @@ bool readSimulationSeries(const QString &path, std::optional<int> fromYear, std:
     if (!readDailyRainfall(path, daily, error))
         return false;
     return simulationSeriesFromDaily(daily, fromYear, toYear, QFileInfo(path).fileName(), out, error);
+}
+
+QStringList drawdownKinds(const ProjectModel &model)
+{
+    QStringList kinds;
+    for (const QString &line : model.lidCatalog) {
+        if (!isLidCommentOrBlank(line))
+            kinds.append(lidFacilityFromLine(line).name.trimmed());
+    }
+    for (qsizetype i = 1; i < model.zones.count(); ++i) {
+        for (const QStringList &row : model.zones.record(i).lidRows)
+            kinds.append(cellAt(row, LidName).trimmed());
+    }
+    kinds.removeAll(QString());
+    kinds.removeDuplicates();
+    return kinds;
 }
 
 QString seriesDescription(const SimulationSeries &series)

@@ -31,6 +31,10 @@ bool simulationSeriesFromDaily(const DailyRainfallSeries &daily, std::optional<i
 bool readSimulationSeries(const QString &path, std::optional<int> fromYear, std::optional<int> toYear,
                           SimulationSeries &out, QString *error = nullptr);
 
+// The facility kinds a drawdown table lists: the LID catalog's names, then the names of the
+// project's facility rows, each once.
+QStringList drawdownKinds(const ProjectModel &model);
+
 // "武汉站(57494) 1983—2012年…" or the file's name, and the years counted: for the results' heading.
 QString seriesDescription(const SimulationSeries &series);
 

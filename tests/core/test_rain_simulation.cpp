@@ -186,7 +186,10 @@ TEST(DrawdownTimes, DefaultsEditsAndText)
     EXPECT_EQ(defaultDrawdownHours(u"绿色屋顶"_s), 24);
     EXPECT_EQ(defaultDrawdownHours(u"蓄水池"_s), 72);
     EXPECT_EQ(defaultDrawdownHours(u"雨水罐"_s), 72);
-    EXPECT_EQ(defaultDrawdownHours(u"调蓄塘"_s), 72);
+    EXPECT_EQ(defaultDrawdownHours(u"调节塘"_s), 72);
+    EXPECT_EQ(defaultDrawdownHours(u"简易型生物滞留设施"_s), 24);
+    EXPECT_EQ(defaultDrawdownHours(u"透水砖铺装"_s), 24);
+    EXPECT_EQ(defaultDrawdownHours(u"渗井"_s), 72);
 
     const DrawdownTimes edited{{u"下沉式绿地"_s, 36}, {u"下沉式绿地A"_s, 6}};
     EXPECT_EQ(drawdownHours(edited, u"下沉式绿地"_s), 36);
