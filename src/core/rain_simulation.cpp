@@ -44,49 +44,47 @@ CaptureResult emptyResult(const SimulationSeries &series)
     return result;
 }
 
-// The run itself. overflow, when given, is or-ed with the days on which rain overflowed.
+// The run itself, over the wet days only: emptying by drain a day for k dry days is emptying by
+// k × drain at once, since the store never goes below zero. overflow, when given, is set on the
+// days on which rain overflowed.
 CaptureResult simulate(const SimulationSeries &series, const ZoneStorage &zone, double scale,
                        std::vector<char> *overflow)
 {
     CaptureResult result = emptyResult(series);
     std::vector<Reservoir> reservoirs;
+    reservoirs.reserve(size_t(zone.groups.size()));
     for (const StorageGroup &group : zone.groups) {
         const double capacity = zone.depthOf(group.volume * scale);
         if (capacity > 0)
             reservoirs.push_back({capacity, group.hours <= 24 ? capacity : capacity * 24 / group.hours, 0});
     }
+    const size_t count = reservoirs.size();
     YearCapture *years = result.years.data();
-    const size_t days = series.rain.size();
-    bool anyStored = false;
-    for (size_t d = 0; d < days; ++d) {
-        const double rain = series.rain[d];
-        if (rain > 0) {
-            double free = 0;
-            for (const Reservoir &r : reservoirs)
-                free += r.capacity - r.stored;
-            const double held = std::min(rain, free);
-            if (held > 0) {
-                const double share = held / free;
-                for (Reservoir &r : reservoirs)
-                    r.stored += (r.capacity - r.stored) * share;
-                anyStored = true;
-            }
-            const bool overflowed = rain > held;
-            const int y = series.yearIndex[d];
-            if (y >= 0) {
-                years[y].rain += rain;
-                years[y].held += held;
-                years[y].overflowDays += overflowed ? 1 : 0;
-                if (overflow && overflowed)
-                    (*overflow)[d] = 1;
-            }
+    qint32 lastDay = 0;
+    for (const SimulationSeries::WetDay &wet : series.wetDays) {
+        const double dryDays = double(wet.day - lastDay);
+        lastDay = wet.day + 1;
+        double free = 0;
+        for (size_t i = 0; i < count; ++i) {
+            Reservoir &r = reservoirs[i];
+            r.stored = std::max(0.0, r.stored - r.drain * (dryDays + 1));
+            free += r.capacity - r.stored;
         }
-        if (anyStored) {
-            anyStored = false;
-            for (Reservoir &r : reservoirs) {
-                r.stored = std::max(0.0, r.stored - r.drain);
-                anyStored = anyStored || r.stored > 0;
-            }
+        const double rain = wet.rain;
+        const double held = std::min(rain, free);
+        if (held > 0) {
+            const double share = held / free;
+            for (size_t i = 0; i < count; ++i)
+                reservoirs[i].stored += (reservoirs[i].capacity - reservoirs[i].stored) * share;
+        }
+        if (wet.year >= 0) {
+            const bool overflowed = rain > held;
+            YearCapture &year = years[wet.year];
+            year.rain += rain;
+            year.held += held;
+            year.overflowDays += overflowed ? 1 : 0;
+            if (overflow && overflowed)
+                (*overflow)[size_t(wet.day)] = 1;
         }
     }
     finish(result);
@@ -138,6 +136,8 @@ SimulationSeries makeSimulationSeries(QDate firstDay, const std::vector<float> &
         while (index < years.size() && years[index] < day.year())
             ++index;
         series.yearIndex[size_t(d)] = index < years.size() && years[index] == day.year() ? qint16(index) : qint16(-1);
+        if (series.rain[size_t(d)] > 0)
+            series.wetDays.push_back({qint32(d), series.rain[size_t(d)], series.yearIndex[size_t(d)]});
     }
     return series;
 }

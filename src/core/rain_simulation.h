@@ -23,6 +23,15 @@ struct SimulationSeries {
     QList<int> years;                // the counted years, ascending
     QString source;                  // where the days come from, for users
     qsizetype countedDays() const;   // days with rain in counted years
+
+    // The days with rain, in order: between two of them the storage only empties, which the
+    // run does in one step.
+    struct WetDay {
+        qint32 day;     // index into rain
+        float rain;
+        qint16 year;    // yearIndex of the day
+    };
+    std::vector<WetDay> wetDays;
 };
 
 // The series of days from firstDay (rain as SimulationSeries holds it) with the days of the

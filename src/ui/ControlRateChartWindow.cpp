@@ -177,23 +177,30 @@ void ControlRateChartWindow::setCurve(const chart::ControlRateCurve &curve, cons
     chart_->setCurve(curve);
 }
 
-void ControlRateChartWindow::savePicture(PictureFormat preselected)
+QString saveChartViewPicture(QWidget *parent, const ControlRateChartView &view, const QString &baseName,
+                             PictureFormat preselected)
 {
     int typeIndex = typeIndexOf(preselected);
-    const QString proposed = windowTitle() + u'.' + chart::pictureSuffix(preselected);
-    const QString chosen = FileDialog::getSaveFileName(this, QString(), pictureFilter(), proposed, &typeIndex);
+    const QString proposed = baseName + u'.' + chart::pictureSuffix(preselected);
+    const QString chosen = FileDialog::getSaveFileName(parent, QString(), pictureFilter(), proposed, &typeIndex);
     if (chosen.trimmed().isEmpty())
-        return;
+        return QString();
     // The type left chosen in the dialog decides the format, and the name gets its ending.
     const PictureFormat format = kPictureTypes[std::clamp(typeIndex, 0, int(std::size(kPictureTypes)) - 1)].format;
     const QString path = chart::withPictureSuffix(chosen, format);
     QString error;
-    if (!chart::saveChartPicture(path, format, chart_->size(), chart_->curve(), chart_->options(), &error)) {
-        MessageBox::error(this, error);
-        return;
+    if (!chart::saveChartPicture(path, format, view.size(), view.curve(), view.options(), &error)) {
+        MessageBox::error(parent, error);
+        return QString();
     }
-    lastSaved_ = path;
     openPicture(path);
+    return path;
+}
+
+void ControlRateChartWindow::savePicture(PictureFormat preselected)
+{
+    if (const QString path = saveChartViewPicture(this, *chart_, windowTitle(), preselected); !path.isEmpty())
+        lastSaved_ = path;
 }
 
 void ControlRateChartWindow::copyPicture()
