@@ -30,6 +30,8 @@ struct ProjectModel {
 
     // The facility kinds whose drawdown time the designer changed (the continuous check).
     DrawdownTimes drawdownTimes;
+    // Whether the tables report carries the section "连续降雨校核".
+    bool continuousCheckInTables = false;
 
     // Set by every calculation run; cleared by project initialisation and by saving.
     bool modified = false;

@@ -27,7 +27,7 @@ enum class ProjectChange {
     TargetRate,
     SafetyFactor,
     RunoffConfig,
-    DrawdownTimes,  // the facilities' drawdown times of the continuous check
+    ContinuousCheck,   // the drawdown times of the continuous check, or its place in the tables report
     Several,        // more than one of the above
 };
 

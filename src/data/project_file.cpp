@@ -28,6 +28,7 @@ const QString &keySafeRate() { static const QString k = u"安全系数"_s; retur
 const QString &keyTargetRate() { static const QString k = u"年径流总量控制率"_s; return k; }
 const QString &keyZoneCount() { static const QString k = u"汇水分区个数"_s; return k; }
 const QString &keyDrawdowns() { static const QString k = u"LID设施排空时间"_s; return k; }
+const QString &keyCheckInTables() { static const QString k = u"计算表格含连续降雨校核"_s; return k; }
 
 constexpr int SafetyCellIndex = 6;
 
@@ -203,6 +204,7 @@ ProjectFileReadResult parseProjectLines(const QStringList &lines)
     data.dataVersion = keys.value(keyVersion());
     data.upgraded = trimText(data.dataVersion).isEmpty();
     data.drawdownTimes = parseDrawdownTimes(keys.value(keyDrawdowns()));
+    data.continuousCheckInTables = trimText(keys.value(keyCheckInTables())) == u"1"_s;
 
     data.zones.reserve(present);
     GridRowReader rowReader;
@@ -251,6 +253,8 @@ QStringList projectFileLines(const ProjectModel &model)
     }
     if (!model.drawdownTimes.isEmpty())
         line(keyDrawdowns(), drawdownTimesText(model.drawdownTimes));
+    if (model.continuousCheckInTables)
+        line(keyCheckInTables(), u"1"_s);
     return lines;
 }
 

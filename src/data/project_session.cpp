@@ -105,6 +105,7 @@ InitResult ProjectSession::initProject()
 
     model_.safeRateText = u"100"_s;
     model_.drawdownTimes.clear();
+    model_.continuousCheckInTables = false;
     addDefaultZone(model_, autoRelateAddLid_);
     result.outcome = calculate();
     model_.modified = false;
@@ -149,6 +150,7 @@ OpenResult ProjectSession::openProject(const QString &path)
 
     model_.safeRateText = data.safeRateText;
     model_.drawdownTimes = data.drawdownTimes;
+    model_.continuousCheckInTables = data.continuousCheckInTables;
     result.safeRateValid = isNumber(data.safeRateText);
 
     const ControlRateGridTexts grid = controlRateGrid();

@@ -1002,6 +1002,11 @@ QByteArray DocxDocument::part(const QString &name) const
     return it == d->package.parts.end() ? QByteArray() : it->second;
 }
 
+QString DocxDocument::mainPartPath() const
+{
+    return d->mainPart;
+}
+
 std::optional<QByteArray> DocxDocument::toBytes(QString *error) const
 {
     // The main text is written as it is compressed: for a report of thousands of zones it

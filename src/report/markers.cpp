@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include "core/input_limits.h"
+#include "report/continuous_check_report.h"
 #include "report/report_content.h"
 
 using namespace Qt::StringLiterals;
@@ -460,6 +461,7 @@ FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportPro
         if (stopRequested(progress))
             return cancelled;
         replaceMarkerWithText(document, u"【*项目所在地区*】", project.province + u'-' + project.city);
+        fillContinuousCheckMarkers(document, project);
         step(progress);
 
         for (const WriterStep &writer : writers) {

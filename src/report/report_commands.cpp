@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <optional>
+#include "report/continuous_check_report.h"
 #include "report/ahead_builder.h"
 #include "report/docx_document.h"
 #include "report/docx_package.h"
@@ -172,6 +173,8 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
     QString text;
     for (const QString &part : summary)
         text += part;
+    if (project.continuousCheckInTables)
+        text += continuousCheckSectionText();
     document.appendText(text);
     if (progress)
         progress->step();
@@ -226,6 +229,8 @@ QStringList variableListLines()
         u"【*LID设施及调蓄容积汇总表*】"_s,
         u"【*各汇水分区径流控制量表*】"_s,
         u"【*项目自评表*】"_s,
+        continuousCheckTableMarker(),
+        continuousCheckChartMarker(),
         QString(),
     };
     for (const QString &name : variableNames())

@@ -207,4 +207,10 @@ TEST(ProjectFileDrawdowns, WrittenOnlyWhenEditedAndReadBack)
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.data.drawdownTimes, model.drawdownTimes);
     EXPECT_TRUE(parseProjectLines(plain).data.drawdownTimes.isEmpty());
+    EXPECT_FALSE(parseProjectLines(plain).data.continuousCheckInTables);
+
+    model.continuousCheckInTables = true;
+    const QStringList withSection = projectFileLines(model);
+    EXPECT_EQ(withSection.back(), u"计算表格含连续降雨校核=1"_s);
+    EXPECT_TRUE(parseProjectLines(withSection).data.continuousCheckInTables);
 }
