@@ -61,7 +61,8 @@ QByteArray chartPart(const DocxLineChart &chart)
                           u"<c:spPr><a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"1F4E9A\"/></a:solidFill></a:ln></c:spPr>"
                           "<c:marker><c:symbol val=\"square\"/><c:size val=\"4\"/></c:marker>"_s);
     if (chart.reference)
-        plot += series(1, chart.referenceName, {chart.xMin, chart.xMax}, {*chart.reference, *chart.reference},
+        // A point at every x: readers that share the first series' x values draw it flat too.
+        plot += series(1, chart.referenceName, chart.x, QList<double>(chart.x.size(), *chart.reference),
                        u"<c:spPr><a:ln w=\"15875\"><a:solidFill><a:srgbClr val=\"DC0000\"/></a:solidFill>"
                        "<a:prstDash val=\"dash\"/></a:ln></c:spPr><c:marker><c:symbol val=\"none\"/></c:marker>"_s);
     const QString xml =

@@ -13,7 +13,7 @@ struct DocxLineChart {
     QString xTitle, yTitle;
     QString seriesName;
     QList<double> x, y;
-    std::optional<double> reference;   // a dashed line across at this value
+    std::optional<double> reference;   // a dashed line across at this value, over the x values
     QString referenceName;
     double xMin = 0, xMax = 1, yMin = 0, yMax = 100;
 };

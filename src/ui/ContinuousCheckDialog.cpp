@@ -1,6 +1,7 @@
 #include "ContinuousCheckDialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -123,6 +124,12 @@ void ContinuousCheckDialog::buildLayout()
     middle->addWidget(right);
     middle->setStretchFactor(1, 3);
 
+    inTables_ = new QCheckBox(u"在计算表格中列出连续降雨校核（内置资料）"_s, this);
+    inTables_->setObjectName(u"CheckBox_InTables"_s);
+    connect(inTables_, &QCheckBox::toggled, this, [this](bool on) {
+        window_->project().continuousCheckInTables = on;
+        window_->markModified();
+    });
     QPushButton *calculateButton = button(u"计算"_s, u"Button_Calculate"_s, this);
     QPushButton *copy = button(u"复制为文本"_s, u"Button_CopyText"_s, this);
     QPushButton *save = button(u"保存图片..."_s, u"Button_SavePicture"_s, this);
@@ -133,6 +140,7 @@ void ContinuousCheckDialog::buildLayout()
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(calculateButton);
+    buttons->addWidget(inTables_);
     buttons->addStretch(1);
     buttons->addWidget(copy);
     buttons->addWidget(save);
@@ -152,6 +160,10 @@ void ContinuousCheckDialog::refreshFromProject()
     for (int row = 0; row < int(table.size()); ++row) {
         drawdownGrid_->setItem(row, 0, readOnlyItem(table[row].kind));
         drawdownGrid_->setItem(row, 1, new QTableWidgetItem(formatGeneral(table[row].hours)));
+    }
+    {
+        const QSignalBlocker quiet(inTables_);
+        inTables_->setChecked(project.continuousCheckInTables);
     }
     const Result<SimulationSeries> bundled = bundledSeries(sharedRainfallDatabase(), project.city);
     bundledChoice_->setEnabled(bundled.ok());

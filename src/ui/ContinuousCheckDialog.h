@@ -9,6 +9,7 @@
 
 #include "core/rain_simulation.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,8 +26,8 @@ class ContinuousCheckDialog : public QDialog {
 public:
     explicit ContinuousCheckDialog(MainWindow *window);
 
-    // Fills the drawdown table from the project (catalog kinds, then its facility names) and
-    // chooses the bundled series when the city has one.
+    // Fills the drawdown table from the project (catalog kinds, then its facility names), the
+    // switch of the tables report's section, and chooses the bundled series when the city has one.
     void refreshFromProject();
     // "计算": a calculation of the window, the drawdown times into the project (an edit when
     // they change), the series, the check, the table and the chart. False, with a message box,
@@ -54,6 +55,7 @@ private:
     QLabel *seriesLabel_ = nullptr;
     QTableWidget *drawdownGrid_ = nullptr;
     QTableWidget *resultGrid_ = nullptr;
+    QCheckBox *inTables_ = nullptr;
     ControlRateChartView *chart_ = nullptr;
     std::optional<ContinuousCheck> check_;
     QString seriesText_;

@@ -104,12 +104,12 @@ TEST_F(ContinuousCheckReport, TablesReportCarriesTheSectionWhenAsked)
     EXPECT_TRUE(basis.contains(u"武汉站(57494)"_s)) << basis.toStdString();
     EXPECT_TRUE(basis.contains(u"下沉式绿地 24h"_s) && basis.contains(u"蓄水池 72h"_s)) << basis.toStdString();
 
-    // The chart: the site's 30 yearly ratios and the target at both ends.
+    // The chart: the site's 30 yearly ratios and the target in each year.
     const QStringList charts = chartsReadBack(out);
     ASSERT_EQ(charts.size(), 3) << charts.join(u'\n').toStdString();
     EXPECT_EQ(charts[0], u"charts 1"_s);
     EXPECT_TRUE(charts[1].startsWith(u"30 "_s));
-    EXPECT_EQ(charts[2], u"2 80 80"_s);
+    EXPECT_EQ(charts[2], u"30"_s + QString(u" 80"_s).repeated(30));
 }
 
 TEST_F(ContinuousCheckReport, MarkersInATemplate)

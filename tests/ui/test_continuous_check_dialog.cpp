@@ -1,5 +1,6 @@
 // "连续降雨校核...": the dialog on the sample project in Wuhan, its drawdown table as a project
 // edit that is saved, its refusals, the text copy and the chart picture.
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QRadioButton>
@@ -111,6 +112,21 @@ TEST_F(ContinuousCheckDialogTest, ResultsPerZoneDrawdownEditsAndTheirSaving)
     EXPECT_EQ(cell(drawdowns, tank, 1), u"0"_s);
     QTest::mouseClick(named<QPushButton>(&dialog, "Button_DefaultDrawdowns"), Qt::LeftButton);
     EXPECT_EQ(cell(drawdowns, tank, 1), u"72"_s);
+
+    // The tables report's section is a setting of the project, saved with it.
+    auto *inTables = named<QCheckBox>(&dialog, "CheckBox_InTables");
+    EXPECT_FALSE(inTables->isChecked());
+    window->setModified(false);
+    inTables->setChecked(true);
+    EXPECT_TRUE(window->project().continuousCheckInTables);
+    EXPECT_TRUE(window->isModified());
+    ASSERT_TRUE(window->saveProjectTo(saved, &error));
+    ASSERT_TRUE(window->openProjectFrom(samplePath, &error));
+    dialog.refreshFromProject();
+    EXPECT_FALSE(inTables->isChecked());
+    ASSERT_TRUE(window->openProjectFrom(saved, &error));
+    dialog.refreshFromProject();
+    EXPECT_TRUE(inTables->isChecked());
 }
 
 TEST_F(ContinuousCheckDialogTest, RefusalsCopyAndPicture)
