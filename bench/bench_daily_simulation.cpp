@@ -23,6 +23,15 @@ const SimulationSeries &wuhan()
     return series;
 }
 
+// The series, or nothing with the benchmark marked as skipped.
+const SimulationSeries *wuhanOrSkip(benchmark::State &state)
+{
+    if (wuhan().years.size() == 30)
+        return &wuhan();
+    state.SkipWithError("no bundled series for 武汉");
+    return nullptr;
+}
+
 // Zones of 2000 to 12000 m², φ 0.4 to 0.8, 15 to 45 mm of storage split between a sunken green
 // space (24 h) and a tank (72 h).
 QList<ZoneStorage> zones(int count)
@@ -41,35 +50,31 @@ QList<ZoneStorage> zones(int count)
 
 void BM_Simulate30Years(benchmark::State &state)
 {
-    const SimulationSeries &series = wuhan();
-    if (series.years.size() != 30) {
-        state.SkipWithError("no bundled series for 武汉");
+    const SimulationSeries *series = wuhanOrSkip(state);
+    if (!series)
         return;
-    }
     const QList<ZoneStorage> list = zones(int(state.range(0)));
     for (auto _ : state) {
         double sum = 0;
         for (const ZoneStorage &zone : list)
-            sum += simulateZone(series, zone).ratio;
+            sum += simulateZone(*series, zone).ratio;
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["zone_days"] = benchmark::Counter(double(series.rain.size()) * double(list.size()),
+    state.counters["zone_days"] = benchmark::Counter(double(series->rain.size()) * double(list.size()),
                                                      benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Simulate30Years)->Arg(1)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_StorageReachingTarget(benchmark::State &state)
 {
-    const SimulationSeries &series = wuhan();
-    if (series.years.size() != 30) {
-        state.SkipWithError("no bundled series for 武汉");
+    const SimulationSeries *series = wuhanOrSkip(state);
+    if (!series)
         return;
-    }
     const QList<ZoneStorage> list = zones(int(state.range(0)));
     for (auto _ : state) {
         double sum = 0;
         for (const ZoneStorage &zone : list)
-            sum += storageReachingTarget(series, zone, 85).value_or(0);
+            sum += storageReachingTarget(*series, zone, 85).value_or(0);
         benchmark::DoNotOptimize(sum);
     }
 }

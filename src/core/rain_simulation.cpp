@@ -1,6 +1,8 @@
 #include "rain_simulation.h"
 
 #include <algorithm>
+#include <array>
+#include <type_traits>
 #include <cmath>
 
 #include "core/calculation_internal.h"
@@ -16,7 +18,6 @@ namespace {
 struct Reservoir {
     double capacity = 0;
     double drain = 0;    // recovered each day
-    double stored = 0;
 };
 
 void finish(CaptureResult &result)
@@ -44,6 +45,51 @@ CaptureResult emptyResult(const SimulationSeries &series)
     return result;
 }
 
+// The wet days through count reservoirs (N of them when N > 0: held in locals, so the compiler
+// keeps them in registers; the tallies of the years are doubles too and could alias them).
+template <size_t N>
+void runWetDays(const SimulationSeries &series, const std::vector<Reservoir> &start, YearCapture *years,
+                std::vector<char> *overflow)
+{
+    const size_t count = N > 0 ? N : start.size();
+    std::conditional_t<(N > 0), std::array<double, N>, std::vector<double>> capacity{}, drain{}, stored{};
+    if constexpr (N == 0) {
+        capacity.resize(count);
+        drain.resize(count);
+        stored.resize(count);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        capacity[i] = start[i].capacity;
+        drain[i] = start[i].drain;
+    }
+    qint32 lastDay = 0;
+    for (const SimulationSeries::WetDay &wet : series.wetDays) {
+        const double dryDays = double(wet.day - lastDay);
+        lastDay = wet.day + 1;
+        double free = 0;
+        for (size_t i = 0; i < count; ++i) {
+            stored[i] = std::max(0.0, stored[i] - drain[i] * (dryDays + 1));
+            free += capacity[i] - stored[i];
+        }
+        const double rain = wet.rain;
+        const double held = std::min(rain, free);
+        if (held > 0) {
+            const double share = held / free;
+            for (size_t i = 0; i < count; ++i)
+                stored[i] += (capacity[i] - stored[i]) * share;
+        }
+        if (wet.year >= 0) {
+            const bool overflowed = rain > held;
+            YearCapture &year = years[wet.year];
+            year.rain += rain;
+            year.held += held;
+            year.overflowDays += overflowed ? 1 : 0;
+            if (overflow && overflowed)
+                (*overflow)[size_t(wet.day)] = 1;
+        }
+    }
+}
+
 // The run itself, over the wet days only: emptying by drain a day for k dry days is emptying by
 // k × drain at once, since the store never goes below zero. overflow, when given, is set on the
 // days on which rain overflowed.
@@ -56,36 +102,14 @@ CaptureResult simulate(const SimulationSeries &series, const ZoneStorage &zone, 
     for (const StorageGroup &group : zone.groups) {
         const double capacity = zone.depthOf(group.volume * scale);
         if (capacity > 0)
-            reservoirs.push_back({capacity, group.hours <= 24 ? capacity : capacity * 24 / group.hours, 0});
+            reservoirs.push_back({capacity, group.hours <= 24 ? capacity : capacity * 24 / group.hours});
     }
-    const size_t count = reservoirs.size();
     YearCapture *years = result.years.data();
-    qint32 lastDay = 0;
-    for (const SimulationSeries::WetDay &wet : series.wetDays) {
-        const double dryDays = double(wet.day - lastDay);
-        lastDay = wet.day + 1;
-        double free = 0;
-        for (size_t i = 0; i < count; ++i) {
-            Reservoir &r = reservoirs[i];
-            r.stored = std::max(0.0, r.stored - r.drain * (dryDays + 1));
-            free += r.capacity - r.stored;
-        }
-        const double rain = wet.rain;
-        const double held = std::min(rain, free);
-        if (held > 0) {
-            const double share = held / free;
-            for (size_t i = 0; i < count; ++i)
-                reservoirs[i].stored += (reservoirs[i].capacity - reservoirs[i].stored) * share;
-        }
-        if (wet.year >= 0) {
-            const bool overflowed = rain > held;
-            YearCapture &year = years[wet.year];
-            year.rain += rain;
-            year.held += held;
-            year.overflowDays += overflowed ? 1 : 0;
-            if (overflow && overflowed)
-                (*overflow)[size_t(wet.day)] = 1;
-        }
+    switch (reservoirs.size()) {
+    case 1: runWetDays<1>(series, reservoirs, years, overflow); break;
+    case 2: runWetDays<2>(series, reservoirs, years, overflow); break;
+    case 3: runWetDays<3>(series, reservoirs, years, overflow); break;
+    default: runWetDays<0>(series, reservoirs, years, overflow); break;
     }
     finish(result);
     return result;

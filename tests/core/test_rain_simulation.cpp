@@ -58,6 +58,9 @@ TEST(RainSimulation, StorageEmptiesAtItsDrawdownRate)
         // 5 mm at once and 5 mm over 120 h (1 mm a day), filled in proportion to free space:
         // 6 held (3 + 3; then 0 and 2), 6 held (3.75 + 2.25; then 0 and 3.25), 6.75 of 10 held.
         {"two drawdown times", {6, 6, 10}, {{5, 0}, {5, 120}}, 18.75, 1},
+        // Four groups, two of each time (as 5 mm at once and 5 mm over 48 h): 8 held (4 + 4;
+        // then 0 and 1.5), 8.5 of 9 held (both full; then 0 and 2.5), empty, 8 held.
+        {"four groups", {8, 9, 0, 8}, {{2.5, 0}, {2.5, 48}, {2.5, 0}, {2.5, 48}}, 24.5, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
