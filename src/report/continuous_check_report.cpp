@@ -32,10 +32,10 @@ DocTable checkTable(const ContinuousCheck &check, const QString &basis)
     table.shadeRow(1);
     for (int row = 0; row < int(rows.size()); ++row) {
         for (int column = 0; column < int(rows[row].size()); ++column)
-            table.setText(row + 2, column + 1, rows[row][column]);
+            table.setText(row + 2, column + 1, DocxDocument::literal(rows[row][column]));   // zone names are values
     }
     const int last = int(rows.size()) + 2;
-    table.setText(last, 1, basis);
+    table.setText(last, 1, DocxDocument::literal(basis));
     table.merge(last, 1, last, int(headers.size()));
     return table;
 }

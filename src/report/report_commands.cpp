@@ -229,12 +229,12 @@ QStringList variableListLines()
         u"【*LID设施及调蓄容积汇总表*】"_s,
         u"【*各汇水分区径流控制量表*】"_s,
         u"【*项目自评表*】"_s,
-        continuousCheckTableMarker(),
-        continuousCheckChartMarker(),
         QString(),
     };
     for (const QString &name : variableNames())
         lines.append(u"【*"_s + name + u"*】"_s);
+    lines.append(continuousCheckTableMarker());
+    lines.append(continuousCheckChartMarker());
     lines.append(QString());
     lines.append(QString());
     lines.append(u"************第n个汇水分区替换标记************"_s);

@@ -58,7 +58,7 @@ ContinuousCheckDialog::ContinuousCheckDialog(MainWindow *window) : QDialog(windo
     resize(900, 640);
 }
 
-void ContinuousCheckDialog::buildLayout()
+QWidget *ContinuousCheckDialog::buildSeriesBox()
 {
     auto *seriesBox = new QGroupBox(u"逐日降雨资料"_s, this);
     bundledChoice_ = new QRadioButton(u"工程所在城市的内置资料"_s, seriesBox);
@@ -87,7 +87,11 @@ void ContinuousCheckDialog::buildLayout()
     seriesLayout->addWidget(bundledChoice_);
     seriesLayout->addLayout(fileRow);
     seriesLayout->addWidget(seriesLabel_);
+    return seriesBox;
+}
 
+QWidget *ContinuousCheckDialog::buildDrawdownBox()
+{
     drawdownGrid_ = new QTableWidget(0, 2, this);
     drawdownGrid_->setObjectName(u"StringGrid_Drawdown"_s);
     drawdownGrid_->setHorizontalHeaderLabels({u"LID设施"_s, u"排空时间(h)"_s});
@@ -102,7 +106,13 @@ void ContinuousCheckDialog::buildLayout()
     auto *drawdownLayout = new QVBoxLayout(drawdownBox);
     drawdownLayout->addWidget(drawdownGrid_, 1);
     drawdownLayout->addWidget(defaults);
+    return drawdownBox;
+}
 
+void ContinuousCheckDialog::buildLayout()
+{
+    QWidget *seriesBox = buildSeriesBox();
+    QWidget *drawdownBox = buildDrawdownBox();
     resultGrid_ = new QTableWidget(0, int(continuousCheckHeaders().size()), this);
     resultGrid_->setObjectName(u"StringGrid_CheckResults"_s);
     resultGrid_->setHorizontalHeaderLabels(continuousCheckHeaders());
@@ -302,6 +312,7 @@ void installContinuousCheck(MainWindow *window)
     }
     if (!tools)
         return;
+    tools->addSeparator();
     QAction *open = tools->addAction(u"连续降雨校核..."_s);
     open->setObjectName(u"Menu_ContinuousCheck"_s);
     QObject::connect(open, &QAction::triggered, window, [window] {

@@ -43,6 +43,8 @@ public:
 
 private:
     void buildLayout();
+    QWidget *buildSeriesBox();
+    QWidget *buildDrawdownBox();
     DrawdownTimes drawdownTimesFromTable(bool *ok);
     std::optional<SimulationSeries> loadSeries();
     void showResults();

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "core/continuous_check_table.h"
+#include "core/zone_records.h"
 #include "data/rainfall_database.h"
 #include "data/simulation_series.h"
 #include "report/continuous_check_report.h"
@@ -120,14 +121,16 @@ TEST_F(ContinuousCheckReport, MarkersInATemplate)
                             + para(u"【*连续降雨校核图*】"_s);
     ProjectModel project = wuhanProject();
     project.drawdownTimes = {{u"蓄水池"_s, 0}};
+    project.zones.record(1).name = u"【*占地面积(m2)*】"_s;   // a name is a value, never a marker
     DocxDocument document = documentWithBody(body);
-    fillContinuousCheckMarkers(document, project);
+    ASSERT_EQ(fillMarkers(document, project, nullptr).status, FillStatus::Completed);
     const QString path = dir.filePath(u"m.docx"_s);
     const QJsonObject dump = saveAndRead(document, dir, u"m.docx"_s);
     EXPECT_EQ(shape(dump).count(u"T"_s), 1);
     EXPECT_TRUE(paragraphs(dump).contains(u"前后"_s)) << str(paragraphs(dump));
-    EXPECT_TRUE(table(dump, 0).value(u"rows"_s).toArray().last().toArray()[0].toObject()
-                    .value(u"text"_s).toString().contains(u"蓄水池 0h"_s));
+    const QJsonArray rows = table(dump, 0).value(u"rows"_s).toArray();
+    EXPECT_TRUE(rows.last().toArray()[0].toObject().value(u"text"_s).toString().contains(u"蓄水池 0h"_s));
+    EXPECT_EQ(rows[1].toArray()[0].toObject().value(u"text"_s).toString(), u"【*占地面积(m2)*】"_s);
     const QStringList charts = chartsReadBack(path);
     ASSERT_FALSE(charts.isEmpty());
     EXPECT_EQ(charts[0], u"charts 2"_s);
@@ -141,11 +144,12 @@ TEST_F(ContinuousCheckReport, MarkersInATemplate)
     EXPECT_EQ(chartsReadBack(dir.filePath(u"n.docx"_s)).value(0), u"charts 0"_s);
 }
 
-TEST(ContinuousCheckMarkers, FollowTheSiteTablesInTheVariableList)
+TEST(ContinuousCheckMarkers, FollowTheSiteNamesInTheVariableList)
 {
     const QStringList lines = variableListLines();
-    const qsizetype at = lines.indexOf(u"【*项目自评表*】"_s);
+    const qsizetype at = lines.indexOf(u"【*"_s + variableNames().last() + u"*】"_s);
     ASSERT_GE(at, 0);
     EXPECT_EQ(lines.value(at + 1), u"【*连续降雨校核表*】"_s);
     EXPECT_EQ(lines.value(at + 2), u"【*连续降雨校核图*】"_s);
+    EXPECT_EQ(lines.count(u"【*连续降雨校核表*】"_s), 1);
 }
