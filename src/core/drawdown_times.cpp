@@ -1,5 +1,6 @@
 #include "drawdown_times.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/numbers.h"
@@ -61,7 +62,23 @@ DrawdownTimes editedDrawdowns(const DrawdownTimes &table)
         if (time.hours != defaultDrawdownHours(time.kind))
             edited.append(time);
     }
+    // A kind at its default whose name begins with an edited kind ("下沉式绿地2" under an edited
+    // "下沉式绿地") would take that kind's time: it keeps its own.
+    const DrawdownTimes changed = edited;
+    for (const DrawdownTime &time : table) {
+        if (time.hours == defaultDrawdownHours(time.kind) && drawdownHours(changed, time.kind) != time.hours)
+            edited.append(time);
+    }
     return edited;
+}
+
+bool sameDrawdowns(const DrawdownTimes &a, const DrawdownTimes &b)
+{
+    const auto byKind = [](const DrawdownTime &x, const DrawdownTime &y) { return x.kind < y.kind; };
+    DrawdownTimes left = a, right = b;
+    std::sort(left.begin(), left.end(), byKind);
+    std::sort(right.begin(), right.end(), byKind);
+    return left == right;
 }
 
 QString drawdownTimesText(const DrawdownTimes &times)

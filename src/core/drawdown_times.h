@@ -26,8 +26,12 @@ double drawdownHours(const DrawdownTimes &edited, const QString &facilityName);
 
 // Every kind in kinds (in order, each once) with its time as edited or by default.
 DrawdownTimes drawdownTable(const QStringList &kinds, const DrawdownTimes &edited);
-// The entries of table that differ from their default: what a project keeps.
+// What a project keeps of a table: the entries that differ from their default, and those at
+// their default that would otherwise take an edited kind's time by their name's beginning; so
+// drawdownHours of the result gives every entry its time in the table.
 DrawdownTimes editedDrawdowns(const DrawdownTimes &table);
+// The same times, whatever their order.
+bool sameDrawdowns(const DrawdownTimes &a, const DrawdownTimes &b);
 
 // "下沉式绿地=24|蓄水池=48": the project file's text, and back. Reading skips items that are
 // not kind=hours with a non-negative number of hours (at most kMaxDrawdownHours).

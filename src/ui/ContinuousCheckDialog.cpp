@@ -1,5 +1,7 @@
 #include "ContinuousCheckDialog.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -201,7 +203,13 @@ DrawdownTimes ContinuousCheckDialog::drawdownTimesFromTable(bool *ok)
         }
         table.append({kind, *hours});
     }
-    return editedDrawdowns(table);
+    DrawdownTimes edited = editedDrawdowns(table);
+    // Times the project keeps for kinds the table does not list stay as they are.
+    for (const DrawdownTime &time : window_->project().drawdownTimes) {
+        if (std::none_of(table.begin(), table.end(), [&](const DrawdownTime &t) { return t.kind == time.kind; }))
+            edited.append(time);
+    }
+    return edited;
 }
 
 std::optional<SimulationSeries> ContinuousCheckDialog::loadSeries()
@@ -240,7 +248,7 @@ bool ContinuousCheckDialog::calculate()
     if (!series)
         return false;
     WaitCursor busy;
-    if (edited != window_->project().drawdownTimes) {
+    if (!sameDrawdowns(edited, window_->project().drawdownTimes)) {
         window_->project().drawdownTimes = edited;
         window_->markModified();
     }

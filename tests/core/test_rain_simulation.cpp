@@ -203,6 +203,14 @@ TEST(DrawdownTimes, DefaultsEditsAndText)
     const DrawdownTimes table = drawdownTable({u"蓄水池"_s, u"下沉式绿地"_s, u"蓄水池"_s, u""_s}, edited);
     EXPECT_EQ(table, (DrawdownTimes{{u"蓄水池"_s, 72}, {u"下沉式绿地"_s, 36}}));
     EXPECT_EQ(editedDrawdowns(table), (DrawdownTimes{{u"下沉式绿地"_s, 36}}));
+    // A row's own name left at its default under an edited kind keeps its default.
+    const DrawdownTimes rows{{u"下沉式绿地"_s, 36}, {u"下沉式绿地2"_s, 24}, {u"蓄水池"_s, 72}};
+    const DrawdownTimes kept = editedDrawdowns(rows);
+    EXPECT_EQ(kept, (DrawdownTimes{{u"下沉式绿地"_s, 36}, {u"下沉式绿地2"_s, 24}}));
+    for (const DrawdownTime &time : rows)
+        EXPECT_EQ(drawdownHours(kept, time.kind), time.hours) << time.kind.toStdString();
+    EXPECT_TRUE(sameDrawdowns(kept, {{u"下沉式绿地2"_s, 24}, {u"下沉式绿地"_s, 36}}));
+    EXPECT_FALSE(sameDrawdowns(kept, {{u"下沉式绿地"_s, 36}}));
 
     const DrawdownTimes times{{u"下沉式绿地"_s, 36}, {u"a|b=c"_s, 0.5}};
     EXPECT_EQ(parseDrawdownTimes(drawdownTimesText(times)), times);

@@ -110,6 +110,17 @@ TEST_F(ContinuousCheckDialogTest, ResultsPerZoneDrawdownEditsAndTheirSaving)
     EXPECT_EQ(window->project().drawdownTimes, (DrawdownTimes{{u"蓄水池"_s, 0}}));
     dialog.refreshFromProject();
     EXPECT_EQ(cell(drawdowns, tank, 1), u"0"_s);
+    // Times kept in another order than the table's, and one for a kind it does not list, are
+    // no edit when nothing was changed.
+    window->project().drawdownTimes = {{u"蓄水池"_s, 0}, {u"下沉式绿地"_s, 12}, {u"某种设施"_s, 5}};
+    ASSERT_TRUE(window->saveProjectTo(saved, &error));
+    ASSERT_TRUE(window->openProjectFrom(saved, &error));
+    dialog.refreshFromProject();
+    window->setModified(false);
+    ASSERT_TRUE(dialog.calculate());
+    EXPECT_FALSE(window->isModified());
+    EXPECT_EQ(window->project().drawdownTimes.size(), 3);
+
     QTest::mouseClick(named<QPushButton>(&dialog, "Button_DefaultDrawdowns"), Qt::LeftButton);
     EXPECT_EQ(cell(drawdowns, tank, 1), u"72"_s);
 
