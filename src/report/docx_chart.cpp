@@ -164,7 +164,7 @@ int replaceMarkerWithChart(DocxDocument &document, QStringView marker, const Doc
         return 0;
     const QString mainPart = document.mainPartPath();
     int replaced = 0;
-    document.editXml([&](pugi::xml_node body, DocxPackage &package, docx::FrozenSections &) {
+    document.editXml([&](pugi::xml_node body, DocxPackage &package) {
         const QByteArray needle = token.toUtf8();
         std::vector<pugi::xml_node> texts;
         for (const pugi::xpath_node &found : body.select_nodes(".//w:t")) {

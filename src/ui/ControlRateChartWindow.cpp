@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -16,6 +15,7 @@
 
 #include "ui/FileDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/DesktopOpener.h"
 #include "ui/MessageBox.h"
 
 using namespace Qt::StringLiterals;
@@ -63,13 +63,6 @@ ControlRateChartWindow::Opener &opener()
     return current;
 }
 
-bool openPicture(const QString &path)
-{
-    const QUrl url = QUrl::fromLocalFile(path);
-    if (const auto &custom = opener())
-        return custom(url);
-    return QDesktopServices::openUrl(url);
-}
 
 } // namespace
 
@@ -182,7 +175,7 @@ QString saveChartViewPicture(QWidget *parent, const ControlRateChartView &view, 
 {
     int typeIndex = typeIndexOf(preselected);
     const QString proposed = baseName + u'.' + chart::pictureSuffix(preselected);
-    const QString chosen = FileDialog::getSaveFileName(parent, QString(), pictureFilter(), proposed, &typeIndex);
+    const QString chosen = FileDialog::getSaveFileName(parent, u"保存图片"_s, pictureFilter(), proposed, &typeIndex);
     if (chosen.trimmed().isEmpty())
         return QString();
     // The type left chosen in the dialog decides the format, and the name gets its ending.
@@ -193,7 +186,8 @@ QString saveChartViewPicture(QWidget *parent, const ControlRateChartView &view, 
         MessageBox::error(parent, error);
         return QString();
     }
-    openPicture(path);
+    openOnDesktop(parent, QUrl::fromLocalFile(path), opener(),
+                  u"图片已保存到：%1"_s.arg(QDir::toNativeSeparators(path)));
     return path;
 }
 
