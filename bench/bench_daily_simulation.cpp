@@ -48,35 +48,38 @@ QList<ZoneStorage> zones(int count)
     return list;
 }
 
-void BM_Simulate30Years(benchmark::State &state)
+// The state.range(0) zones through perZone(series, zone) each iteration; the zone-days of one
+// iteration (0 when skipped).
+template <typename PerZone>
+double overZones(benchmark::State &state, PerZone perZone)
 {
     const SimulationSeries *series = wuhanOrSkip(state);
     if (!series)
-        return;
+        return 0;
     const QList<ZoneStorage> list = zones(int(state.range(0)));
     for (auto _ : state) {
         double sum = 0;
         for (const ZoneStorage &zone : list)
-            sum += simulateZone(*series, zone).ratio;
+            sum += perZone(*series, zone);
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["zone_days"] = benchmark::Counter(double(series->rain.size()) * double(list.size()),
-                                                     benchmark::Counter::kIsIterationInvariantRate);
+    return double(series->rain.size()) * double(list.size());
+}
+
+void BM_Simulate30Years(benchmark::State &state)
+{
+    const double zoneDays = overZones(state, [](const SimulationSeries &series, const ZoneStorage &zone) {
+        return simulateZone(series, zone).ratio;
+    });
+    state.counters["zone_days"] = benchmark::Counter(zoneDays, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Simulate30Years)->Arg(1)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_StorageReachingTarget(benchmark::State &state)
 {
-    const SimulationSeries *series = wuhanOrSkip(state);
-    if (!series)
-        return;
-    const QList<ZoneStorage> list = zones(int(state.range(0)));
-    for (auto _ : state) {
-        double sum = 0;
-        for (const ZoneStorage &zone : list)
-            sum += storageReachingTarget(*series, zone, 85).value_or(0);
-        benchmark::DoNotOptimize(sum);
-    }
+    overZones(state, [](const SimulationSeries &series, const ZoneStorage &zone) {
+        return storageReachingTarget(series, zone, 85).value_or(0);
+    });
 }
 BENCHMARK(BM_StorageReachingTarget)->Arg(200)->Unit(benchmark::kMillisecond);
 
