@@ -89,8 +89,13 @@ public:
     // A row needs a cell; a row without one gets an empty cell across the table.
     void row(long long tableWidth)
     {
-        put("<w:tr>");
-        const qsizetype cells = qsizetype(readUnsigned());
+        // Rows never break across pages; header rows repeat on every page the table runs over.
+        const unsigned long long cellsAndHeader = readUnsigned();
+        if (cellsAndHeader & 1)
+            put("<w:tr><w:trPr><w:cantSplit/><w:tblHeader/></w:trPr>");
+        else
+            put("<w:tr><w:trPr><w:cantSplit/></w:trPr>");
+        const qsizetype cells = qsizetype(cellsAndHeader >> 1);
         for (qsizetype c = 0; c < cells; ++c)
             cell();
         if (cells == 0)
@@ -101,7 +106,7 @@ public:
     // The one row of a table that has none.
     void placeholderRow(long long tableWidth)
     {
-        put("<w:tr>");
+        put("<w:tr><w:trPr><w:cantSplit/></w:trPr>");
         emptyCell(std::max<long long>(tableWidth, 1));
         put("</w:tr>");
     }
@@ -132,7 +137,7 @@ private:
             // 0: an empty line; else 1 + twice the bytes, plus one when the text has blanks.
             const unsigned long long field = readUnsigned();
             const unsigned long long bits = field > 0 ? field - 1 : 0;
-            paragraph(flags & CellCentredAcross, field > 0, qsizetype(bits >> 1), bits & 1);
+            paragraph(flags & CellCentredAcross, field > 0, qsizetype(bits >> 1), bits & 1, flags & CellHighlighted);
         }
         put("</w:tc>");
     }
@@ -151,7 +156,7 @@ private:
     // a cell style those properties are the style's, written once instead of in every cell:
     // most of a large report's bytes, and so of the time spent compressing it. Blanks are kept
     // as they are only where there are any.
-    void paragraph(bool centredAcross, bool hasRun, qsizetype textLength, bool hasBlanks)
+    void paragraph(bool centredAcross, bool hasRun, qsizetype textLength, bool hasBlanks, bool highlighted = false)
     {
         if (cellStyle_.isEmpty()) {
             put("<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
@@ -170,8 +175,12 @@ private:
                 put("\"/></w:pPr>");   // left, as the style says
         }
         if (hasRun) {
-            if (cellStyle_.isEmpty())
+            if (cellStyle_.isEmpty() && highlighted)
+                put("<w:r><w:rPr><w:rFonts w:hint=\"eastAsia\"/><w:highlight w:val=\"yellow\"/><w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/></w:rPr>");
+            else if (cellStyle_.isEmpty())
                 put("<w:r><w:rPr><w:rFonts w:hint=\"eastAsia\"/><w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/></w:rPr>");
+            else if (highlighted)
+                put("<w:r><w:rPr><w:highlight w:val=\"yellow\"/></w:rPr>");
             else
                 put("<w:r>");
             if (hasBlanks)
@@ -261,9 +270,9 @@ void PackedTableWriter::beginTable(long long width, const long long *columnWidth
     putUnsigned(static_cast<unsigned long long>(rowCount));
 }
 
-void PackedTableWriter::beginRow(qsizetype cellCount)
+void PackedTableWriter::beginRow(qsizetype cellCount, bool header)
 {
-    putUnsigned(static_cast<unsigned long long>(cellCount));
+    putUnsigned(static_cast<unsigned long long>(cellCount) * 2 + (header ? 1 : 0));
 }
 
 void PackedTableWriter::beginCell(long long width, int gridSpan, unsigned flags, qsizetype lineCount)

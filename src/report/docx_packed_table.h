@@ -31,6 +31,7 @@ enum PackedCellFlag : unsigned char {
     CellShaded = 4,
     CellCentredUpDown = 8,
     CellCentredAcross = 16,
+    CellHighlighted = 32,   // text for the designer to fill in
 };
 
 // Builds the packed bytes; the calls follow the order of the format above.
@@ -40,7 +41,8 @@ public:
     explicit PackedTableWriter(QByteArray cellStyle = {}) : cellStyle_(std::move(cellStyle)) {}
     // width: the table's, in twips; columnWidths: the grid's columns.
     void beginTable(long long width, const long long *columnWidths, qsizetype columnCount, qsizetype rowCount);
-    void beginRow(qsizetype cellCount);
+    // header: the row repeats at the top of every page the table runs over.
+    void beginRow(qsizetype cellCount, bool header = false);
     void beginCell(long long width, int gridSpan, unsigned flags, qsizetype lineCount);
     // One line of a cell: present is false for an empty line of the cell's text (no run is
     // written), true for a line that had characters, even if none of them is allowed in XML.

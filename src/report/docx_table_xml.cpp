@@ -104,6 +104,8 @@ unsigned cellFlags(const DocTable &table, const PlacedCell &pc)
         flags |= CellCentredUpDown;
     if (table.isCentredAcross(pc.row, pc.column))
         flags |= CellCentredAcross;
+    if (table.cell(pc.row, pc.column).fillIn)
+        flags |= CellHighlighted;
     return flags;
 }
 
@@ -150,8 +152,9 @@ PackedTable packTable(const DocTable &table, const QByteArray &cellStyle)
         columns.push_back(layout.grid[i] - layout.grid[i - 1]);
     PackedTableWriter writer(cellStyle);
     writer.beginTable(layout.grid.back(), columns.data(), qsizetype(columns.size()), qsizetype(layout.rows.size()));
+    int r = 0;
     for (const auto &row : layout.rows) {
-        writer.beginRow(qsizetype(row.size()));
+        writer.beginRow(qsizetype(row.size()), ++r <= table.headerRows);
         for (const PlacedCell &pc : row)
             packCell(writer, table, pc);
     }

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QSet>
 #include "core/input_limits.h"
+#include "report/content_common.h"
+#include "report/formula_text.h"
 #include "report/report_content.h"
 
 using namespace Qt::StringLiterals;
@@ -81,6 +83,16 @@ constexpr RecordPart SiteAreaProcess{u"项目占地面积计算过程", nullptr,
 constexpr RecordPart HardAreaStorageProcess{u"单位硬化面积调蓄容积计算过程", nullptr, buildHardAreaStorageProcess};
 constexpr RecordPart RainfallCoefficientProcess{u"雨量综合径流系数计算过程", nullptr, buildRainfallCoefficientProcess};
 constexpr RecordPart FlowCoefficientProcess{u"流量综合径流系数计算过程", nullptr, buildFlowCoefficientProcess};
+// The formulas and verdicts of the built-in books' text.
+constexpr RecordPart SunkenGreenShareProcess{u"下沉式绿地率计算过程", nullptr, buildSunkenGreenShareProcess};
+constexpr RecordPart PavingShareProcess{u"透水铺装率计算过程", nullptr, buildPavingShareProcess};
+constexpr RecordPart GreenRoofShareProcess{u"绿色屋顶率计算过程", nullptr, buildGreenRoofShareProcess};
+constexpr RecordPart ControlVolumeProcess{u"控制容积计算过程", nullptr, buildControlVolumeProcess};
+constexpr RecordPart ControlVolumePerAreaProcess{u"单位面积控制容积计算过程", nullptr, buildControlVolumePerAreaProcess};
+constexpr RecordPart StoragePerAreaProcess{u"实际单位面积控制容积计算过程", nullptr, buildStoragePerAreaProcess};
+constexpr RecordPart AchievedRainfallProcess{u"实际设计降雨量计算过程", nullptr, buildAchievedRainfallProcess};
+constexpr RecordPart ShortfallProcess{u"达到目标还需调蓄容积计算过程", nullptr, buildShortfallProcess};
+constexpr RecordPart ZoneVerdict{u"达标结论", nullptr, buildZoneVerdict};
 
 void writePart(DocxDocument &document, ZoneList &zones, const RecordPart &part, qsizetype k, int number)
 {
@@ -166,6 +178,24 @@ void WritePollutionProcess(DocxDocument &document, ZoneList &zones)
     sitePass();
 }
 
+// The built-in books' formulas, verdicts and facility lists; the site's verdict is the
+// project's, which judges every zone.
+void writeBookFormulas(DocxDocument &document, ZoneList &zones)
+{
+    allRecords<SunkenGreenShareProcess, PavingShareProcess, GreenRoofShareProcess, ControlVolumeProcess,
+               ControlVolumePerAreaProcess, StoragePerAreaProcess, AchievedRainfallProcess, ShortfallProcess>(
+        document, zones);
+    for (int number : {-1, 0})
+        placeText(document, markerText(QString::fromUtf16(ZoneVerdict.name), number),
+                  [&] { return buildProjectVerdict(zones); });
+    for (qsizetype k = 1; k < zones.count(); ++k)
+        writePart(document, zones, ZoneVerdict, k, int(k));
+    placeTable(document, markerText(u"分区达标情况表"_s), [&] { return buildVerdictTable(zones); });
+    for (qsizetype k = 0; k < zones.count(); ++k)
+        placeTable(document, markerText(u"LID设施一览表"_s, int(k)), [&] { return buildFacilityListTable(zones, k); });
+    placeTable(document, markerText(u"LID设施一览表"_s), [&] { return buildFacilityListTable(zones, 0); });
+}
+
 // The records k whose markers 【*k-...*】 the passes still see.
 QSet<qsizetype> recordsWithMarkers(const DocxDocument &document)
 {
@@ -196,6 +226,10 @@ QHash<QString, QString> recordValues(const ZoneRecord &record, int k)
     for (const Indicator result : variableResults())
         values.insert(markerText(resultName(result), k),
                       DocxDocument::literal(blankAsSpace(resultText(record, result))));
+    // The rate's process as a formula that holds (the stored text rounds φ in its estimate).
+    if (!record.results.isEmpty())
+        values.insert(markerText(resultName(Indicator::AchievedRateProcess), k),
+                      DocxDocument::literal(blankAsSpace(buildAchievedRateProcess(record))));
     return values;
 }
 
@@ -225,7 +259,7 @@ struct RecordStep {
     const RecordPart *part;
     bool blankAsSpace;
 };
-constexpr std::array<RecordStep, 11> RecordSteps{{
+constexpr std::array<RecordStep, 20> RecordSteps{{
     {&ActualVolumeProcess, false},
     {&SurfaceTable, false},
     {&LidScaleTable, false},
@@ -237,6 +271,15 @@ constexpr std::array<RecordStep, 11> RecordSteps{{
     {&HardAreaStorageProcess, false},
     {&RainfallCoefficientProcess, false},
     {&FlowCoefficientProcess, false},
+    {&SunkenGreenShareProcess, false},
+    {&PavingShareProcess, false},
+    {&GreenRoofShareProcess, false},
+    {&ControlVolumeProcess, false},
+    {&ControlVolumePerAreaProcess, false},
+    {&StoragePerAreaProcess, false},
+    {&AchievedRainfallProcess, false},
+    {&ShortfallProcess, false},
+    {&ZoneVerdict, false},
 }};
 constexpr size_t PollutionStep = 5;   // the site's combines the zones'
 
@@ -279,6 +322,8 @@ void fillRecordOf(DocxDocument &document, ZoneRecord &record, qsizetype k, ZoneL
             continue;
         if (i == PollutionStep && k == 0 && zones)
             replaceMarkerWithText(document, marker, buildSitePollutionRemovalProcess(*zones));
+        else if (RecordSteps[i].part == &ZoneVerdict && k == 0 && zones)
+            replaceMarkerWithText(document, marker, buildProjectVerdict(*zones));
         else
             placeStep(document, marker, buildStep(i, record));
     }
@@ -434,6 +479,7 @@ DocxDocument::BlockOutcome expandZoneRepeatBlocks(DocxDocument &document, const 
 FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportProgress *progress)
 {
     ZoneList &zones = project.zones;
+    const formula::FormulaScope formulas(project);
     using Writer = void (*)(DocxDocument &, ZoneList &);
     // Steps 3 to 17 of the fixed order; the zone storage table is the one step without a
     // cancel check before it.
@@ -450,6 +496,7 @@ FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportPro
         {WritePollutionProcess, true},      {allRecords<ResultTable>, true},
         {allRecords<SiteAreaProcess>, true}, {allRecords<HardAreaStorageProcess>, true},
         {allRecords<RainfallCoefficientProcess, FlowCoefficientProcess>, true},
+        {writeBookFormulas, true},
     };
     const FillOutcome cancelled{FillStatus::Cancelled, QString()};
 
@@ -459,7 +506,7 @@ FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportPro
     try {
         if (stopRequested(progress))
             return cancelled;
-        replaceMarkerWithText(document, u"【*项目所在地区*】", project.province + u'-' + project.city);
+        replaceMarkerWithText(document, u"【*项目所在地区*】", content::placeName(project.province, project.city));
         step(progress);
 
         for (const WriterStep &writer : writers) {

@@ -19,6 +19,7 @@
 #include "report/docx_document.h"
 #include "report/docx_package.h"
 #include "report/docx_toc.h"
+#include "report/formula_text.h"
 #include "report/markers.h"
 #include "report/office_conversion.h"
 
@@ -153,10 +154,11 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
 {
     if (const QString problem = reportSizeProblem(project); !problem.isEmpty())
         return refused(problem);
+    const formula::FormulaScope formulas(project);   // the sections are filled before fillMarkers
     DocxDocument document = DocxDocument::createEmpty();
     static const QString summary[] = {
         u"**************** 汇总计算 *****************\r\r"_s,
-        u"表1：综合雨量径流系数计算表（按建设后下垫面计算〉\r"_s,
+        u"表1：综合雨量径流系数计算表（按建设后下垫面计算）\r"_s,
         u"【*综合雨量径流系数计算表*】\r\r"_s,
         u"表2：设计调蓄容积计算表\r"_s,
         u"【*设计调蓄容积计算表*】\r\r"_s,
