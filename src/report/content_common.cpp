@@ -84,6 +84,11 @@ QString placeName(const QString &province, const QString &city)
     return fullProvince + fullCity;
 }
 
+QString withUnitSigns(QString name)
+{
+    return name.replace(u"m3/m2"_s, u"m³/m²"_s).replace(u"(m2)"_s, u"(m²)"_s).replace(u"(m3)"_s, u"(m³)"_s);
+}
+
 void centre(DocTable &table, int row, int column, int how)
 {
     DocTable::Cell &cell = table.cell(row, column);

@@ -23,6 +23,9 @@ DocTable newTable(int rows, std::initializer_list<double> widths, const QStringL
 // Without a city: the province followed by "-"; without either: "-".
 QString placeName(const QString &province, const QString &city);
 
+// A name with its units written as the books write them: "占地面积(m²)", "单位面积控制容积(m³/m²)".
+QString withUnitSigns(QString name);
+
 enum Centring { Across = 1, UpDown = 2, Both = Across | UpDown };
 void centre(DocTable &table, int row, int column, int how = Across);
 

@@ -93,6 +93,7 @@ constexpr RecordPart StoragePerAreaProcess{u"实际单位面积控制容积计�
 constexpr RecordPart AchievedRainfallProcess{u"实际设计降雨量计算过程", nullptr, buildAchievedRainfallProcess};
 constexpr RecordPart ShortfallProcess{u"达到目标还需调蓄容积计算过程", nullptr, buildShortfallProcess};
 constexpr RecordPart ZoneVerdict{u"达标结论", nullptr, buildZoneVerdict};
+constexpr RecordPart FacilityTable{u"LID设施一览表", [](ZoneRecord &r) { return buildZoneFacilityTable(r); }, nullptr};
 
 void writePart(DocxDocument &document, ZoneList &zones, const RecordPart &part, qsizetype k, int number)
 {
@@ -188,12 +189,14 @@ void writeBookFormulas(DocxDocument &document, ZoneList &zones)
     for (int number : {-1, 0})
         placeText(document, markerText(QString::fromUtf16(ZoneVerdict.name), number),
                   [&] { return buildProjectVerdict(zones); });
-    for (qsizetype k = 1; k < zones.count(); ++k)
+    for (int number : {-1, 0})
+        placeTable(document, markerText(QString::fromUtf16(FacilityTable.name), number),
+                   [&] { return buildSiteFacilityTable(zones); });
+    for (qsizetype k = 1; k < zones.count(); ++k) {
         writePart(document, zones, ZoneVerdict, k, int(k));
+        writePart(document, zones, FacilityTable, k, int(k));
+    }
     placeTable(document, markerText(u"分区达标情况表"_s), [&] { return buildVerdictTable(zones); });
-    for (qsizetype k = 0; k < zones.count(); ++k)
-        placeTable(document, markerText(u"LID设施一览表"_s, int(k)), [&] { return buildFacilityListTable(zones, k); });
-    placeTable(document, markerText(u"LID设施一览表"_s), [&] { return buildFacilityListTable(zones, 0); });
 }
 
 // The records k whose markers 【*k-...*】 the passes still see.
@@ -259,7 +262,7 @@ struct RecordStep {
     const RecordPart *part;
     bool blankAsSpace;
 };
-constexpr std::array<RecordStep, 20> RecordSteps{{
+constexpr std::array<RecordStep, 21> RecordSteps{{
     {&ActualVolumeProcess, false},
     {&SurfaceTable, false},
     {&LidScaleTable, false},
@@ -280,6 +283,7 @@ constexpr std::array<RecordStep, 20> RecordSteps{{
     {&AchievedRainfallProcess, false},
     {&ShortfallProcess, false},
     {&ZoneVerdict, false},
+    {&FacilityTable, false},
 }};
 constexpr size_t PollutionStep = 5;   // the site's combines the zones'
 
@@ -324,6 +328,8 @@ void fillRecordOf(DocxDocument &document, ZoneRecord &record, qsizetype k, ZoneL
             replaceMarkerWithText(document, marker, buildSitePollutionRemovalProcess(*zones));
         else if (RecordSteps[i].part == &ZoneVerdict && k == 0 && zones)
             replaceMarkerWithText(document, marker, buildProjectVerdict(*zones));
+        else if (RecordSteps[i].part == &FacilityTable && k == 0 && zones)
+            document.replaceWithTable(marker, literalTable(buildSiteFacilityTable(*zones)));
         else
             placeStep(document, marker, buildStep(i, record));
     }
@@ -507,6 +513,9 @@ FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportPro
         if (stopRequested(progress))
             return cancelled;
         replaceMarkerWithText(document, u"【*项目所在地区*】", content::placeName(project.province, project.city));
+        replaceMarkerWithText(document, u"【*工程名称*】",
+                              project.displayName().isEmpty() ? u"未命名工程"_s : project.displayName());
+        replaceMarkerWithText(document, u"【*汇水分区个数*】", QString::number(zones.zoneCount()));
         step(progress);
 
         for (const WriterStep &writer : writers) {
@@ -516,8 +525,9 @@ FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportPro
             step(progress);
         }
 
+        // A site of one zone is that zone: its block is written once, under the zone's name.
         replaceMarkerWithText(document, u"【*分区名称*】",
-                              zones.count() == 2 ? u"汇水分区"_s : zones.site().name);
+                              zones.count() == 2 ? zones.record(1).name : zones.site().name);
 
         // The variables of a record go in one pass over the document; the cancel question
         // is asked before each record's pass.

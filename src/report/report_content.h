@@ -104,7 +104,9 @@ QString buildZoneVerdict(const ZoneRecord &zone);
 QString buildProjectVerdict(const ZoneList &zones);
 // 【*分区达标情况表*】: target against achieved with the verdict, for every zone and the site.
 DocTable buildVerdictTable(const ZoneList &zones);
-// X = "LID设施一览表": the facilities by name; for the site every zone's, zone by zone.
-DocTable buildFacilityListTable(const ZoneList &zones, qsizetype record);
+// X = "LID设施一览表": the facilities by name; for a zone (k = 1..n) its own, for the site
+// (k = 0 and the plain marker) every zone's, zone by zone.
+DocTable buildZoneFacilityTable(const ZoneRecord &zone);
+DocTable buildSiteFacilityTable(const ZoneList &zones);
 
 } // namespace drellow

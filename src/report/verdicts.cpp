@@ -141,24 +141,19 @@ DocTable buildVerdictTable(const ZoneList &zones)
     return table;
 }
 
-DocTable buildFacilityListTable(const ZoneList &zones, qsizetype record)
+namespace {
+
+DocTable facilityTable(const QList<const ZoneRecord *> &listed)
 {
-    // The site lists every zone's facilities; a zone its own.
-    QList<qsizetype> listed;
-    if (record == 0)
-        for (qsizetype k = 1; k < zones.count(); ++k)
-            listed.append(k);
-    else
-        listed.append(record);
     int rows = 1;
-    for (const qsizetype k : listed)
-        rows += int(zones.record(k).lidRows.size());
+    for (const ZoneRecord *zone : listed)
+        rows += int(zone->lidRows.size());
     DocTable table = newTable(std::max(rows, 2), {30, 75, 110, 55, 50, 40, 55},
                               {u"序号"_s, u"分区名称"_s, u"LID设施"_s, u"汇水面积(m²)"_s, u"面积(m²)"_s,
                                u"深度(m)"_s, u"调蓄容积(m³)"_s});
     int row = 2;
-    for (const qsizetype k : listed) {
-        const ZoneRecord &zone = zones.record(k);
+    for (const ZoneRecord *listedZone : listed) {
+        const ZoneRecord &zone = *listedZone;
         const int first = row;
         for (const QStringList &lid : zone.lidRows) {
             const QStringList cells = rowCells(lid, LidCellCount);
@@ -175,6 +170,21 @@ DocTable buildFacilityListTable(const ZoneList &zones, qsizetype record)
     if (rows == 1)
         table.setText(2, 2, u"无LID设施"_s);
     return table;
+}
+
+} // namespace
+
+DocTable buildZoneFacilityTable(const ZoneRecord &zone)
+{
+    return facilityTable({&zone});
+}
+
+DocTable buildSiteFacilityTable(const ZoneList &zones)
+{
+    QList<const ZoneRecord *> listed;
+    for (qsizetype k = 1; k < zones.count(); ++k)
+        listed.append(&zones.record(k));
+    return facilityTable(listed);
 }
 
 } // namespace drellow
