@@ -67,8 +67,8 @@ QString buildSiteAreaProcess(const ZoneRecord &record)
     }
     if (areas.isEmpty())
         return u"项目占地面积=0 m²（无下垫面面积）"_s;
-    return keepNumbersWhole(u"项目占地面积\r\n="_s + areas.join(u'+') + u'='
-                            + storedValue(record, Indicator::SiteArea) + u" m²"_s);
+    const QString sum = areas.size() > 1 ? areas.join(u'+') + u'=' : QString();
+    return keepNumbersWhole(u"项目占地面积\r\n="_s + sum + storedValue(record, Indicator::SiteArea) + u" m²"_s);
 }
 
 QString buildActualVolumeProcess(const ZoneRecord &record)
@@ -107,15 +107,27 @@ QString buildHardAreaStorageProcess(const ZoneRecord &record)
                             + u" m³/m²"_s);
 }
 
+namespace {
+
+// The catchment areas of the record's facilities, each cell read as a number.
+double catchmentTotal(const ZoneRecord &record)
+{
+    double total = 0;
+    for (const QStringList &row : record.lidRows)
+        total += toNumber(rowCells(row, LidCellCount)[LidCatchment]);
+    return total;
+}
+
+} // namespace
+
 QString buildSsRemovalProcess(const ZoneRecord &record)
 {
     QStringList products;
     QStringList areas;
-    double total = 0;
+    const double total = catchmentTotal(record);
     for (const QStringList &row : record.lidRows) {
         const QStringList cells = rowCells(row, LidCellCount);
         const double catchment = toNumber(cells[LidCatchment]);
-        total += catchment;
         if (catchment == 0)
             continue;
         const QString area = exact(catchment);
@@ -131,7 +143,7 @@ QString buildSsRemovalProcess(const ZoneRecord &record)
 QString buildPollutionRemovalProcess(const ZoneRecord &zone)
 {
     const IndicatorNumbers n = formula::numbersOf(zone);
-    if (!(n.catchment > 0))
+    if (!(catchmentTotal(zone) > 0))
         return u"年径流污染去除率=0%（LID设施无汇水面积）"_s;
     // SS and the control rate with as many decimals as their product needs to give the result.
     const QString result = storedValue(zone, Indicator::PollutionRemoval);

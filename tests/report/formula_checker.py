@@ -6,7 +6,7 @@ A formula is a chain "expression = ... = result" in a paragraph (a paragraph tha
 evaluated in exact decimal arithmetic ("x%" is x/100, − and - subtract, × and ÷ multiply and
 divide, brackets of both kinds group) and must give the chain's printed result when rounded half
 away from zero at the result's last printed digit (at two decimals at least: the books drop
-trailing zeros). A division by zero, an empty bracket or an
+trailing zeros). A value exactly halfway between two printed results may show either. A division by zero, an empty bracket or an
 empty side of "=" is a fault whatever it gives.
 
     formula_checker.py BOOK.docx...   prints every fault and exits 1 when there is one
@@ -131,6 +131,17 @@ def printed(result):
     return (value / 100, decimals + 2) if percent else (value, decimals)
 
 
+def _tie_rounded_down(value, decimals, want):
+    """A value exactly halfway between two printed results (a sum of decimals such as
+    -340.825) that the calculation's binary arithmetic left just inside the nearer one: the
+    other rounding of the tie. Nothing else is accepted."""
+    scaled = value * Fraction(10) ** decimals
+    if scaled.denominator != 2:
+        return False
+    toward_zero = Fraction(int(scaled)) / Fraction(10) ** decimals
+    return want == toward_zero
+
+
 def _has_operation(expression):
     body = expression.strip()
     if body.startswith(("-", "−")):
@@ -185,7 +196,7 @@ def check_text(text):
                 continue
             count += 1
             want, decimals = printed(result_text)
-            if round_half_away(value, decimals) != want:
+            if round_half_away(value, decimals) != want and not _tie_rounded_down(value, decimals, want):
                 faults.append("%s gives %s, printed %s: %s" % (expression, float(value), result_text, text))
     return faults, count
 
