@@ -199,6 +199,13 @@ void writeBookFormulas(DocxDocument &document, ZoneList &zones)
     placeTable(document, markerText(u"分区达标情况表"_s), [&] { return buildVerdictTable(zones); });
 }
 
+// The last writer step: the coefficient texts, then the books' own (one step, as before).
+void coefficientProcessesAndBookFormulas(DocxDocument &document, ZoneList &zones)
+{
+    allRecords<RainfallCoefficientProcess, FlowCoefficientProcess>(document, zones);
+    writeBookFormulas(document, zones);
+}
+
 // The records k whose markers 【*k-...*】 the passes still see.
 QSet<qsizetype> recordsWithMarkers(const DocxDocument &document)
 {
@@ -501,8 +508,7 @@ FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportPro
         {allRecords<LidScaleTable>, true},  {allRecords<PollutionTable>, true},
         {WritePollutionProcess, true},      {allRecords<ResultTable>, true},
         {allRecords<SiteAreaProcess>, true}, {allRecords<HardAreaStorageProcess>, true},
-        {allRecords<RainfallCoefficientProcess, FlowCoefficientProcess>, true},
-        {writeBookFormulas, true},
+        {coefficientProcessesAndBookFormulas, true},
     };
     const FillOutcome cancelled{FillStatus::Cancelled, QString()};
 

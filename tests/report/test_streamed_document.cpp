@@ -3,6 +3,8 @@
 // (python-docx, and the package reader) where streaming could break them: tables first, last,
 // side by side, inside a template table and inside the zone repeat block; a report of a few
 // hundred zones whose tables cross many pieces; streams that fail or break their length.
+#include "report/content_common.h"
+#include "report/formula_text.h"
 #include "docx_test_support.h"
 #include "report_project_fixture.h"
 
@@ -99,7 +101,7 @@ TEST(StreamedReport, ManyZonesReadBackWithEveryTableInItsSection)
         const QJsonObject result = table(dump, int(5 + 4 * k + 3));
         ASSERT_EQ(result[u"rows"_s].toArray().size(), captions.size() + 1);
         for (int r = 0; r < captions.size(); ++r) {
-            EXPECT_EQ(cellText(result, r + 1, 1), captions[r]);
+            EXPECT_EQ(cellText(result, r + 1, 1), content::withUnitSigns(captions[r]));
             EXPECT_EQ(cellText(result, r + 1, 2), resultText(record, captions[r])) << captions[r].toStdString();
         }
     }
@@ -107,6 +109,7 @@ TEST(StreamedReport, ManyZonesReadBackWithEveryTableInItsSection)
     QStringList texts = paragraphs(dump);
     texts.removeAll(QString());
     ASSERT_FALSE(texts.isEmpty());
+    const formula::FormulaScope formulas(calculated);
     EXPECT_EQ(texts.last(), splitLines(buildHardAreaStorageProcess(calculated.zones.record(sections - 1))).last());
 }
 
