@@ -88,7 +88,9 @@ TEST(TablesReport, SectionsFollowTheZoneCountAndEveryMarkerIsFilled)
         const QString text = allText(dump);
         EXPECT_FALSE(text.contains(u"【*"_s)) << text.toStdString();
         EXPECT_TRUE(text.contains(u"表1：综合雨量径流系数计算表（按建设后下垫面计算）"_s));
-        EXPECT_TRUE(text.contains(u"单位硬化面积调蓄容积=实际控制容积×k÷硬化地面总面积="_s));
+        // With hard ground the storage per hard area is worked out; a site without says so.
+        EXPECT_TRUE(text.contains(c.zones > 0 ? u"单位硬化面积调蓄容积=实际控制容积×k÷硬化地面总面积="_s
+                                              : u"无硬化地面，不计算单位硬化面积调蓄容积"_s));
     }
 }
 
