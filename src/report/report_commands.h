@@ -46,6 +46,10 @@ QString builtinTemplateCaption(int book);
 // start removes it if this process died first. Nothing for an unknown book.
 std::optional<QString> extractBuiltinTemplate(int book, QString *error);
 
+// Built-in template 2 is written for one zone: for a project of several, what the user is told
+// (the window asks before writing, the command line warns); empty otherwise.
+QString singleZoneTemplateWarning(const ProjectModel &project, int book);
+
 // "*.doc", "*.dot", "*.docx", "*.dotx", "*.wps", "*.wpt", in this order.
 const QStringList &templatePatterns();
 // Files in folder and all its subfolders whose names match pattern (exactly: "*.doc" does
