@@ -70,6 +70,9 @@ QString keepNumbersWhole(const QString &text)
         if (i > 0 && isNumberCharacter(text[i]) && isNumberCharacter(text[i - 1]))
             out += QChar(0x2060);
         out += text[i];
+        // A long formula is one word to a line breaker: it may break after an operator.
+        if (text[i] == u'+' || text[i] == u'×' || text[i] == u'÷')
+            out += QChar(0x200B);
     }
     return out;
 }

@@ -33,7 +33,8 @@ QString exact(double value);
 QString fewestDigits(double value, int minDecimals, const std::function<bool(const QString &)> &holds);
 
 // The text with a word joiner (U+2060) between the characters of every number, so that a line
-// never ends inside one.
+// never ends inside one, and a zero-width space (U+200B) after every +, × and ÷, where a long
+// formula may break instead.
 QString keepNumbersWhole(const QString &text);
 
 } // namespace drellow::formula

@@ -26,7 +26,7 @@ constexpr int AssessmentRows = 12;
 // What only the designer knows: marked and highlighted for filling in.
 const QString &fillIn()
 {
-    static const QString text = u"（待填）"_s;
+    static const QString text = u"待填"_s;
     return text;
 }
 

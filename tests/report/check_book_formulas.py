@@ -131,7 +131,7 @@ def write_project(folder, index, lines):
 # ---- reading the books -----------------------------------------------------------------------
 
 def texts(document):
-    return ["".join(t.text or "" for t in p.iter(qn("w:t"))).replace(checker.JOINER, "")
+    return ["".join(t.text or "" for t in p.iter(qn("w:t"))).replace(checker.JOINER, "").replace(checker.BREAK, "")
             for p in document.element.body.iter(qn("w:p"))]
 
 

@@ -19,6 +19,7 @@ import docx
 from docx.oxml.ns import qn
 
 JOINER = "\u2060"
+BREAK = "\u200b"
 NUMERIC = re.compile(r"^[0-9.+\-−×÷*/()\[\]%\s]+$")
 TRAILING = re.compile(r"[0-9.+\-−×÷*/()\[\]%\s]*$")
 LEADING_NUMBER = re.compile(r"^\s*([-−]?\d+(?:\.\d+)?%?)")
@@ -206,7 +207,7 @@ def paragraphs(path):
     document = docx.Document(path)
     texts = []
     for element in document.element.body.iter(qn("w:p")):
-        text = "".join(t.text or "" for t in element.iter(qn("w:t"))).replace(JOINER, "")
+        text = "".join(t.text or "" for t in element.iter(qn("w:t"))).replace(JOINER, "").replace(BREAK, "")
         if text.startswith("=") and texts:
             texts[-1] += text
         else:

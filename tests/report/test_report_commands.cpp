@@ -89,7 +89,7 @@ TEST(TablesReport, SectionsFollowTheZoneCountAndEveryMarkerIsFilled)
         EXPECT_FALSE(text.contains(u"【*"_s)) << text.toStdString();
         EXPECT_TRUE(text.contains(u"表1：综合雨量径流系数计算表（按建设后下垫面计算）"_s));
         // With hard ground the storage per hard area is worked out; a site without says so.
-        EXPECT_TRUE(text.contains(c.zones > 0 ? u"单位硬化面积调蓄容积=实际控制容积×k÷硬化地面总面积="_s
+        EXPECT_TRUE(QString(text).remove(QChar(0x200B)).contains(c.zones > 0 ? u"单位硬化面积调蓄容积=实际控制容积×k÷硬化地面总面积="_s
                                               : u"无硬化地面，不计算单位硬化面积调蓄容积"_s));
     }
 }
@@ -346,7 +346,7 @@ TEST(BuiltinTemplates, BooksStateEveryResultBesideItsTargetAndListTheirContents)
             const QJsonObject dump = readBack(dir.filePath(u"book.docx"_s));
             QStringList paragraphs = bodyTexts(dump);
             for (QString &p : paragraphs)
-                p.remove(QChar(0x2060));   // the joiners that keep numbers whole
+                p.remove(QChar(0x2060)).remove(QChar(0x200B));   // numbers kept whole, breaks after operators
             const QString text = paragraphs.join(u'\n');
 
             // Nothing left to fill, nothing asking the reader to update, no odd "取1".

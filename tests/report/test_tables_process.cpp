@@ -10,10 +10,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The text without the word joiners that keep its numbers whole.
+// The text without the word joiners that keep its numbers whole and the breaks after operators.
 QString plain(QString text)
 {
-    return text.remove(QChar(0x2060));
+    return text.remove(QChar(0x2060)).remove(QChar(0x200B));
 }
 
 } // namespace
@@ -151,13 +151,17 @@ TEST(ProcessTexts, NumbersAreKeptWholeAcrossLineEnds)
     ProjectModel p = calculatedProject(1);
     const QString text = buildRainfallCoefficientProcess(p.zones.record(1));
     const QChar joiner(0x2060);
-    EXPECT_TRUE(text.contains(u"0\u2060.\u20609×6\u20600\u20600"_s)) << text.toStdString();
-    for (qsizetype i = 1; i + 1 < text.size(); ++i)
+    EXPECT_TRUE(text.contains(u"0\u2060.\u20609×\u200B6\u20600\u20600+\u200B"_s)) << text.toStdString();
+    for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+        SCOPED_TRACE(i);
         if (text[i] == joiner) {
-            SCOPED_TRACE(i);
             EXPECT_TRUE(text[i - 1].isDigit() || text[i - 1] == u'.');
             EXPECT_TRUE(text[i + 1].isDigit() || text[i + 1] == u'.');
         }
+        if (text[i] == QChar(0x200B)) {
+            EXPECT_TRUE(text[i - 1] == u'+' || text[i - 1] == u'×' || text[i - 1] == u'÷');
+        }
+    }
 }
 
 TEST(ProcessTexts, NumbersThatAreNoNumbersEndTheText)

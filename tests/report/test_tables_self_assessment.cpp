@@ -34,7 +34,7 @@ std::set<Block> expectedMerges(int n)
     return blocks;
 }
 
-const QString FillIn = u"（待填）"_s;
+const QString FillIn = u"待填"_s;
 
 void expectFillIn(const DocTable &t, int row, int column, const QString &after = QString())
 {

@@ -91,7 +91,7 @@ TEST(Verdicts, OneZonesSurplusNeverHidesAnothersShortfall)
     EXPECT_TRUE(verdict.site.met());
     EXPECT_FALSE(verdict.met());
     EXPECT_EQ(verdict.shortZones, (QList<qsizetype>{2, 3}));
-    const QString text = buildProjectVerdict(zones).remove(QChar(0x2060));
+    const QString text = buildProjectVerdict(zones).remove(QChar(0x2060)).remove(QChar(0x200B));
     EXPECT_TRUE(text.startsWith(u"结论：本项目不达标。整个地块实际年径流总量控制率86%，不低于目标85%"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"(2)办公区"_s) && text.contains(u"(3)广场"_s)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"蓄水区"_s));
