@@ -233,6 +233,10 @@ QWidget *MainWindow::buildLeftPanel()
     layout->addWidget(zoneStack_, 1);
 
     connect(regionPanel_, &RegionPanel::recalculationWanted, this, &MainWindow::recalculate);
+    connect(regionPanel_, &RegionPanel::projectNameEdited, this, [this] {
+        project().projectName = regionPanel_->projectName();
+        markModified();
+    });
     connect(regionPanel_, &RegionPanel::locationCleared, this, [this] {
         resultsPanel_->setLocation(u"项目地区：---"_s);
         clearAllResults();
@@ -347,6 +351,9 @@ void MainWindow::initProject()
     site.results.clear();
     site.name = siteName();
     resultsPanel_->refillSelector();
+    model.projectName.clear();
+    model.fileBaseName.clear();
+    regionPanel_->setProjectName(QString());
     model.controlRateTable.clear();
     flowCoefficientRanges_.clear();
     rainfallCoefficientRanges_.clear();
@@ -427,6 +434,7 @@ bool MainWindow::openProjectFrom(const QString &path, QString *error)
     const ProjectModel &model = project();
     const QString targetRate = model.targetRateText;
     const QString safeRate = model.safeRateText;
+    regionPanel_->setProjectName(model.projectName);
     zoneStack_->removeAll();
     resultsPanel_->clearEntries();
     resultsPanel_->refillSelector();   // the site alone while the zones are being shown
@@ -563,6 +571,7 @@ void MainWindow::syncModelFromWidgets()
     project().province = regions().selectedProvince();
     project().city = regions().selectedCity();
     project().runoffConfigName = regionPanel_->runoffConfigName();
+    project().projectName = regionPanel_->projectName();
 }
 
 void MainWindow::recalculate()

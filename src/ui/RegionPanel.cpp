@@ -80,6 +80,12 @@ QWidget *RegionPanel::buildSettingsBar()
     bar->addWidget(labelled(u"市/地"_s, cityBox_, top));
     bar->addWidget(labelled(u"径流系数配置文件"_s, runoffConfigBox_, top));
     bar->addWidget(labelled(u"安全系数(%)"_s, safeRateEdit_, top));
+    projectNameEdit_ = new QLineEdit(top);
+    projectNameEdit_->setObjectName(u"Edit_ProjectName"_s);
+    projectNameEdit_->setPlaceholderText(u"默认为工程文件名"_s);
+    projectNameEdit_->setToolTip(u"计算书封面上的工程名称，随工程保存"_s);
+    projectNameEdit_->setMinimumWidth(140);
+    bar->addWidget(labelled(u"工程名称"_s, projectNameEdit_, top));
     curveButton_ = new QPushButton(u"显示控制率曲线"_s, top);
     curveButton_->setObjectName(u"Button_showFlowChart"_s);
     curveButton_->setEnabled(false);
@@ -97,6 +103,7 @@ QWidget *RegionPanel::buildSettingsBar()
     connect(cityBox_, &RegionComboBox::dropDown, this, &RegionPanel::refillCityList);
     connect(runoffConfigBox_, &QComboBox::currentIndexChanged, this, &RegionPanel::runoffConfigActivated);
     connect(safeRateEdit_, &QLineEdit::textChanged, this, &RegionPanel::safeRateEdited);
+    connect(projectNameEdit_, &QLineEdit::textEdited, this, &RegionPanel::projectNameEdited);
     connect(customRateButton_, &QPushButton::clicked, this, &RegionPanel::editCustomControlRates);
     return top;
 }
@@ -203,6 +210,17 @@ void RegionPanel::setRunoffConfigIndex(int index)
 {
     const QSignalBlocker blocker(runoffConfigBox_);
     runoffConfigBox_->setCurrentIndex(index);
+}
+
+QString RegionPanel::projectName() const
+{
+    return projectNameEdit_->text();
+}
+
+void RegionPanel::setProjectName(const QString &name)
+{
+    const QSignalBlocker blocker(projectNameEdit_);
+    projectNameEdit_->setText(name);
 }
 
 void RegionPanel::safeRateEdited()

@@ -2,11 +2,14 @@
 #include "ui_fixture.h"
 
 #include <QComboBox>
+#include <QInputMethodEvent>
+#include <QUndoStack>
 #include <QFileInfo>
 #include <QGuiApplication>
 
 #include "core/textfile.h"
 #include "data/project_file.h"
+#include "ui/EditHistory.h"
 
 using namespace Qt::StringLiterals;
 
@@ -116,6 +119,45 @@ TEST_F(ProjectCommandsTest, SavedProjectReopensWithTheSameGridsAndResults)
     QTest::mouseClick(named<QPushButton>(window.get(), "Button_Save"), Qt::LeftButton);
     EXPECT_EQ(FileDialog::callCount(), dialogs);
     EXPECT_FALSE(window->isModified());
+}
+
+TEST_F(ProjectCommandsTest, TheProjectsNameIsEditedSavedReopenedAndUndone)
+{
+    QLineEdit *name = named<QLineEdit>(window.get(), "Edit_ProjectName");
+    EXPECT_TRUE(name->text().isEmpty());
+    window->setModified(false);
+    QInputMethodEvent typed;   // Chinese text arrives committed by the input method
+    typed.setCommitString(u"东湖学校"_s);
+    QApplication::sendEvent(name, &typed);
+    EXPECT_EQ(window->project().projectName, u"东湖学校"_s);
+    EXPECT_TRUE(window->isModified());
+
+    const QString path = QDir(userDir.path()).filePath(u"名称.txt"_s);
+    FileDialog::setNextFileName(path);
+    named<QAction>(window.get(), "Menu_SaveAs")->trigger();
+    TextLines lines;
+    ASSERT_TRUE(readTextFile(path, lines));
+    EXPECT_EQ(lines.lines.last(), u"工程名称=东湖学校"_s);
+
+    // A new project has no name; the file brings it back.
+    named<QAction>(window.get(), "Menu_New")->trigger();
+    EXPECT_TRUE(name->text().isEmpty());
+    EXPECT_TRUE(window->project().displayName().isEmpty());
+    FileDialog::setNextFileName(path);
+    named<QAction>(window.get(), "Menu_Open")->trigger();
+    EXPECT_EQ(name->text(), u"东湖学校"_s);
+    EXPECT_EQ(window->project().displayName(), u"东湖学校"_s);
+
+    // The edit is one undo step that gives the name back; emptied, the file's name is used.
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Delete);
+    QApplication::processEvents();
+    EXPECT_EQ(window->project().displayName(), u"名称"_s);
+    ASSERT_TRUE(window->history().stack()->canUndo());
+    EXPECT_EQ(window->history().stack()->undoText(), u"修改工程名称"_s);
+    window->history().stack()->undo();
+    EXPECT_EQ(name->text(), u"东湖学校"_s);
+    EXPECT_EQ(window->project().projectName, u"东湖学校"_s);
 }
 
 TEST_F(ProjectCommandsTest, WrongSignatureAndOldFormat)
