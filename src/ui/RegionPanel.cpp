@@ -84,7 +84,7 @@ QWidget *RegionPanel::buildSettingsBar()
     projectNameEdit_->setObjectName(u"Edit_ProjectName"_s);
     projectNameEdit_->setPlaceholderText(u"默认为工程文件名"_s);
     projectNameEdit_->setToolTip(u"计算书封面上的工程名称，随工程保存"_s);
-    projectNameEdit_->setMinimumWidth(140);
+    projectNameEdit_->setMinimumWidth(100);
     bar->addWidget(labelled(u"工程名称"_s, projectNameEdit_, top));
     curveButton_ = new QPushButton(u"显示控制率曲线"_s, top);
     curveButton_->setObjectName(u"Button_showFlowChart"_s);
