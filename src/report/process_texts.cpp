@@ -61,7 +61,7 @@ QString buildSiteAreaProcess(const ZoneRecord &record)
 {
     QStringList areas;
     for (const QStringList &row : record.runoffRows) {
-        const QString &cell = rowCells(row, RunoffCellCount)[RunoffArea];
+        const QString cell = rowCells(row, RunoffCellCount)[RunoffArea];
         if (toNumber(cell) != 0)
             areas << cellNumber(cell);
     }
