@@ -178,37 +178,43 @@ QString buildSitePollutionRemovalProcess(ZoneList &zones)
 
 namespace {
 
-// part ÷ whole × 100% as the land-cover shares are computed; whole 0 says so instead.
-QString shareProcess(const QString &name, const QString &partName, const QString &wholeName, double part,
-                     double whole, const QString &stored, const QString &noWhole)
+// A land-cover share, part ÷ whole × 100% as the calculation computes it; a zero whole says so.
+struct ShareFormula {
+    const char16_t *name, *part, *whole, *noWhole;
+    double IndicatorNumbers::*partArea;
+    double IndicatorNumbers::*wholeArea;
+    Indicator stored;
+};
+
+QString shareProcess(const ZoneRecord &record, const ShareFormula &f)
 {
-    if (whole == 0)
-        return noWhole + u"（记为"_s + stored + u"）"_s;
-    return keepNumbersWhole(name + u'=' + partName + u'÷' + wholeName + u"×100%="_s + exact(part) + u'÷'
-                            + exact(whole) + u"×100%="_s + stored);
+    const IndicatorNumbers n = formula::numbersOf(record);
+    const QString stored = storedValue(record, f.stored);
+    if (n.*f.wholeArea == 0)
+        return QString::fromUtf16(f.noWhole) + u"（记为"_s + stored + u"）"_s;
+    return keepNumbersWhole(QString::fromUtf16(f.name) + u'=' + QString::fromUtf16(f.part) + u'÷'
+                            + QString::fromUtf16(f.whole) + u"×100%="_s + exact(n.*f.partArea) + u'÷'
+                            + exact(n.*f.wholeArea) + u"×100%="_s + stored);
 }
 
 } // namespace
 
 QString buildSunkenGreenShareProcess(const ZoneRecord &record)
 {
-    const IndicatorNumbers n = formula::numbersOf(record);
-    return shareProcess(u"下沉式绿地率"_s, u"下沉式绿地面积"_s, u"绿地总面积"_s, n.sunkenGreen, n.green,
-                        storedValue(record, Indicator::SunkenGreenShare), u"无绿地，不计算下沉式绿地率"_s);
+    return shareProcess(record, {u"下沉式绿地率", u"下沉式绿地面积", u"绿地总面积", u"无绿地，不计算下沉式绿地率",
+                                 &IndicatorNumbers::sunkenGreen, &IndicatorNumbers::green, Indicator::SunkenGreenShare});
 }
 
 QString buildPavingShareProcess(const ZoneRecord &record)
 {
-    const IndicatorNumbers n = formula::numbersOf(record);
-    return shareProcess(u"透水铺装率"_s, u"透水铺装面积"_s, u"硬化地面总面积"_s, n.paving, n.hard,
-                        storedValue(record, Indicator::PavingShare), u"无硬化地面，不计算透水铺装率"_s);
+    return shareProcess(record, {u"透水铺装率", u"透水铺装面积", u"硬化地面总面积", u"无硬化地面，不计算透水铺装率",
+                                 &IndicatorNumbers::paving, &IndicatorNumbers::hard, Indicator::PavingShare});
 }
 
 QString buildGreenRoofShareProcess(const ZoneRecord &record)
 {
-    const IndicatorNumbers n = formula::numbersOf(record);
-    return shareProcess(u"绿色屋顶率"_s, u"绿色屋顶面积"_s, u"建筑屋顶总面积"_s, n.greenRoof, n.roof,
-                        storedValue(record, Indicator::GreenRoofShare), u"无建筑屋顶，不计算绿色屋顶率"_s);
+    return shareProcess(record, {u"绿色屋顶率", u"绿色屋顶面积", u"建筑屋顶总面积", u"无建筑屋顶，不计算绿色屋顶率",
+                                 &IndicatorNumbers::greenRoof, &IndicatorNumbers::roof, Indicator::GreenRoofShare});
 }
 
 QString buildControlVolumeProcess(const ZoneRecord &record)

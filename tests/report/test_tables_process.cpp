@@ -42,13 +42,29 @@ TEST(ProcessTexts, ThreeZoneProject)
         {"T6 zone 1", buildSsRemovalProcess(a),
          u"LID设施对SS综合去除率\r\n=(500×60%+500×80%)÷(500+500)×100%=70%"_s},
 
+        {"roof share zone 1", buildGreenRoofShareProcess(a),
+         u"绿色屋顶率=绿色屋顶面积÷建筑屋顶总面积×100%=0÷600×100%=0%"_s},
+        {"V zone 1", buildControlVolumeProcess(a), u"V=10HφF=10×33.5×0.6×1000÷10000=20.1 m³"_s},
+        {"V per area zone 1", buildControlVolumePerAreaProcess(a), u"单位面积控制容积=20.1÷1000=0.0201 m³/m²"_s},
+        {"shortfall zone 1", buildShortfallProcess(a),
+         u"达到目标尚需调蓄容积=(控制容积−有效调蓄容积)÷k=(20.1−15)÷1=5.1 m³"_s},
+        {"rainfall zone 1", buildAchievedRainfallProcess(a), u"H=V÷(10φF)=15÷(10×0.6×1000÷10000)=25 mm"_s},
+
         // Zone 2: no facilities.
+        {"paving share zone 2", buildPavingShareProcess(b),
+         u"透水铺装率=透水铺装面积÷硬化地面总面积×100%=200÷500×100%=40%"_s},
+        {"estimate zone 2", buildAchievedRateProcess(b),
+         u"当实际控制容积为0时，按雨量综合径流系数φ估算，\r\n实际年径流总量控制率=(1-0.6)×100%=40%"_s},
         {"T4 zone 2", buildActualVolumeProcess(b), u"实际控制容积=0 m³（无具有调蓄容积的LID设施）"_s},
         {"T5 zone 2", buildHardAreaStorageProcess(b), u"单位硬化面积调蓄容积=实际控制容积×k÷硬化地面总面积=0×1÷500=0 m³/m²"_s},
         {"T6 zone 2", buildSsRemovalProcess(b), u"LID设施对SS综合去除率=0%（LID设施无汇水面积）"_s},
         {"T7 zone 2", buildPollutionRemovalProcess(b), u"年径流污染去除率=0%（LID设施无汇水面积）"_s},
 
         // Zone 3: no surface with area; one facility without depth, one without catchment.
+        {"sunken share zone 3", buildSunkenGreenShareProcess(c), u"无绿地，不计算下沉式绿地率（记为0%）"_s},
+        {"V per area zone 3", buildControlVolumePerAreaProcess(c), u"占地面积为0，不计算单位面积控制容积"_s},
+        {"rainfall zone 3", buildAchievedRainfallProcess(c),
+         u"综合径流系数或占地面积为0（或目标设计降雨量不是数值），不计算实际设计降雨量，记为0 mm"_s},
         {"T1 zone 3", buildRainfallCoefficientProcess(c), u"雨量综合径流系数φ=0（无下垫面面积，不计算）"_s},
         {"T2 zone 3", buildFlowCoefficientProcess(c), u"流量综合径流系数ψ=0（无下垫面面积，不计算）"_s},
         {"T3 zone 3", buildSiteAreaProcess(c), u"项目占地面积=0 m²（无下垫面面积）"_s},
