@@ -9,8 +9,7 @@
 namespace drellow::formula {
 
 // The unrounded numbers of the project being written. A report sets them for its run
-// (FormulaScope); the builders read them, also from the threads that fill zones apart, which
-// only read while the scope lasts. Without a scope, those of an empty project.
+// (FormulaScope); the builders read them. Without a scope, those of an empty project.
 const IndicatorNumberSource &numberSource();
 IndicatorNumbers numbersOf(const ZoneRecord &record);
 

@@ -37,7 +37,9 @@
 #include "ui/ZoneNameEditor.h"
 #include "ui/ZonePanel.h"
 #include "ui/WindowPlacement.h"
+#include "net/product_settings.h"
 #include "ui/ZoneStack.h"
+#include "ui/NameInputDialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -62,7 +64,7 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
     : QMainWindow(parent), folders_(folders)
 {
     setObjectName(u"FormDrellow"_s);
-    setWindowTitle(u"Drellow 海绵城市设计计算"_s);
+    setWindowTitle(ProductSettings::builtIn().productTitle);
     QFont font = QApplication::font();
     font.setFamilies({u"SimSun"_s, u"宋体"_s, u"Noto Sans CJK SC"_s, u"Noto Serif CJK SC"_s});
     font.setPointSize(9);
@@ -71,6 +73,7 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
     progress_ = std::make_unique<ProgressController>(this);
     commands_ = new ProjectCommands(this);
     history_ = new EditHistory(this);
+    connect(history_, &EditHistory::modifiedStateChanged, this, &MainWindow::updateWindowTitle);
     editCommands_ = new EditCommands(this);
     balloon_ = new BalloonHint(this);
     balloon_->setObjectName(u"BalloonHint1"_s);
@@ -90,7 +93,8 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
         editCommands_->attachGrid(findChild<QTableWidget *>(QString::fromLatin1(name)));
     editCommands_->attachRegionBoxes();
     resize(854, 586 + menuBar()->sizeHint().height());
-    splitter_->setSizes({854 - 250 - splitter_->handleWidth(), 250});
+    const int resultsWidth = resultsPanel_->sizeHint().width();
+    splitter_->setSizes({854 - resultsWidth - splitter_->handleWidth(), resultsWidth});
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     connect(resultsPanel_->saveButton(), &QPushButton::clicked, commands_,
@@ -156,6 +160,7 @@ void MainWindow::buildFileMenu()
                                     [commands] { commands->saveProject(commands->fileName()); });
     named(save, u"Menu_Save"_s)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     named(file->addAction(u"工程另存为..."_s, commands, &ProjectCommands::saveProjectAs), u"Menu_SaveAs"_s);
+    named(file->addAction(u"工程名称..."_s, this, &MainWindow::editProjectName), u"Menu_ProjectName"_s);
     file->addSeparator();
     named(file->addAction(u"退出"_s, commands, &ProjectCommands::exitProgram), u"Menu_Exit"_s);
 }
@@ -233,16 +238,12 @@ QWidget *MainWindow::buildLeftPanel()
     layout->addWidget(zoneStack_, 1);
 
     connect(regionPanel_, &RegionPanel::recalculationWanted, this, &MainWindow::recalculate);
-    connect(regionPanel_, &RegionPanel::projectNameEdited, this, [this] {
-        project().projectName = regionPanel_->projectName();
-        markModified();
-    });
     connect(regionPanel_, &RegionPanel::locationCleared, this, [this] {
         resultsPanel_->setLocation(u"项目地区：---"_s);
         clearAllResults();
     });
     connect(regionPanel_, &RegionPanel::runoffConfigActivated, this, &MainWindow::runoffConfigChosen);
-    connect(zoneStack_, &ZoneStack::addZoneRequested, this, &MainWindow::addZone);
+    connect(zoneStack_, &ZoneStack::addZoneRequested, this, &MainWindow::addZoneForUser);
     connect(zoneStack_, &ZoneStack::panelAdded, editCommands_, &EditCommands::attachZonePanel);
     return left;
 }
@@ -297,6 +298,14 @@ QString MainWindow::projectFileName() const
     return commands_->fileName();
 }
 
+void MainWindow::updateWindowTitle()
+{
+    const QString file = commands_->fileName();
+    const QString name = file.isEmpty() ? u"未命名工程"_s : QFileInfo(file).fileName();
+    setWindowTitle(name + u"[*] - "_s + ProductSettings::builtIn().productTitle);
+    setWindowModified(history_->showsModified());
+}
+
 // ---------------------------------------------------------------- project initialisation
 
 bool MainWindow::openDatabase()
@@ -314,6 +323,18 @@ void MainWindow::showUnlessMissing(const Status &status)
 {
     if (!status.ok() && status.code() != ErrorCode::FileMissing)
         MessageBox::failure(this, status.error());
+}
+
+void MainWindow::editProjectName()
+{
+    // The name on the books' covers; empty: the project file's name.
+    QString name = project().projectName;
+    if (!NameInputDialog::getName(this, u"工程名称"_s, u"计算书封面上的工程名称（留空则用工程文件名）："_s, name))
+        return;
+    if (name.trimmed() == project().projectName)
+        return;
+    project().projectName = name.trimmed();
+    markModified();
 }
 
 void MainWindow::initProject()
@@ -353,7 +374,6 @@ void MainWindow::initProject()
     resultsPanel_->refillSelector();
     model.projectName.clear();
     model.fileBaseName.clear();
-    regionPanel_->setProjectName(QString());
     model.controlRateTable.clear();
     flowCoefficientRanges_.clear();
     rainfallCoefficientRanges_.clear();
@@ -434,7 +454,6 @@ bool MainWindow::openProjectFrom(const QString &path, QString *error)
     const ProjectModel &model = project();
     const QString targetRate = model.targetRateText;
     const QString safeRate = model.safeRateText;
-    regionPanel_->setProjectName(model.projectName);
     zoneStack_->removeAll();
     resultsPanel_->clearEntries();
     resultsPanel_->refillSelector();   // the site alone while the zones are being shown
@@ -489,7 +508,14 @@ void MainWindow::addZone()
     rebuildCoefficientRanges();
     panel->buildLidMenu();
     recalculate();
+}
+
+void MainWindow::addZoneForUser()
+{
+    addZone();
+    ZonePanel *panel = zonePanel(zoneCount());
     zoneStack_->scrollToNewPanel(panel);
+    panel->focusFirstAreaCell();
 }
 
 void MainWindow::showZone(ZonePanel *panel, qsizetype index)
@@ -571,7 +597,6 @@ void MainWindow::syncModelFromWidgets()
     project().province = regions().selectedProvince();
     project().city = regions().selectedCity();
     project().runoffConfigName = regionPanel_->runoffConfigName();
-    project().projectName = regionPanel_->projectName();
 }
 
 void MainWindow::recalculate()
@@ -649,6 +674,11 @@ void MainWindow::clearAllResults()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Unsaved edits are asked about as 新建工程 asks; 取消 (or a failed save) keeps the window.
+    if (!startupFailed_ && !commands_->askToSaveChanges()) {
+        event->ignore();
+        return;
+    }
     balloon_->hideHint();
     zoneStack_->hideNameEditor();
     progress_->close();

@@ -58,7 +58,6 @@ void MainWindow::showSnapshot(const ProjectSnapshot &snapshot)
     project() = model;
     if (regionPanel_->safeRateText() != model.safeRateText)
         regionPanel_->setSafeRateText(model.safeRateText);
-    regionPanel_->setProjectName(model.projectName);
     regionPanel_->selectTargetRate(model.targetRateText);
     if (catalogChanged)
         rebuildCoefficientRanges();

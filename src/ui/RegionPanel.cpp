@@ -80,12 +80,6 @@ QWidget *RegionPanel::buildSettingsBar()
     bar->addWidget(labelled(u"市/地"_s, cityBox_, top));
     bar->addWidget(labelled(u"径流系数配置文件"_s, runoffConfigBox_, top));
     bar->addWidget(labelled(u"安全系数(%)"_s, safeRateEdit_, top));
-    projectNameEdit_ = new QLineEdit(top);
-    projectNameEdit_->setObjectName(u"Edit_ProjectName"_s);
-    projectNameEdit_->setPlaceholderText(u"默认为工程文件名"_s);
-    projectNameEdit_->setToolTip(u"计算书封面上的工程名称，随工程保存"_s);
-    projectNameEdit_->setMinimumWidth(100);
-    bar->addWidget(labelled(u"工程名称"_s, projectNameEdit_, top));
     curveButton_ = new QPushButton(u"显示控制率曲线"_s, top);
     curveButton_->setObjectName(u"Button_showFlowChart"_s);
     curveButton_->setEnabled(false);
@@ -103,7 +97,6 @@ QWidget *RegionPanel::buildSettingsBar()
     connect(cityBox_, &RegionComboBox::dropDown, this, &RegionPanel::refillCityList);
     connect(runoffConfigBox_, &QComboBox::currentIndexChanged, this, &RegionPanel::runoffConfigActivated);
     connect(safeRateEdit_, &QLineEdit::textChanged, this, &RegionPanel::safeRateEdited);
-    connect(projectNameEdit_, &QLineEdit::textEdited, this, &RegionPanel::projectNameEdited);
     connect(customRateButton_, &QPushButton::clicked, this, &RegionPanel::editCustomControlRates);
     return top;
 }
@@ -210,17 +203,6 @@ void RegionPanel::setRunoffConfigIndex(int index)
 {
     const QSignalBlocker blocker(runoffConfigBox_);
     runoffConfigBox_->setCurrentIndex(index);
-}
-
-QString RegionPanel::projectName() const
-{
-    return projectNameEdit_->text();
-}
-
-void RegionPanel::setProjectName(const QString &name)
-{
-    const QSignalBlocker blocker(projectNameEdit_);
-    projectNameEdit_->setText(name);
 }
 
 void RegionPanel::safeRateEdited()
@@ -451,9 +433,17 @@ void RegionPanel::fillControlRateGrid()
 void RegionPanel::fillControlRateWidths()
 {
     QTableWidget *grid = controlRateGrid_;
-    const QString first = cellText(grid, 0, 1);
-    const int width = first.isEmpty() ? 35 : std::max(grid->fontMetrics().horizontalAdvance(first) + 8, 35);
-    grid->setColumnWidth(0, 120);
+    // Every cell whole: the headers in their column, the widest rate or rainfall in each of the
+    // data columns (one width for all, as a table reads best).
+    const QFontMetrics metrics = grid->fontMetrics();
+    int headerWidth = 120;
+    int width = 35;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        headerWidth = std::max(headerWidth, metrics.horizontalAdvance(cellText(grid, row, 0)) + 8);
+        for (int c = 1; c < grid->columnCount(); ++c)
+            width = std::max(width, metrics.horizontalAdvance(cellText(grid, row, c)) + 8);
+    }
+    grid->setColumnWidth(0, headerWidth);
     for (int c = 1; c < grid->columnCount(); ++c)
         grid->setColumnWidth(c, width);
     fitHeight();

@@ -49,11 +49,6 @@ public:
     QString safeRateText() const;
     void setSafeRateText(const QString &text);
 
-    // The project's name for its books ("工程名称"); empty: the project file's name. Setting it
-    // is silent.
-    QString projectName() const;
-    void setProjectName(const QString &name);
-
     // The runoff configuration box: the names are listed once; setting the index is silent.
     void listRunoffConfigs(const QStringList &names);
     QString runoffConfigName() const;
@@ -65,8 +60,6 @@ public:
 
 signals:
     void recalculationWanted();
-    // The user edited the project's name.
-    void projectNameEdited();
     // The chosen city has no location: the results no longer belong to a place.
     void locationCleared();
     void runoffConfigActivated(int index);
@@ -94,7 +87,6 @@ private:
     RegionComboBox *cityBox_ = nullptr;
     QComboBox *runoffConfigBox_ = nullptr;
     QLineEdit *safeRateEdit_ = nullptr;
-    QLineEdit *projectNameEdit_ = nullptr;
     QPushButton *curveButton_ = nullptr;
     QPushButton *customRateButton_ = nullptr;
     QTableWidget *controlRateGrid_ = nullptr;
