@@ -39,6 +39,7 @@ struct ProjectFileData {
     QString safeRateText;      // "安全系数"
     QString targetRateText;    // "年径流总量控制率" (the rate as shown, with "%")
     QString dataVersion;       // "DATA_VERSION" as read
+    QString projectName;       // "工程名称" (optional; empty when absent)
     bool upgraded = false;     // old format: "100" was inserted at cell 6 of every LID row
     QList<ProjectZoneData> zones;
 };
