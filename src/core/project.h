@@ -32,6 +32,12 @@ struct ProjectModel {
     DrawdownTimes drawdownTimes;
     // Whether the tables report carries the section "连续降雨校核".
     bool continuousCheckInTables = false;
+    // The project's name as the user gave it (the project file's "工程名称"), and the base name
+    // of the file it was last opened from or saved to. Books name the project by the first
+    // that is not empty (displayName()).
+    QString projectName;
+    QString fileBaseName;
+    QString displayName() const { return projectName.trimmed().isEmpty() ? fileBaseName : projectName.trimmed(); }
 
     // Set by every calculation run; cleared by project initialisation and by saving.
     bool modified = false;

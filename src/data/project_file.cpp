@@ -29,6 +29,8 @@ const QString &keyTargetRate() { static const QString k = u"年径流总量控�
 const QString &keyZoneCount() { static const QString k = u"汇水分区个数"_s; return k; }
 const QString &keyDrawdowns() { static const QString k = u"LID设施排空时间"_s; return k; }
 const QString &keyCheckInTables() { static const QString k = u"计算表格含连续降雨校核"_s; return k; }
+// Optional, after the zones: readers that do not know it pass over it.
+const QString &keyProjectName() { static const QString k = u"工程名称"_s; return k; }
 
 constexpr int SafetyCellIndex = 6;
 
@@ -202,6 +204,7 @@ ProjectFileReadResult parseProjectLines(const QStringList &lines)
     data.safeRateText = keys.value(keySafeRate());
     data.targetRateText = keys.value(keyTargetRate());
     data.dataVersion = keys.value(keyVersion());
+    data.projectName = keys.value(keyProjectName());
     data.upgraded = trimText(data.dataVersion).isEmpty();
     data.drawdownTimes = parseDrawdownTimes(keys.value(keyDrawdowns()));
     data.continuousCheckInTables = trimText(keys.value(keyCheckInTables())) == u"1"_s;
@@ -255,6 +258,8 @@ QStringList projectFileLines(const ProjectModel &model)
         line(keyDrawdowns(), drawdownTimesText(model.drawdownTimes));
     if (model.continuousCheckInTables)
         line(keyCheckInTables(), u"1"_s);
+    if (!model.projectName.trimmed().isEmpty())
+        line(keyProjectName(), model.projectName.trimmed());
     return lines;
 }
 

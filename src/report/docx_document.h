@@ -99,7 +99,7 @@ public:
     // The name of the main text's part ("word/document.xml" usually).
     QString mainPartPath() const;
 
-    // The .docx as bytes, or saved to path through QSaveFile.
+    // The .docx as bytes, or saved to path through OutputFile.
     std::optional<QByteArray> toBytes(QString *error) const;
     bool save(const QString &path, QString *error) const;
 

@@ -182,7 +182,15 @@ QString saveChartViewPicture(QWidget *parent, const ControlRateChartView &view, 
     const PictureFormat format = kPictureTypes[std::clamp(typeIndex, 0, int(std::size(kPictureTypes)) - 1)].format;
     const QString path = chart::withPictureSuffix(chosen, format);
     QString error;
-    if (!chart::saveChartPicture(path, format, view.size(), view.curve(), view.options(), &error)) {
+    // The picture never takes the place of the project it was made from.
+    QList<KeptFile> kept;
+    for (const QWidget *w = parent; w; w = w->parentWidget()) {
+        if (const auto *main = qobject_cast<const MainWindow *>(w); main && !main->projectFileName().isEmpty()) {
+            kept.append({main->projectFileName(), u"工程文件"_s});
+            break;
+        }
+    }
+    if (!chart::saveChartPicture(path, format, view.size(), view.curve(), view.options(), &error, kept)) {
         MessageBox::error(parent, error);
         return QString();
     }
