@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <pugixml.hpp>
 
 #include "core/continuous_check_table.h"
 #include "core/numbers.h"
@@ -11,6 +15,7 @@
 #include "report/doc_table.h"
 #include "report/docx_chart.h"
 #include "report/docx_document.h"
+#include "report/docx_package.h"
 #include "report/markers.h"
 
 using namespace Qt::StringLiterals;
@@ -64,10 +69,39 @@ DocxLineChart siteChart(const ContinuousCheck &check)
     return chart;
 }
 
+// Removes the paragraphs that hold nothing but the marker; the marker elsewhere goes alone.
+void removeMarkerParagraphs(DocxDocument &document, const QString &marker)
+{
+    static const QString token = u"DRELLOW-CHECK-PLACE"_s;
+    if (document.replaceAll(marker, token) == 0)
+        return;
+    document.editXml([&](pugi::xml_node body, DocxPackage &) {
+        const QByteArray needle = token.toUtf8();
+        std::vector<pugi::xml_node> found;
+        for (const pugi::xpath_node &t : body.select_nodes(".//w:t")) {
+            if (std::strstr(t.node().child_value(), needle.constData()))
+                found.push_back(t.node());
+        }
+        for (pugi::xml_node t : found) {
+            pugi::xml_node paragraph = t.parent();
+            while (paragraph && std::strcmp(paragraph.name(), "w:p") != 0)
+                paragraph = paragraph.parent();
+            QString all;
+            for (const pugi::xpath_node &text : paragraph.select_nodes(".//w:t"))
+                all += QString::fromUtf8(text.node().child_value());
+            if (paragraph && all.trimmed() == token)
+                paragraph.parent().remove_child(paragraph);
+            else
+                t.text().set(QString::fromUtf8(t.child_value()).remove(token).toUtf8().constData());
+        }
+    }, DocxDocument::WrittenTables::LeftAsWritten);
+}
+
 } // namespace
 
 QString continuousCheckTableMarker() { return markerText(u"连续降雨校核表"_s); }
 QString continuousCheckChartMarker() { return markerText(u"连续降雨校核图"_s); }
+QString continuousCheckSectionMarker() { return markerText(u"连续降雨校核"_s); }
 
 QString continuousCheckSectionText()
 {
@@ -79,9 +113,23 @@ QString continuousCheckSectionText()
 void fillContinuousCheckMarkers(DocxDocument &document, const ProjectModel &project)
 {
     const QString tableMarker = continuousCheckTableMarker(), chartMarker = continuousCheckChartMarker();
-    if (!document.contains(tableMarker) && !document.contains(chartMarker))
+    const QString sectionMarker = continuousCheckSectionMarker();
+    const bool section = document.contains(sectionMarker);
+    if (!section && !document.contains(tableMarker) && !document.contains(chartMarker))
         return;
     const Result<SimulationSeries> series = bundledSeries(sharedRainfallDatabase(), project.city);
+    if (section && !series) {
+        removeMarkerParagraphs(document, sectionMarker);
+    } else if (section) {
+        // The section's text holds the table's and the chart's markers, filled below.
+        document.replaceAll(sectionMarker,
+                            u"连续降雨校核：按"_s + DocxDocument::literal(project.city)
+                                + u"逐日降雨资料，各LID设施按其排空时间在降雨间隔中排空，逐日模拟各汇水分区调蓄设施的蓄水与溢流，"
+                                  "所得连续模拟控制率与设计控制率对照如下表；差值为负表示按设计方法计算的控制率高于连续模拟的结果。\r"_s
+                                + tableMarker + u"\r"_s + chartMarker);
+    }
+    if (!document.contains(tableMarker) && !document.contains(chartMarker))
+        return;
     if (!series) {
         const QString why = u"%1没有内置的逐日降雨资料，未做连续降雨校核。"_s.arg(project.city);
         replaceMarkerWithText(document, tableMarker, why);

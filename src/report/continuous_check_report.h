@@ -12,6 +12,9 @@ class DocxDocument;
 
 QString continuousCheckTableMarker();   // 【*连续降雨校核表*】
 QString continuousCheckChartMarker();   // 【*连续降雨校核图*】
+// 【*连续降雨校核*】, in the built-in books: a paragraph with both when the city has a bundled
+// series, nothing (the paragraph removed) when it has none.
+QString continuousCheckSectionMarker();
 
 // The section's titles and markers, to be appended to the tables report before it is filled.
 QString continuousCheckSectionText();

@@ -6,7 +6,9 @@
 #include "docx_test_support.h"
 #include "report_project_fixture.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "core/continuous_check_table.h"
@@ -142,6 +144,43 @@ TEST_F(ContinuousCheckReport, MarkersInATemplate)
     const QJsonObject none = saveAndRead(elsewhere, dir, u"n.docx"_s);
     EXPECT_EQ(paragraphs(none).first(), u"校核：长沙没有内置的逐日降雨资料，未做连续降雨校核。"_s);
     EXPECT_EQ(chartsReadBack(dir.filePath(u"n.docx"_s)).value(0), u"charts 0"_s);
+}
+
+TEST_F(ContinuousCheckReport, BuiltInBooksCarryItWhereTheCityHasASeries)
+{
+    for (int book = 1; book <= 3; ++book) {
+        SCOPED_TRACE(book);
+        const std::optional<QString> path = extractBuiltinTemplate(book, nullptr);
+        ASSERT_TRUE(path);
+        for (const bool bundled : {true, false}) {
+            ProjectModel project = bundled ? wuhanProject() : reportProject(2);
+            const QString out = dir.filePath(u"b%1%2.docx"_s.arg(book).arg(bundled));
+            const ReportOutcome outcome = writeCalcBook(project, *path, out, nullptr);
+            ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+            const QJsonObject dump = readBack(out);
+            const QStringList texts = paragraphs(dump);
+            const qsizetype intro = texts.indexOf(QRegularExpression(u"连续降雨校核：按武汉逐日降雨资料.*"_s));
+            int checkTables = 0;
+            for (const QJsonValue &block : dump.value(u"blocks"_s).toArray()) {
+                const QJsonArray rows = block.toObject().value(u"table"_s).toObject().value(u"rows"_s).toArray();
+                checkTables += !rows.isEmpty() && rows[0].toArray().size() > 2
+                               && rows[0].toArray()[2].toObject().value(u"text"_s).toString() == u"连续模拟控制率(%)"_s;
+            }
+            const QStringList charts = chartsReadBack(out);
+            if (bundled) {
+                EXPECT_GE(intro, 0);
+                EXPECT_EQ(checkTables, 1);
+                EXPECT_EQ(charts.value(0), u"charts 1"_s);
+            } else {
+                EXPECT_FALSE(texts.join(u'\n').contains(u"连续降雨校核"_s));
+                EXPECT_EQ(checkTables, 0);
+                EXPECT_EQ(charts.value(0), u"charts 0"_s);
+            }
+            for (const QString &text : texts)
+                EXPECT_FALSE(text.contains(u"【*连续降雨"_s)) << text.toStdString();
+        }
+        QFile::remove(*path);
+    }
 }
 
 TEST(ContinuousCheckMarkers, FollowTheSiteNamesInTheVariableList)
