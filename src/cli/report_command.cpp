@@ -120,6 +120,9 @@ int writeReportFile(const ReportRequest &request, ProjectModel &project, QTextSt
     }
     const QList<KeptFile> kept = keptFiles(request);
     const QString draft = work.filePath(u"report.docx"_s);
+    if (request.kind == ReportRequest::Kind::Book && request.book == u"2"_s)
+        if (const QString warning = singleZoneTemplateWarning(project, 2); !warning.isEmpty())
+            err << u"警告："_s << warning << Qt::endl;
     const ReportOutcome outcome = writeRequestedReport(request, project, draft);
     if (!outcome.ok()) {
         err << u"无法生成报告“%1”：%2"_s.arg(shown(request.output), outcome.error) << Qt::endl;

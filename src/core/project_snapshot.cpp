@@ -69,9 +69,13 @@ ProjectChange classifyChange(const ProjectSnapshot &before, const ProjectSnapsho
         changes << ProjectChange::TargetRate;
     if (a.safeRateText != b.safeRateText)
         changes << ProjectChange::SafetyFactor;
+    if (a.projectName != b.projectName)
+        changes << ProjectChange::ProjectName;
     if (before.configIndex != after.configIndex || before.appliedConfigIndex != after.appliedConfigIndex
         || a.runoffConfigName != b.runoffConfigName || a.runoffCatalog != b.runoffCatalog)
         changes << ProjectChange::RunoffConfig;
+    if (a.drawdownTimes != b.drawdownTimes || a.continuousCheckInTables != b.continuousCheckInTables)
+        changes << ProjectChange::ContinuousCheck;
     const qsizetype zonesBefore = a.zones.zoneCount(), zonesAfter = b.zones.zoneCount();
     if (zonesAfter != zonesBefore) {
         changes << (zonesAfter > zonesBefore ? ProjectChange::ZoneAdded : ProjectChange::ZoneDeleted);

@@ -104,10 +104,14 @@ InitResult ProjectSession::initProject()
     setTargetColumn(0);
 
     model_.safeRateText = u"100"_s;
+    model_.drawdownTimes.clear();
+    model_.continuousCheckInTables = false;
     addDefaultZone(model_, autoRelateAddLid_);
     result.outcome = calculate();
     model_.modified = false;
     fileName_.clear();
+    model_.projectName.clear();
+    model_.fileBaseName.clear();
     return result;
 }
 
@@ -147,6 +151,8 @@ OpenResult ProjectSession::openProject(const QString &path)
     noteProblem(result.problems, applied);
 
     model_.safeRateText = data.safeRateText;
+    model_.drawdownTimes = data.drawdownTimes;
+    model_.continuousCheckInTables = data.continuousCheckInTables;
     result.safeRateValid = isNumber(data.safeRateText);
 
     const ControlRateGridTexts grid = controlRateGrid();
@@ -155,8 +161,10 @@ OpenResult ProjectSession::openProject(const QString &path)
     setTargetColumn(column);
 
     applyProjectZones(model_, data);
+    model_.projectName = data.projectName;
     result.outcome = calculate();
     fileName_ = QFileInfo(path).absoluteFilePath();
+    model_.fileBaseName = QFileInfo(path).completeBaseName();
     return result;
 }
 
@@ -166,6 +174,7 @@ bool ProjectSession::saveProject(const QString &path, QString *error)
     if (!writeProjectFile(path, model_, error))
         return false;
     fileName_ = QFileInfo(path).absoluteFilePath();
+    model_.fileBaseName = QFileInfo(path).completeBaseName();
     model_.modified = false;
     return true;
 }

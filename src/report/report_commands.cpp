@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <optional>
+#include "report/continuous_check_report.h"
 #include "report/docx_document.h"
 #include "report/docx_package.h"
 #include "report/docx_toc.h"
@@ -109,7 +110,7 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
     DocxDocument document = DocxDocument::createEmpty();
     static const QString summary[] = {
         u"**************** 汇总计算 *****************\r\r"_s,
-        u"表1：综合雨量径流系数计算表（按建设后下垫面计算〉\r"_s,
+        u"表1：综合雨量径流系数计算表（按建设后下垫面计算）\r"_s,
         u"【*综合雨量径流系数计算表*】\r\r"_s,
         u"表2：设计调蓄容积计算表\r"_s,
         u"【*设计调蓄容积计算表*】\r\r"_s,
@@ -124,6 +125,8 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
     QString text;
     for (const QString &part : summary)
         text += part;
+    if (project.continuousCheckInTables)
+        text += continuousCheckSectionText();
     document.appendText(text);
     if (progress)
         progress->step();
@@ -140,6 +143,17 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
 }
 
 // ---- 计算书 --------------------------------------------------------------------------------
+
+QString singleZoneTemplateWarning(const ProjectModel &project, int book)
+{
+    const qsizetype zones = project.zones.zoneCount();
+    if (book != 2 || zones <= 1)
+        return {};
+    return u"“%1”按单个汇水分区编写，本项目有%2个汇水分区：计算书只给出整个地块的合计结果，"
+           u"不列出各汇水分区的计算过程（多分区项目宜用模板一或模板三）。"_s
+        .arg(builtinTemplateCaption(2))
+        .arg(zones);
+}
 
 ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, const QString &outPath,
                             ReportProgress *progress, const QString &pdfDraftPath)
@@ -184,6 +198,8 @@ QStringList variableListLines()
     };
     for (const QString &name : variableNames())
         lines.append(u"【*"_s + name + u"*】"_s);
+    lines.append(continuousCheckTableMarker());
+    lines.append(continuousCheckChartMarker());
     lines.append(QString());
     lines.append(QString());
     lines.append(u"************第n个汇水分区替换标记************"_s);

@@ -54,6 +54,10 @@ std::optional<QString> extractBuiltinTemplate(int book, QString *error);
 // message names what the user knows, never the program's own temporary files.
 QString hidingFile(QString text, const QString &internalPath, const QString &shown);
 
+// Built-in template 2 is written for one zone: for a project of several, what the user is told
+// (the window asks before writing, the command line warns); empty otherwise.
+QString singleZoneTemplateWarning(const ProjectModel &project, int book);
+
 // "*.doc", "*.dot", "*.docx", "*.dotx", "*.wps", "*.wpt", in this order.
 const QStringList &templatePatterns();
 // Files in folder and all its subfolders whose names match pattern (exactly: "*.doc" does

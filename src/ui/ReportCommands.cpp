@@ -297,6 +297,10 @@ std::optional<ProjectModel> ReportCommands::calculatedSnapshot()
 
 void ReportCommands::createCalculationBook(QAction *item)
 {
+    if (const QString warning = singleZoneTemplateWarning(window_->project(), item->data().toInt());
+        !warning.isEmpty()
+        && MessageBox::confirm(window_, warning + u"\n\n仍然使用此模版吗？"_s, QMessageBox::Warning) != QMessageBox::Ok)
+        return;
     const auto chosen = chooseTemplate(item);
     if (!chosen)
         return;

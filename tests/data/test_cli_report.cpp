@@ -86,8 +86,16 @@ TEST_F(CliReportTest, BooksFromBuiltInTemplatesAndFromAFile)
         const DocxText text = readDocxText(out);
         EXPECT_TRUE(text.read);
         EXPECT_FALSE(text.lines.join(u'\n').contains(u"【*占地面积(m2)*】"_s)) << book.toStdString();
+        // Template 2 is written for one zone: for these two the program warns, and writes it.
+        EXPECT_EQ(r.err.contains(u"警告：“模板二[湖南长沙、单分区]”按单个汇水分区编写，本项目有2个汇水分区"_s), book == u"2"_s)
+            << r.err.toStdString();
+        // The project's own place, written in full, and no sample city's.
+        const QString all = text.lines.join(u'\n');
+        EXPECT_TRUE(all.contains(u"湖北省武汉市"_s)) << book.toStdString();
+        EXPECT_FALSE(all.contains(u"长沙"_s) || all.contains(u"深圳"_s)) << book.toStdString();
+        // The book is named after the project file when the file gives no 工程名称.
+        EXPECT_TRUE(text.lines.contains(QFileInfo(project).completeBaseName())) << book.toStdString();
     }
-    EXPECT_TRUE(readDocxText(path(u"计算书1.docx"_s)).lines.join(u'\n').contains(u"湖北-武汉"_s));
 
     // The variable list as a template: its whole-site markers receive the site's values, the
     // lettered ones stay.

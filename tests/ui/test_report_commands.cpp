@@ -290,7 +290,7 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
     ASSERT_EQ(reports().size(), 1);
     EXPECT_TRUE(QFileInfo(reports().constFirst()).fileName().startsWith(u"工程-计算书-甲-"_s));
     const DocxText book = readDocxText(reports().constFirst());
-    EXPECT_TRUE(book.lines.join(u'\n').contains(u"湖北-武汉"_s));
+    EXPECT_TRUE(book.lines.join(u'\n').contains(u"湖北省武汉市"_s));
     EXPECT_TRUE(book.lines.join(u'\n').contains(u"绿地区"_s));
 
     // A .docx that is no document: an error naming it, no file, the flag cleared.
@@ -319,8 +319,11 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
     }
     const qsizetype before = reports().size();
 
-    // The built-in templates, each filled into its own document.
+    // The built-in templates, each filled into its own document (template 2, written for one
+    // zone, asks first for this project of two).
     for (int book = 1; book <= 3; ++book) {
+        if (book == 2)
+            MessageBox::setNextAnswer(QMessageBox::Ok);
         templateItem(builtinTemplateCaption(book))->trigger();
         ASSERT_EQ(reports().size(), before + book);
         EXPECT_TRUE(readDocxText(commands->lastReportPath()).read);
@@ -340,6 +343,30 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
     FileDialog::setNextFileName(program.filePath(u"甲.docx"_s));
     templateItem(u"浏览计算书模版..."_s)->trigger();
     EXPECT_EQ(reports().size(), before + 4);
+}
+
+TEST_F(ReportCommandsTest, TemplateTwoForSeveralZonesAsksFirst)
+{
+    // Declined: nothing is written.
+    MessageBox::clearShown();
+    templateItem(builtinTemplateCaption(2))->trigger();
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown().constFirst().caption, u"确认"_s);
+    EXPECT_TRUE(MessageBox::shown().constFirst().text.contains(u"本项目有2个汇水分区"_s))
+        << MessageBox::shown().constFirst().text.toStdString();
+    EXPECT_TRUE(reports().isEmpty());
+
+    // Accepted: the book is written as asked.
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    templateItem(builtinTemplateCaption(2))->trigger();
+    EXPECT_EQ(reports().size(), 1);
+
+    // Templates for several zones ask nothing.
+    MessageBox::clearShown();
+    templateItem(builtinTemplateCaption(3))->trigger();
+    EXPECT_EQ(reports().size(), 2);
+    EXPECT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown().constFirst().caption, u"信息"_s);
 }
 
 TEST_F(ReportCommandsTest, VariableListHoldsEveryMarker)
