@@ -12,7 +12,9 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-program=$root/${DRELLOW_BUILD:-build/release}/program/drellow
+build=${DRELLOW_BUILD:-build/release}
+[[ $build == /* ]] || build=$root/$build
+program=$build/program/drellow
 probe=$root/tools/x_window_probe.py
 
 missing=()
@@ -85,21 +87,30 @@ wait_gone() {
   for _ in $(seq "$tries"); do p window "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done
   return 1
 }
-main_title=" - Drellow"
+main_title="Drellow 海绵城市设计计算"
+# The X window of the main window (xdotool's name search takes no Chinese under LANG=C).
+main_window_id() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
+    [[ $(xdotool getwindowname "$id") == *"$main_title" ]] && { echo "$id"; return 0; }
+  done
+  return 1
+}
 activate_main() {
   local id
-  id=$(xdotool search --name "$main_title" | head -1)
-  [[ -n $id ]] && xdotool windowactivate --sync "$id" >/dev/null 2>&1
+  id=$(main_window_id) && xdotool windowactivate --sync "$id" >/dev/null 2>&1
   sleep 0.3
 }
 start_program() {
-  "$program" "$@" >>"$work/program.log" 2>&1 &
+  # From the work folder: whatever a dialog saves by a bare name stays there.
+  (cd "$work" && exec "$program" "$@") >>"$work/program.log" 2>&1 &
   program_pid=$!
   wait_window "$main_title" 30 || { echo "the window did not appear (see $work/program.log)" >&2; exit 1; }
   sleep 1
   activate_main
 }
 stop_program() {
+  [[ -n $program_pid ]] || return 0
   kill "$program_pid" 2>/dev/null
   wait "$program_pid" 2>/dev/null
   program_pid=
@@ -122,24 +133,28 @@ EOF
 # --- the area cell: click, click again, type, Enter -------------------------------------------
 start_program "$work/site.txt"
 import -window root "$out/default-size.png"
-if read -r x y < <(p cell site.txt 3500); then
+if read -r x y < <(p cell "$main_title" 3500); then
   click "$x" "$y"; sleep 1
   click "$x" "$y"; sleep 1
   xdotool type --delay 80 4000; xdotool key Return; sleep 0.7
-  seen=$(p cellat site.txt "$x" "$y")
+  seen=$(p cellat "$main_title" "$x" "$y")
   [[ $seen == 4000 ]]
   verdict $? two-click-edit "the cell holds $seen" "the cell holds '$seen', not 4000"
 else
   result FAIL two-click-edit "no area cell holding 3500 on screen"
 fi
 
+stop_program
+
 # --- the custom control-rate editor: click the current first cell, type at once, Enter -------
+start_program "$work/site.txt"
 rates=自定义年径流总量控制率
-read -r x y < <(p button site.txt 自定义控制率) && click "$x" "$y"
+read -r x y < <(p button "$main_title" 自定义控制率) && click "$x" "$y"
 if wait_window "$rates" 5 && read -r x y < <(p cellrc "$rates" 0 0 1); then
   first=$(p cellat "$rates" "$x" "$y")
   click "$x" "$y"; xdotool type --delay 120 58; xdotool key Return; sleep 0.8
   seen=$(p cellat "$rates" "$x" "$y" 2>/dev/null)
+  import -window root "$out/custom-rates.png"
   if p window "$rates" >/dev/null 2>&1 && [[ $seen == 58 ]]; then
     result PASS fast-typing "the first rate went from $first to 58, the editor stayed open"
   else
@@ -151,8 +166,10 @@ else
   result FAIL fast-typing "the editor did not open"
 fi
 
+stop_program
+
 # --- Qt's own texts under LANG=C: the file dialog of 工程另存为 --------------------------------
-activate_main
+start_program "$work/site.txt"
 xdotool key alt+f; sleep 0.5; xdotool key Down Down Down Return
 if wait_window 工程另存为 5; then
   import -window root "$work/file-dialog.png"
@@ -161,7 +178,7 @@ if wait_window 工程另存为 5; then
   [[ -z $latin && -n $texts ]]
   verdict $? qt-texts-file-dialog "$(tr '\n' ' ' <<<"$texts")" "not Chinese: ${latin:-no texts found}"
   # Qt's own question: the name of a file that is there already.
-  xdotool type --delay 30 site.txt; xdotool key Return; sleep 1
+  xdotool type --delay 30 "$work/site.txt"; xdotool key Return; sleep 1
   box=$(p alert | grep -v '^dialog | 工程另存为 | 查找范围')
   import -window root "$work/overwrite-question.png"
   grep -q '[一-龥].*|.*[一-龥]' <<<"${box#*|}" && ! grep -q 'already\|Yes\|No\b' <<<"$box"
@@ -173,9 +190,16 @@ else
   result FAIL qt-texts-file-dialog "工程另存为 showed no dialog"
 fi
 
+stop_program
+
 # --- closing with unsaved edits: Alt+F4, then the title bar's ×; 取消 keeps the window -------
 close_check() { # close_check name how...
   local name=$1; shift
+  start_program "$work/site.txt"
+  # An unsaved edit: the first area becomes 3600.
+  if read -r x y < <(p cell "$main_title" 3500); then
+    click "$x" "$y"; xdotool type --delay 80 3600; xdotool key Return; sleep 0.5
+  fi
   activate_main
   "$@"
   if wait_window 询问 5; then
@@ -192,11 +216,11 @@ close_check() { # close_check name how...
   else
     result FAIL "$name" "closed or nothing asked: window there: $(p window "$main_title" >/dev/null 2>&1 && echo yes || echo no)"
   fi
+  stop_program
 }
 close_by_cross() {
-  local id x y w h
-  id=$(xdotool search --name "$main_title" | head -1)
-  read -r x y w h < <(p window "$main_title")
+  local x y w h
+  read -r x y w h < <(p window "$main_title") || return
   # openbox's close button: the right end of the title bar above the window.
   click $((x + w - 10)) $((y - 10))
 }
@@ -210,9 +234,10 @@ shot_results() { # shot_results file
   read -r x y w h < <(p grid "$main_title" 0)
   convert "$work/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$1"
 }
+start_program "$work/site.txt"
 shot_results "$out/results-default.png"
-id=$(xdotool search --name "$main_title" | head -1)
-xdotool windowsize --sync "$id" 1024 700; sleep 1
+id=$(main_window_id) && xdotool windowsize --sync "$id" 1024 700
+sleep 1
 shot_results "$out/results-1024x700.png"
 import -window root "$out/1024x700.png"
 answer=
