@@ -300,5 +300,5 @@ else
 fi
 stop_program
 
-echo "pictures: $out"
+echo "pictures: $out; the program's output: $work/program.log"
 ((failures == 0))
