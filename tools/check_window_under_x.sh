@@ -271,7 +271,9 @@ else
   for _ in $(seq 600); do pgrep -P "$program_pid" >/dev/null && break; sleep 0.05; done
   converter=$(pgrep -P "$program_pid" | tr '\n' ' ')
   sleep 0.5
-  if ! read -r x y < <(p button '*' 终止); then
+  if [[ -z $converter ]]; then
+    result FAIL stop-pdf-step "no converter process was seen after the book was written"
+  elif ! read -r x y < <(p button '*' 终止); then
     result FAIL stop-pdf-step "no 终止 button while the PDF copy is made (the book had finished: $(ls "$docs" | tr '\n' ' '))"
   else
     started=$(date +%s.%N)
@@ -296,7 +298,7 @@ else
         "control back after $(printf '%.2f' "$took") s; PDFs left: ${pdfs:-none}; converter still running: ${left:-no}"
     fi
   fi
-  import -window root "$work/after-stop.png"
+  import -window root "$out/after-stop.png"
 fi
 stop_program
 
