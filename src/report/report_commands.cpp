@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <optional>
+#include "report/continuous_check_report.h"
 #include "report/docx_document.h"
 #include "report/docx_package.h"
 #include "report/docx_toc.h"
@@ -122,6 +123,8 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
     QString text;
     for (const QString &part : summary)
         text += part;
+    if (project.continuousCheckInTables)
+        text += continuousCheckSectionText();
     document.appendText(text);
     if (progress)
         progress->step();
@@ -193,6 +196,8 @@ QStringList variableListLines()
     };
     for (const QString &name : variableNames())
         lines.append(u"【*"_s + name + u"*】"_s);
+    lines.append(continuousCheckTableMarker());
+    lines.append(continuousCheckChartMarker());
     lines.append(QString());
     lines.append(QString());
     lines.append(u"************第n个汇水分区替换标记************"_s);
