@@ -166,6 +166,21 @@ TEST(TemplatePackages, MainPartInUtf16IsReadAndWrittenBackAsUtf8)
     }
 }
 
+TEST(TemplatePackages, Utf16PartWithAnOddByteCountIsRefused)
+{
+    // A UTF-16 part cut one byte into its last character: nothing may be dropped unsaid.
+    const QString text = QString::fromUtf8(mainPartText());
+    QStringEncoder little(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    QStringEncoder big(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
+    const QByteArray whole = little(text);
+    const QByteArray parts[] = {whole + "x", QByteArray(big(text)) + "x", whole.chopped(1)};
+    for (const QByteArray &part : parts) {
+        QString error;
+        EXPECT_FALSE(DocxDocument::fromBytes(rawZip(blankEntries(part)), &error).has_value());
+        EXPECT_TRUE(error.contains(u"“word/document.xml”的UTF-16编码有误"_s)) << error.toStdString();
+    }
+}
+
 TEST(TemplatePackages, OtherDeclaredEncodingsAreRefused)
 {
     QByteArray gbk = mainPartText();
