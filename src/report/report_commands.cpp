@@ -401,8 +401,13 @@ bool writePdfCopy(const QString &draftPath, const QString &pdfPath, QString *err
 
 QString pdfPathBeside(const QString &docxPath)
 {
+    // A PDF of that name may be the user's own: it is never replaced.
     const QFileInfo info(docxPath);
-    return info.dir().filePath(info.completeBaseName() + u".pdf"_s);
+    const QString stem = info.completeBaseName();
+    QString path = info.dir().filePath(stem + u".pdf"_s);
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = info.dir().filePath(stem + u'-' + QString::number(n) + u".pdf"_s);
+    return path;
 }
 
 // ---- Where reports go ----------------------------------------------------------------------

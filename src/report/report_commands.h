@@ -96,7 +96,7 @@ bool writePdfCopy(const QString &draftPath, const QString &pdfPath, QString *err
 bool publishPdf(const QString &convertedPath, const QString &pdfPath, QString *error, const QList<KeptFile> &kept = {});
 // "无法输出PDF“pdfPath”：LibreOffice 转换失败。why", why cleared of the draft's folder.
 QString pdfConversionFailure(const QString &pdfPath, QString why, const QString &draftPath);
-// "dir/name.docx" -> "dir/name.pdf".
+// "dir/name.docx" -> "dir/name.pdf", or "dir/name-2.pdf", "-3"... when that name is taken.
 QString pdfPathBeside(const QString &docxPath);
 
 // ---- Where reports go --------------------------------------------------------------------

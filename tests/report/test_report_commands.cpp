@@ -461,6 +461,23 @@ TEST(ReportPaths, UniqueDescriptiveNamesInTheReportsFolder)
                     .fileName().startsWith(u"示例-计算书我的_模版-"_s));
 }
 
+TEST(ReportPaths, PdfBesideAReportTakesAFreeName)
+{
+    QTemporaryDir dir;
+    const QString docx = dir.filePath(u"示例-计算书.docx"_s);
+    EXPECT_EQ(pdfPathBeside(docx), dir.filePath(u"示例-计算书.pdf"_s));
+    // The user's PDFs of those names stay theirs.
+    for (const QString &name : {u"示例-计算书.pdf"_s, u"示例-计算书-2.pdf"_s}) {
+        QFile mine(dir.filePath(name));
+        ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+        mine.write("mine");
+    }
+    EXPECT_EQ(pdfPathBeside(docx), dir.filePath(u"示例-计算书-3.pdf"_s));
+    // A link that points nowhere still holds its name.
+    ASSERT_TRUE(QFile::link(dir.filePath(u"nowhere.pdf"_s), dir.filePath(u"示例-计算书-3.pdf"_s)));
+    EXPECT_EQ(pdfPathBeside(docx), dir.filePath(u"示例-计算书-4.pdf"_s));
+}
+
 // ---- With LibreOffice -------------------------------------------------------------------
 
 // One LibreOffice start for all inputs: starting it is most of what a conversion costs.

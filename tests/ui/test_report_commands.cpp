@@ -52,6 +52,13 @@ using namespace Qt::StringLiterals;
 namespace drellow::ui::test {
 namespace {
 
+// The PDF a report's name gives when nothing of that name was there before.
+QString pdfNamedLike(const QString &docx)
+{
+    const QFileInfo info(docx);
+    return info.dir().filePath(info.completeBaseName() + u".pdf"_s);
+}
+
 using drellow::testing::DocxText;
 using drellow::testing::readDocxText;
 
@@ -504,7 +511,7 @@ TEST_F(ReportCommandsTest, AlsoWritePdfPutsThePdfBesideTheDocument)
     ASSERT_EQ(files.size(), 2) << files.join(u' ').toStdString();
     const QString docx = files.filter(u".docx"_s).value(0);
     const QString pdf = files.filter(u".pdf"_s).value(0);
-    EXPECT_EQ(pdf, pdfPathBeside(docx));
+    EXPECT_EQ(pdf, pdfNamedLike(docx));
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5).startsWith("%PDF"));
@@ -765,7 +772,7 @@ TEST_F(ReportCommandsTest, ThePdfStepPublishesTheConvertedFileBesideTheReport)
     const QStringList files = reports();
     ASSERT_EQ(files.size(), 2) << files.join(u' ').toStdString();
     const QString docx = files.filter(u".docx"_s).value(0);
-    QFile pdf(pdfPathBeside(docx));
+    QFile pdf(pdfNamedLike(docx));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_EQ(pdf.readAll(), QByteArray("%PDF-1.4 made"));
     ASSERT_EQ(MessageBox::shown().size(), 1);
