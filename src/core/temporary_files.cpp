@@ -221,9 +221,6 @@ QString temporaryNameTemplate(const QString &suffix)
     return QDir(folder.isEmpty() ? u"/nonexistent-private-folder"_s : folder).filePath(u"tmpXXXXXX"_s + suffix);
 }
 
-namespace {
-
-// The start of name, whole characters only, of at most maxBytes on the disk.
 QString leadingCharacters(const QString &name, qsizetype maxBytes)
 {
     qsizetype end = 0;
@@ -237,8 +234,6 @@ QString leadingCharacters(const QString &name, qsizetype maxBytes)
     }
     return name.left(end);
 }
-
-} // namespace
 
 QString newCopyNameBeside(const QString &target)
 {

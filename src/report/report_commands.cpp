@@ -428,8 +428,14 @@ QString defaultReportPath(const QString &projectName, ReportKind kind, const QSt
     QString what = kind == ReportKind::Tables ? u"计算表格"_s
                  : kind == ReportKind::CalcBook ? u"计算书"_s + templateName.trimmed() : u"变量列表"_s;
     what.replace(forbidden, u"_"_s);
-    const QString stem = project + u'-' + what + u'-'
-        + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
+    // A name takes at most 255 bytes: ".docx", a "-N" for a taken name and another for the
+    // PDF beside it keep 18 of them; a long template name keeps its first 100 bytes, and the
+    // project name is shortened to what is left.
+    what = leadingCharacters(what, 100);
+    const QString time = u'-' + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
+    const qsizetype stemBytes = 255 - 18;
+    project = leadingCharacters(project, stemBytes - QFile::encodeName(u'-' + what + time).size());
+    const QString stem = project + u'-' + what + time;
     QString path = folder.filePath(stem + u".docx"_s);
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = folder.filePath(stem + u'-' + QString::number(n) + u".docx"_s);

@@ -105,6 +105,7 @@ enum class ReportKind { Tables, CalcBook, VariableList };
 // "<documents>/Drellow报告/<project>-<kind>-<yyyyMMdd-HHmmss>.docx", with "-2", "-3"...
 // added when that name exists; the folder is created. projectName empty: "未命名工程". A book
 // names its template after the kind ("计算书模板一"), so the books of two templates differ.
+// A long project name is shortened (whole characters) so the name fits in 255 bytes.
 QString defaultReportPath(const QString &projectName, ReportKind kind, const QString &documentsFolder = QString(),
                           const QString &templateName = QString());
 

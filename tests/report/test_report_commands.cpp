@@ -461,6 +461,42 @@ TEST(ReportPaths, UniqueDescriptiveNamesInTheReportsFolder)
                     .fileName().startsWith(u"示例-计算书我的_模版-"_s));
 }
 
+TEST(ReportPaths, LongProjectNamesAreShortenedToANameTheDiskTakes)
+{
+    QTemporaryDir dir;
+    // 83 three-byte characters and a four-byte one: 253 bytes, and a cut that must not split it.
+    const QString longName = QString(83, QChar(0x6C34)) + QString::fromUcs4(U"\U0001F30A") + u"尾"_s;
+    struct Case { const char *name; QString project; QString templateName; };
+    const Case cases[] = {
+        {"a long project name", longName, QString()},
+        {"a long name and a long template name", longName, QString(90, QChar(0x6A21))},
+        {"a long name of ASCII", QString(252, u'a'), QString()},
+        {"a long name of four-byte characters", QString::fromUcs4(std::u32string(63, U'\U0001F30A').c_str()), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString first = defaultReportPath(c.project, ReportKind::CalcBook, dir.path(), c.templateName);
+        const QString name = QFileInfo(first).fileName();
+        EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
+        EXPECT_TRUE(c.project.startsWith(name.section(u'-', 0, 0))) << name.toStdString();
+        EXPECT_GE(name.section(u'-', 0, 0).toUtf8().size(), 100) << name.toStdString();
+        EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name);   // no half character
+        EXPECT_TRUE(name.endsWith(u".docx"_s));
+        // The disk takes it, and the next report and the PDFs beside them too.
+        QFile file(first);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << file.errorString().toStdString();
+        file.close();
+        const QString second = defaultReportPath(c.project, ReportKind::CalcBook, dir.path(), c.templateName);
+        EXPECT_NE(second, first);
+        for (const QString &path : {second, pdfPathBeside(first)}) {
+            QFile other(path);
+            EXPECT_TRUE(other.open(QIODevice::WriteOnly)) << path.toStdString();
+            QFile::remove(path);
+        }
+        ASSERT_TRUE(QFile::remove(first));
+    }
+}
+
 TEST(ReportPaths, PdfBesideAReportTakesAFreeName)
 {
     QTemporaryDir dir;
