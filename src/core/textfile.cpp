@@ -28,8 +28,30 @@ bool startsWith(const QByteArray &bytes, std::initializer_list<unsigned char> ma
     return true;
 }
 
+// Bytes a reader takes for a byte-order mark.
+bool startsWithMark(const QByteArray &bytes)
+{
+    return startsWith(bytes, {0xEF, 0xBB, 0xBF}) || startsWith(bytes, {0xFF, 0xFE}) || startsWith(bytes, {0xFE, 0xFF});
+}
+
+bool isTrimmed(QChar c) { return c.unicode() <= 32; }
+
+
+bool gbkAvailable()
+{
+    static const bool available = QStringDecoder("GBK").isValid() && QStringEncoder("GBK").isValid();
+    return available;
+}
+
+QString gbkMissingText()
+{
+    return u"系统缺少 GBK 文字编码（Qt 的 ICU 支持），无法读写工程和配置文件。"_s;
+}
+
+} // namespace
+
 // CR LF, LF and CR each end a line; text after the last terminator is a last line.
-QStringList splitLines(QStringView text)
+QStringList splitTextLines(QStringView text)
 {
     QStringList lines;
     qsizetype start = 0;
@@ -47,21 +69,6 @@ QStringList splitLines(QStringView text)
         lines.append(text.mid(start).toString());
     return lines;
 }
-
-bool isTrimmed(QChar c) { return c.unicode() <= 32; }
-
-bool gbkAvailable()
-{
-    static const bool available = QStringDecoder("GBK").isValid() && QStringEncoder("GBK").isValid();
-    return available;
-}
-
-QString gbkMissingText()
-{
-    return u"系统缺少 GBK 文字编码（Qt 的 ICU 支持），无法读写工程和配置文件。"_s;
-}
-
-} // namespace
 
 Status checkTextCodecs()
 {
@@ -96,7 +103,7 @@ TextLines decodeTextLines(const QByteArray &bytes)
     if (!decoder.isValid())
         return result;
     const QString text = decoder.decode(body);
-    result.lines = splitLines(text);
+    result.lines = splitTextLines(text);
     return result;
 }
 
@@ -128,7 +135,10 @@ QByteArray encodeTextLines(const QStringList &lines, TextEncoding encoding)
     QStringEncoder enc("GBK", QStringEncoder::Flag::Stateless);
     if (!enc.isValid())
         return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    return enc.encode(text);
+    QByteArray gbk = enc.encode(text);
+    if (startsWithMark(gbk))   // "锘..." would read back as UTF-8
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return gbk;
 }
 
 TextEncoding encodingKeepingText(const QStringList &lines, TextEncoding preferred)
@@ -143,6 +153,8 @@ TextEncoding encodingKeepingText(const QStringList &lines, TextEncoding preferre
         if (gbk.hasError())
             return TextEncoding::Utf8Bom;
     }
+    if (!lines.isEmpty() && startsWithMark(gbk.encode(lines.front() + u"\r\n"_s)))
+        return TextEncoding::Utf8Bom;
     return TextEncoding::Gbk;
 }
 

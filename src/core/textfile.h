@@ -26,13 +26,18 @@ Status checkTextCodecs();
 // without a mark decodes to no lines (readTextFile refuses it with the reason).
 TextLines decodeTextLines(const QByteArray &bytes);
 
-// Encodes lines with CR LF after every line; a BOM is written for the Unicode encodings.
+// Splits decoded text into lines as decodeTextLines does.
+QStringList splitTextLines(QStringView text);
+
+// Encodes lines with CR LF after every line; a BOM is written for the Unicode encodings. GBK
+// whose first bytes are those of a byte-order mark ("锘" is EF BB) is written as UTF-8 with a
+// mark instead, so that the text reads back as written.
 // Without the GBK codec GBK is written as UTF-8 with a mark (writeTextFile refuses it first).
 QByteArray encodeTextLines(const QStringList &lines, TextEncoding encoding = TextEncoding::Gbk);
 
 // preferred, unless it is GBK and some text has no GBK code (emoji, rare CJK extension
-// characters): then UTF-8 with a byte-order mark, which every reader of our files accepts,
-// instead of writing "?" for them.
+// characters) or its first bytes would read as a byte-order mark: then UTF-8 with a mark, which
+// every reader of our files accepts, instead of writing "?" for them.
 TextEncoding encodingKeepingText(const QStringList &lines, TextEncoding preferred);
 
 // Reads a whole regular file of at most maxBytes; anything else (a folder, a device such as

@@ -2,6 +2,7 @@
 // Control-rate tables from a station's daily rainfall series: the series files, the complete
 // years, and the design rainfall that captures a given share of the yearly rain volume.
 #include <optional>
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -34,7 +35,10 @@ enum class DailyFileKind { Precipitation, Temperature };
 // precipitation, or a file without any day that has a value.
 bool parseDailyRainfall(const QStringList &lines, DailyRainfallSeries &out, QString *error = nullptr,
                         DailyFileKind kind = DailyFileKind::Precipitation);
-// The same for a file on disk (UTF-8, UTF-16 or GBK as the program's text files are detected).
+// The lines of a series file's bytes: by byte-order mark (UTF-8, UTF-16), else UTF-8 when the
+// bytes are valid UTF-8 (station files written by other programs rarely carry a mark), else GBK.
+QStringList decodeDailyRainfallText(const QByteArray &bytes);
+// The same for a file on disk, decoded by decodeDailyRainfallText.
 bool readDailyRainfall(const QString &path, DailyRainfallSeries &out, QString *error = nullptr,
                        DailyFileKind kind = DailyFileKind::Precipitation);
 
