@@ -34,8 +34,11 @@ QString overflowMessage();   // "出错：计算结果超出数值范围，计�
 // meaning allows (cellRange), so that no sum or product of a run can overflow.
 std::optional<QString> validateCell(const QString &text, int column, GridTable table);
 
-// The numbers a checked column admits: coefficients 0 to 1, areas up to 10^9 m² (1,000 km²),
-// depths up to 100 m, percentages 0 to 100.
+// The numbers a checked column admits: coefficients 0 to 1, areas of at most 10^9 m²
+// (1,000 km²) either way, depths of 0 to 1,000 m, percentages 0 to 100 (the safety factor up
+// to MaxSafetyPercent).
+inline constexpr double MaxCellArea = 1e9;
+inline constexpr double MaxCellDepth = 1000;
 struct CellRange {
     double low = 0, high = 0;
 };

@@ -52,7 +52,8 @@ std::optional<QString> validateCell(const QString &text, int column, GridTable t
 
 std::optional<CellRange> cellRange(GridTable table, int column)
 {
-    constexpr CellRange coefficient{0, 1}, area{0, 1e9}, depth{0, 100}, percent{0, 100};
+    // A negative area is taken as written (it takes off from the sums); only its size is bounded.
+    constexpr CellRange coefficient{0, 1}, area{-MaxCellArea, MaxCellArea}, depth{0, MaxCellDepth}, percent{0, 100};
     if (table == GridTable::Runoff) {
         switch (column) {
         case RunoffPhi:

@@ -20,6 +20,9 @@ public:
     void clear() { entries_.clear(); }
     // Adds the entry of name (callers trim); false when an equal entry is already there.
     bool add(const QString &name);
+    // The same as add for each name in turn, in time linear in the names (and their sort):
+    // the entries are sorted once at the end instead of inserted one at a time.
+    void addAll(const QStringList &names);
 
     qsizetype count() const { return entries_.size(); }
     bool isEmpty() const { return entries_.isEmpty(); }

@@ -12,8 +12,8 @@ using namespace Qt::StringLiterals;
 TEST(validateCell, NamesMustNotBeBlankAndNumbersMustParseWithinTheirRange)
 {
     constexpr GridTable R = GridTable::Runoff, L = GridTable::Lid;
-    const QString coefficient = outOfRangeMessage(0, 1), area = outOfRangeMessage(0, 1e9),
-                  depth = outOfRangeMessage(0, 100), percent = outOfRangeMessage(0, 100),
+    const QString coefficient = outOfRangeMessage(0, 1), area = outOfRangeMessage(-1e9, 1e9),
+                  depth = outOfRangeMessage(0, 1000), percent = outOfRangeMessage(0, 100),
                   safety = outOfRangeMessage(0, 1000);
     struct Case {
         QString text;
@@ -41,11 +41,14 @@ TEST(validateCell, NamesMustNotBeBlankAndNumbersMustParseWithinTheirRange)
         {u"1.001"_s, RunoffPsi, R, coefficient},
         {u"1e9"_s, RunoffArea, R, std::nullopt},
         {u"1e308"_s, RunoffArea, R, area},
-        {u"-1"_s, RunoffArea, R, area},
+        {u"-1"_s, RunoffArea, R, std::nullopt},
+        {u"-1e9"_s, RunoffArea, R, std::nullopt},
+        {u"-1.5e9"_s, RunoffArea, R, area},
         {u"1.5"_s, LidCatchment, L, std::nullopt},
         {u"1000000001"_s, LidArea, L, area},
-        {u"100"_s, LidDepth, L, std::nullopt},
-        {u"100.01"_s, LidDepth, L, depth},
+        {u"1000"_s, LidDepth, L, std::nullopt},
+        {u"1000.01"_s, LidDepth, L, depth},
+        {u"-0.1"_s, LidDepth, L, depth},
         {u"101"_s, LidPorosity, L, percent},
         {u"-3"_s, LidSsRemoval, L, percent},
         {u"1000"_s, LidSafety, L, std::nullopt},
@@ -58,7 +61,7 @@ TEST(validateCell, NamesMustNotBeBlankAndNumbersMustParseWithinTheirRange)
     }
     EXPECT_EQ(emptyNameMessage(), u"出错：名称不能为空，计算终止，请检查！"_s);
     EXPECT_EQ(badNumberMessage(), u"出错：数值有误，计算终止，请检查！"_s);
-    EXPECT_EQ(outOfRangeMessage(0, 1e9), u"出错：数值超出合理范围（0～1000000000），计算终止，请检查！"_s);
+    EXPECT_EQ(outOfRangeMessage(-1e9, 1e9), u"出错：数值超出合理范围（-1000000000～1000000000），计算终止，请检查！"_s);
 }
 
 TEST(RunMerge, RunoffRowsSumByKindAndCoefficientsAndGroupByKind)

@@ -40,7 +40,7 @@ TEST(FiniteResults, LargestAdmittedValuesStayFiniteAndBeyondThemTheCellIsNamed)
         std::optional<InvalidCell> stop;   // zone, table, row, column, message
         bool pavingApartFromHardGround = false;
     };
-    const QString area = outOfRangeMessage(0, 1e9);
+    const QString area = outOfRangeMessage(-1e9, 1e9);
     const Case cases[] = {
         {"two huge surfaces are refused at the first",
          {runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"1e308"_s), runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"1e308"_s)}, {},
@@ -53,7 +53,7 @@ TEST(FiniteResults, LargestAdmittedValuesStayFiniteAndBeyondThemTheCellIsNamed)
         {"the largest areas, depths and rates everywhere",
          {runoffRow(u"屋面"_s, u"1"_s, u"1"_s, u"1e9"_s), runoffRow(u"屋面"_s, u"1"_s, u"1"_s, u"1e9"_s),
           runoffRow(u"绿色屋顶"_s, u"0"_s, u"0"_s, u"1e9"_s)},
-         {lidRow(u"蓄水池"_s, u"1e9"_s, u"1e9"_s, u"100"_s, u"100"_s, u"100"_s, u"1000"_s)}, std::nullopt},
+         {lidRow(u"蓄水池"_s, u"1e9"_s, u"1e9"_s, u"1000"_s, u"100"_s, u"100"_s, u"1000"_s)}, std::nullopt},
         {"a tiny area as divisor overflows: the zone's first area is named",
          {runoffRow(u"绿地"_s, u"1"_s, u"1"_s, u"1e-300"_s)},
          {lidRow(u"蓄水池"_s, u"1e9"_s, u"1e9"_s, u"100"_s, u"100"_s, u"100"_s, u"100"_s)},
@@ -81,7 +81,7 @@ TEST(FiniteResults, LargestAdmittedValuesStayFiniteAndBeyondThemTheCellIsNamed)
             EXPECT_TRUE(p.zones.site().results.isEmpty());
         } else {
             EXPECT_EQ(result(p.zones.site(), u"占地面积(m2)"_s), u"6000000000"_s);
-            EXPECT_EQ(result(p.zones.record(1), u"实际控制容积(m3)"_s), u"1000000000000"_s);
+            EXPECT_EQ(result(p.zones.record(1), u"实际控制容积(m3)"_s), u"10000000000000"_s);
         }
         expectFiniteResults(p);
     }
