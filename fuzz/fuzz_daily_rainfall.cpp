@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include "core/textfile.h"
 #include "data/daily_rainfall.h"
 #include "fuzz_support.h"
 
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const uint8_t mode = data[0];
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
-    const QStringList lines = decodeDailyRainfallText(bytes);
+    const QStringList lines = splitTextLines(decodeDailyRainfallText(bytes));
 
     DailyRainfallSeries series;
     QString error;

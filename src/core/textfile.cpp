@@ -1,6 +1,7 @@
 #include "core/textfile.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,33 +78,69 @@ Status checkTextCodecs()
     return {};
 }
 
-TextLines decodeTextLines(const QByteArray &bytes)
+qsizetype countTextLines(QStringView text)
 {
-    TextLines result;
+    qsizetype lines = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            ++lines;
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+        }
+    }
+    const bool openLast = n > 0 && text[n - 1] != u'\r' && text[n - 1] != u'\n';
+    return lines + (openLast ? 1 : 0);
+}
+
+bool splitBoundedTextLines(QStringView text, const QString &path, QStringList &lines, QString *error)
+{
+    if (countTextLines(text) > limits::MaxTextFileLines) {
+        if (error)
+            *error = u"文件“%1”超过%2行，不予读取。"_s.arg(path).arg(limits::MaxTextFileLines);
+        return false;
+    }
+    lines = splitTextLines(text);
+    return true;
+}
+
+namespace {
+
+// The text of bytes by their byte-order mark (GBK without one); a null text without the codec.
+QString decodeText(const QByteArray &bytes, TextEncoding &encoding)
+{
     QByteArray body = bytes;
     QStringDecoder decoder;
     // The mark is taken off here; a second U+FEFF after it is text and must not be eaten too.
     const auto unicodeFlags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
     if (startsWith(bytes, {0xEF, 0xBB, 0xBF})) {
-        result.encoding = TextEncoding::Utf8Bom;
+        encoding = TextEncoding::Utf8Bom;
         decoder = QStringDecoder(QStringDecoder::Utf8, unicodeFlags);
         body = bytes.mid(3);
     } else if (startsWith(bytes, {0xFF, 0xFE})) {
-        result.encoding = TextEncoding::Utf16LE;
+        encoding = TextEncoding::Utf16LE;
         decoder = QStringDecoder(QStringDecoder::Utf16LE, unicodeFlags);
         body = bytes.mid(2);
     } else if (startsWith(bytes, {0xFE, 0xFF})) {
-        result.encoding = TextEncoding::Utf16BE;
+        encoding = TextEncoding::Utf16BE;
         decoder = QStringDecoder(QStringDecoder::Utf16BE, unicodeFlags);
         body = bytes.mid(2);
     } else {
-        result.encoding = TextEncoding::Gbk;
+        encoding = TextEncoding::Gbk;
         decoder = QStringDecoder("GBK", QStringDecoder::Flag::Stateless);
     }
     if (!decoder.isValid())
-        return result;
-    const QString text = decoder.decode(body);
-    result.lines = splitTextLines(text);
+        return QString();
+    return decoder.decode(body);
+}
+
+} // namespace
+
+TextLines decodeTextLines(const QByteArray &bytes)
+{
+    TextLines result;
+    result.lines = splitTextLines(decodeText(bytes, result.encoding));
     return result;
 }
 
@@ -201,12 +238,16 @@ bool readTextFile(const QString &path, TextLines &out, QString *error)
     QByteArray bytes;
     if (!readWholeFile(path, limits::MaxTextFileBytes, bytes, error))
         return false;
-    out = decodeTextLines(bytes);
-    if (out.encoding == TextEncoding::Gbk && !gbkAvailable()) {
+    TextLines read;
+    const QString text = decodeText(std::exchange(bytes, {}), read.encoding);
+    if (read.encoding == TextEncoding::Gbk && !gbkAvailable()) {
         if (error)
             *error = u"无法读取文件“%1”：%2"_s.arg(path, gbkMissingText());
         return false;
     }
+    if (!splitBoundedTextLines(text, path, read.lines, error))
+        return false;
+    out = std::move(read);
     return true;
 }
 

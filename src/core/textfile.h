@@ -28,6 +28,11 @@ TextLines decodeTextLines(const QByteArray &bytes);
 
 // Splits decoded text into lines as decodeTextLines does.
 QStringList splitTextLines(QStringView text);
+// How many lines splitTextLines would give, without making them.
+qsizetype countTextLines(QStringView text);
+// Splits text into lines when it has at most limits::MaxTextFileLines of them; otherwise false
+// with a Chinese reason naming path in *error.
+bool splitBoundedTextLines(QStringView text, const QString &path, QStringList &lines, QString *error);
 
 // Encodes lines with CR LF after every line; a BOM is written for the Unicode encodings. GBK
 // whose first bytes are those of a byte-order mark ("锘" is EF BB) is written as UTF-8 with a
@@ -44,8 +49,9 @@ TextEncoding encodingKeepingText(const QStringList &lines, TextEncoding preferre
 // /dev/zero, a pipe, a larger file) is refused with a Chinese reason in *error.
 bool readWholeFile(const QString &path, qint64 maxBytes, QByteArray &out, QString *error = nullptr);
 
-// Reads a text file (a regular file of at most limits::MaxTextFileBytes); false (with a
-// Chinese reason in *error) when it cannot be read or is refused.
+// Reads a text file (a regular file of at most limits::MaxTextFileBytes and
+// limits::MaxTextFileLines); false (with a Chinese reason in *error) when it cannot be read or
+// is refused.
 bool readTextFile(const QString &path, TextLines &out, QString *error = nullptr);
 
 // Writes through QSaveFile so that a failed write keeps the old file; false with the reason.

@@ -213,15 +213,21 @@ bool parseDailyRainfall(const QStringList &lines, DailyRainfallSeries &out, QStr
     return true;
 }
 
-QStringList decodeDailyRainfallText(const QByteArray &bytes)
+QString decodeDailyRainfallText(const QByteArray &bytes)
 {
     // Valid UTF-8 (with or without a mark) is UTF-8: GBK text of any length is almost never
     // valid UTF-8, while a UTF-8 file read as GBK turns every full-width digit into noise.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
+    QString text = utf8.decode(bytes);
     if (!utf8.hasError())
-        return splitTextLines(text);
-    return decodeTextLines(bytes).lines;
+        return text;
+    const auto other = QStringDecoder::encodingForData(bytes);   // a UTF-16 mark
+    if (other && *other != QStringDecoder::Utf8) {
+        QStringDecoder marked(*other, QStringDecoder::Flag::Stateless);
+        return marked.decode(bytes);
+    }
+    QStringDecoder gbk("GBK", QStringDecoder::Flag::Stateless);
+    return gbk.isValid() ? QString(gbk.decode(bytes)) : QString();
 }
 
 bool readDailyRainfall(const QString &path, DailyRainfallSeries &out, QString *error, DailyFileKind kind)
@@ -230,7 +236,9 @@ bool readDailyRainfall(const QString &path, DailyRainfallSeries &out, QString *e
     QString why;
     if (!readWholeFile(path, limits::MaxTextFileBytes, bytes, &why))
         return fail(error, why);
-    const QStringList lines = decodeDailyRainfallText(std::exchange(bytes, {}));
+    QStringList lines;
+    if (!splitBoundedTextLines(decodeDailyRainfallText(std::exchange(bytes, {})), path, lines, &why))
+        return fail(error, why);
     if (!parseDailyRainfall(lines, out, &why, kind))
         return fail(error, u"%1：%2"_s.arg(path, why));
     return true;

@@ -35,10 +35,11 @@ enum class DailyFileKind { Precipitation, Temperature };
 // precipitation, or a file without any day that has a value.
 bool parseDailyRainfall(const QStringList &lines, DailyRainfallSeries &out, QString *error = nullptr,
                         DailyFileKind kind = DailyFileKind::Precipitation);
-// The lines of a series file's bytes: by byte-order mark (UTF-8, UTF-16), else UTF-8 when the
+// The text of a series file's bytes: by byte-order mark (UTF-8, UTF-16), else UTF-8 when the
 // bytes are valid UTF-8 (station files written by other programs rarely carry a mark), else GBK.
-QStringList decodeDailyRainfallText(const QByteArray &bytes);
-// The same for a file on disk, decoded by decodeDailyRainfallText.
+QString decodeDailyRainfallText(const QByteArray &bytes);
+// The same for a file on disk, decoded by decodeDailyRainfallText (at most
+// limits::MaxTextFileBytes and limits::MaxTextFileLines).
 bool readDailyRainfall(const QString &path, DailyRainfallSeries &out, QString *error = nullptr,
                        DailyFileKind kind = DailyFileKind::Precipitation);
 

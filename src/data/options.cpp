@@ -56,6 +56,12 @@ bool readIniLines(const QString &path, QStringList &lines, QString *error = null
     QByteArray bytes;
     if (!readWholeFile(path, limits::MaxTextFileBytes, bytes, error))
         return false;
+    // Every line is a string of its own: a file of empty lines is refused before it is split.
+    if (bytes.count('\n') > limits::MaxTextFileLines || bytes.count('\r') > limits::MaxTextFileLines) {
+        if (error)
+            *error = u"文件“%1”超过%2行，不予读取。"_s.arg(path).arg(limits::MaxTextFileLines);
+        return false;
+    }
     lines = decodeIniBytes(bytes);
     return true;
 }

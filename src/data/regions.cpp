@@ -6,6 +6,7 @@
 #include <QCollator>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include "core/input_limits.h"
 #include "core/keyfile.h"
 #include "core/pipelist.h"
@@ -75,9 +76,16 @@ void RegionList::addAll(const QStringList &names)
     };
     std::vector<Keyed> all;
     all.reserve(size_t(entries_.size() + names.size()));
-    for (QString &entry : entries_)
+    // A name listed many times costs one entry and one sort key (an entry is its name's).
+    QSet<QString> seen;
+    for (QString &entry : entries_) {
+        seen.insert(lineValue(entry));
         all.push_back({collator.sortKey(entry), std::move(entry)});
+    }
     for (const QString &name : names) {
+        if (seen.contains(name))
+            continue;
+        seen.insert(name);
         QString entry = entryFor(name);
         all.push_back({collator.sortKey(entry), std::move(entry)});
     }
@@ -139,7 +147,8 @@ QStringList RegionList::filterNames(const QString &typed) const
 
 QStringList customLineFields(const QString &line)
 {
-    return splitStrict(line);
+    // The province, the city and one pair past the limit: a longer table still shows as too long.
+    return splitStrict(line, limits::MaxControlRatePairs + 2);
 }
 
 QStringList controlRateTableFromText(QStringView text)

@@ -45,7 +45,8 @@ private:
 };
 
 // The first field of a custom line is the province, the second the city, the rest the pairs.
-// Lines are split on "|" with double-quote quoting.
+// Lines are split on "|" with double-quote quoting, into at most limits::MaxControlRatePairs + 3
+// fields (a longer table shows as one pair too many).
 QStringList customLineFields(const QString &line);
 
 // Fills controlRateTable from a "rate=rain|..." text: "|", blanks and control characters all
