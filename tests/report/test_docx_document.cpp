@@ -92,6 +92,28 @@ TEST(DocxDocument, ValuesAreWrittenAsTextNotMarkup)
     EXPECT_EQ(cell[u"unpreserved"_s].toInt(-1), 0);
 }
 
+TEST(DocxDocument, EachMarkupCharacterAloneIsEscapedInValuesAndCells)
+{
+    // A text holding only one of the three characters takes the same care as one holding all.
+    const QString values[] = {u"a<b"_s, u"<"_s, u"x>y"_s, u"&"_s, u"分区<1"_s, u"<w:p>"_s, u"a&lt;b"_s};
+    for (const QString &value : values) {
+        SCOPED_TRACE(value.toStdString());
+        QTemporaryDir dir;
+        DocxDocument doc = documentWithBody("<w:p><w:r><w:t>【*v*】</w:t></w:r></w:p>");
+        EXPECT_EQ(doc.replaceAll(u"【*v*】", value), 1);
+        DocTable t(1, 2);
+        t.setText(1, 1, value);
+        t.setText(1, 2, u"前"_s + value + u"\r后"_s);
+        doc.appendText(u"\r【*t*】"_s);
+        doc.replaceWithTable(u"【*t*】", t);
+        const QJsonObject dump = saveAndRead(doc, dir);
+        EXPECT_EQ(paragraphs(dump).value(0), value);
+        const QJsonArray cells = table(dump, 0)[u"rows"_s].toArray()[0].toArray();
+        EXPECT_EQ(cells[0].toObject()[u"text"_s].toString(), value);
+        EXPECT_EQ(cells[1].toObject()[u"text"_s].toString(), u"前"_s + value + u"\n后"_s);
+    }
+}
+
 TEST(DocxDocument, LineBreaksInTheTextStartParagraphsOfTheMarkersFormat)
 {
     QTemporaryDir dir;
@@ -344,6 +366,26 @@ TEST(DocxDocument, CellsAreSetSmallAndUnindentedWhateverTheBodyStyle)
         // A blank inside the text is kept as typed.
         EXPECT_EQ(table(dump, 0)[u"rows"_s].toArray()[0].toArray()[1].toObject()[u"text"_s].toString(), u"12.5 m2"_s);
     }
+}
+
+TEST(DocxPackage, ContentTypesComeFirstAlsoAfterPartsNamedBeforeTheBracket)
+{
+    // '[' sorts after digits, capitals and '.': a plain name order would put these first.
+    DocxPackage package = blankDocxPackage();
+    package.parts[u"0.xml"_s] = "<a/>";
+    package.parts[u"Z/x.xml"_s] = "<a/>";
+    package.parts[u".hidden"_s] = "x";
+    QString error;
+    const std::optional<QByteArray> bytes = package.toBytes(&error);
+    ASSERT_TRUE(bytes) << error.toStdString();
+    // The first local file header: signature, then the name's length at offset 26, the name at 30.
+    ASSERT_GT(bytes->size(), 30);
+    ASSERT_TRUE(bytes->startsWith("PK\x03\x04"));
+    const int nameLength = uchar(bytes->at(26)) | (uchar(bytes->at(27)) << 8);
+    EXPECT_EQ(bytes->mid(30, nameLength), QByteArray("[Content_Types].xml"));
+    const std::optional<DocxPackage> back = DocxPackage::fromBytes(*bytes, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    EXPECT_EQ(back->parts, package.parts);
 }
 
 TEST(DocxDocument, TemplateContentTypeBecomesADocumentsOnSave)
