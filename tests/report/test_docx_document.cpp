@@ -92,6 +92,41 @@ TEST(DocxDocument, ValuesAreWrittenAsTextNotMarkup)
     EXPECT_EQ(cell[u"unpreserved"_s].toInt(-1), 0);
 }
 
+TEST(DocxDocument, ManyMultiLineReplacementsInOneTextEachStartTheirParagraphs)
+{
+    // Several occurrences in one w:t, and one in a run of its own after a tab: every line after
+    // the first starts a paragraph of the same style, the text between stays where it was.
+    const struct {
+        QByteArray body;
+        QString value;
+        QStringList paragraphs;
+    } cases[] = {
+        {"<w:p><w:r><w:t>x【*v*】y【*v*】z</w:t></w:r></w:p>", u"a\rb"_s, {u"xa"_s, u"bya"_s, u"bz"_s}},
+        {"<w:p><w:r><w:t>【*v*】【*v*】【*v*】</w:t></w:r></w:p>", u"1\r2\r3"_s,
+         {u"1"_s, u"2"_s, u"31"_s, u"2"_s, u"31"_s, u"2"_s, u"3"_s}},
+        {"<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>甲【*v*】乙【*v*】</w:t>"
+         "<w:tab/><w:t>丙</w:t></w:r><w:r><w:t>【*v*】丁</w:t></w:r></w:p>",
+         u"上\r下"_s, {u"甲上"_s, u"下乙上"_s, u"下\t丙上"_s, u"下丁"_s}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        QTemporaryDir dir;
+        DocxDocument doc = documentWithBody(c.body);
+        EXPECT_EQ(doc.replaceAll(u"【*v*】", c.value), int(c.body.count("【*v*】")));
+        const QJsonObject dump = saveAndRead(doc, dir);
+        EXPECT_EQ(paragraphs(dump), c.paragraphs);
+    }
+    // Thousands of occurrences in one text (the work stays linear in them).
+    QTemporaryDir dir;
+    DocxDocument doc = documentWithBody("<w:p><w:r><w:t>" + QByteArray("【*v*】").repeated(3000) + "</w:t></w:r></w:p>");
+    EXPECT_EQ(doc.replaceAll(u"【*v*】", u"a\rb"_s), 3000);
+    const QStringList many = paragraphs(saveAndRead(doc, dir));
+    ASSERT_EQ(many.size(), 3001);
+    EXPECT_EQ(many.front(), u"a"_s);
+    EXPECT_EQ(many[1], u"ba"_s);
+    EXPECT_EQ(many.back(), u"b"_s);
+}
+
 TEST(DocxDocument, EachMarkupCharacterAloneIsEscapedInValuesAndCells)
 {
     // A text holding only one of the three characters takes the same care as one holding all.
