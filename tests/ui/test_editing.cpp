@@ -452,8 +452,11 @@ TEST_F(EditingTest, TheWindowOpensAsItWasLeft)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         QApplication::processEvents();
     };
-    window->resize(780, 560);   // the offscreen screen is 800 x 800
+    // The offscreen screen is 800 x 800: a size is shown fitted to it, but never below the
+    // window's own minimum.
+    window->resize(900, 560);
     window->move(40, 30);
+    const QSize shown = QSize(900, 560).boundedTo(QSize(800, 800)).expandedTo(window->minimumSizeHint());
     auto *splitter = named<QSplitter>(window.get(), "Splitter_Main");
     splitter->setSizes({470, 290});
     zone(1)->setFixedHeight(380);
@@ -463,15 +466,22 @@ TEST_F(EditingTest, TheWindowOpensAsItWasLeft)
     const QList<int> zoneSizes = named<QSplitter>(zone(1), "Splitter1")->sizes();
 
     reopen();
-    EXPECT_EQ(window->size(), QSize(780, 560));
+    EXPECT_EQ(window->size(), shown);
     EXPECT_EQ(window->pos(), QPoint(40, 30));
-    EXPECT_EQ(named<QSplitter>(window.get(), "Splitter_Main")->sizes(), sizes);
+    const QList<int> restored = named<QSplitter>(window.get(), "Splitter_Main")->sizes();
+    if (shown.width() >= 900) {
+        EXPECT_EQ(restored, sizes);
+    } else {   // narrower than it was left: the split keeps its proportions within the window
+        ASSERT_EQ(restored.size(), 2);
+        EXPECT_LE(restored[0] + restored[1], window->width());
+        EXPECT_NEAR(double(restored[0]) / (restored[0] + restored[1]), double(sizes[0]) / (sizes[0] + sizes[1]), 0.05);
+    }
     EXPECT_EQ(zone(1)->height(), 380);
     EXPECT_EQ(named<QSplitter>(zone(1), "Splitter1")->sizes(), zoneSizes);
 
     window->move(6000, 5000);
     reopen();
-    EXPECT_EQ(window->size(), QSize(780, 560));
+    EXPECT_EQ(window->size(), shown);
     EXPECT_LT(window->pos().x(), 800);
     EXPECT_LT(window->pos().y(), 600);
 
@@ -481,10 +491,10 @@ TEST_F(EditingTest, TheWindowOpensAsItWasLeft)
         const WindowGeometry huge{QRect(40, 30, 100000, 100000), false, {60000, 40000}, 90000, {50000, 50000}};
         ASSERT_TRUE(saveWindowGeometry(optionsFilePath(userDir.path()), huge));
     });
-    EXPECT_LE(window->width(), 800);
-    EXPECT_LE(window->height(), 800);
+    EXPECT_LE(window->width(), std::max(800, window->minimumSizeHint().width()));
+    EXPECT_LE(window->height(), std::max(800, window->minimumSizeHint().height()));
     const QList<int> fitted = named<QSplitter>(window.get(), "Splitter_Main")->sizes();
-    EXPECT_LE(std::accumulate(fitted.begin(), fitted.end(), 0), 800);
+    EXPECT_LE(std::accumulate(fitted.begin(), fitted.end(), 0), window->width());
     EXPECT_LE(zone(1)->height(), 800);
 }
 
