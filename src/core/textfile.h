@@ -54,7 +54,7 @@ bool readWholeFile(const QString &path, qint64 maxBytes, QByteArray &out, QStrin
 // is refused.
 bool readTextFile(const QString &path, TextLines &out, QString *error = nullptr);
 
-// Writes through QSaveFile so that a failed write keeps the old file; false with the reason.
+// Writes through OutputFile so that a failed write keeps the old file; false with the reason.
 bool writeTextFile(const QString &path, const QStringList &lines,
                    TextEncoding encoding = TextEncoding::Gbk, QString *error = nullptr);
 
