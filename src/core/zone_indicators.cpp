@@ -93,8 +93,20 @@ SurfaceSums sumSurfaces(const std::vector<RunoffValues> &runoff, const Indicator
     return sums;
 }
 
+void keepCategoryAreas(IndicatorNumbers &numbers, const std::array<double, CategoryCount> &A)
+{
+    numbers.green = A[Green];
+    numbers.sunkenGreen = A[SunkenGreen];
+    numbers.paving = A[PermeablePaving];
+    numbers.hard = A[HardGround];
+    numbers.greenRoof = A[GreenRoof];
+    numbers.roof = A[BuildingRoof];
+}
+
 void setShares(ResultList &res, const std::array<double, CategoryCount> &A, FiniteCheck &finite)
 {
+    for (const double area : A)
+        finite(area);
     // A share whose part is non-zero but whose whole is zero (a catalog that does not count
     // permeable paving as hard ground, green roofs not as roofs) reads "0%", like an empty part.
     const auto share = [&finite](double part, double whole) {
@@ -167,8 +179,6 @@ std::optional<double> calcZoneValues(ResultList &res, const std::vector<RunoffVa
     const double H = in.H;
 
     const SurfaceSums sums = sumSurfaces(runoff, in);
-    for (const double a : sums.A)
-        finite(a);
     const double F = finite(sums.F);
     setShares(res, sums.A, finite);
     res.set(Indicator::SiteArea, formatFloat(Area2, F));
@@ -217,12 +227,7 @@ std::optional<double> calcZoneValues(ResultList &res, const std::vector<RunoffVa
     numbers.U = U;
     numbers.k = k;
     numbers.P = P;
-    numbers.green = sums.A[Green];
-    numbers.sunkenGreen = sums.A[SunkenGreen];
-    numbers.paving = sums.A[PermeablePaving];
-    numbers.hard = sums.A[HardGround];
-    numbers.greenRoof = sums.A[GreenRoof];
-    numbers.roof = sums.A[BuildingRoof];
+    keepCategoryAreas(numbers, sums.A);
 
     // A safety field of "0" would divide by zero: the shortfall then reads "0".
     res.set(Indicator::Shortfall,
