@@ -95,19 +95,9 @@ QString reportSizeProblem(const ProjectModel &project)
         const ZoneRecord &record = project.zones.record(z);
         rows += record.runoffRows.size() + record.lidRows.size();
     }
-    if (rows > limits::MaxReportRows)
-        return u"工程各汇水分区的汇水面和LID设施共%1行，超过了报告可列出的%2行，无法生成报告。"_s.arg(rows).arg(limits::MaxReportRows);
-    // Figures so large that a sum overflowed print as "INF" or "NAN": no document states them.
-    static const QRegularExpression unrepresentable(u"(?<![A-Za-z])(NAN|INF)(?![A-Za-z])"_s);
-    for (qsizetype z = 0; z < project.zones.count(); ++z) {
-        const ZoneRecord &record = project.zones.record(z);
-        for (int i = 0; i < IndicatorCount; ++i) {
-            if (unrepresentable.match(record.results.value(Indicator(i))).hasMatch())
-                return u"“%1”的计算结果中有数值过大、无法表示的指标（%2），请检查面积等输入后重新计算，无法生成报告。"_s
-                    .arg(record.name, resultName(Indicator(i)));
-        }
-    }
-    return QString();
+    if (rows <= limits::MaxReportRows)
+        return QString();
+    return u"工程各汇水分区的汇水面和LID设施共%1行，超过了报告可列出的%2行，无法生成报告。"_s.arg(rows).arg(limits::MaxReportRows);
 }
 
 // ---- 计算表格 ------------------------------------------------------------------------------

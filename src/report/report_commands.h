@@ -20,8 +20,8 @@ struct ReportOutcome {
     bool ok() const { return written && !cancelled && error.isEmpty(); }
 };
 
-// Why the project is too large for a report (more zones than limits::MaxReportZones, more
-// rows than limits::MaxReportRows, or a result too large to represent), or an empty text. Both report commands ask first and write nothing for such a project.
+// Why the project is too large for a report (more zones than limits::MaxReportZones, or more
+// rows than limits::MaxReportRows), or an empty text. Both report commands ask first and write nothing for such a project.
 QString reportSizeProblem(const ProjectModel &project);
 
 // "计算表格": titles and markers for the summary and for every record's section, then

@@ -142,39 +142,6 @@ TEST(ReportsOfEveryZone, DropSurfacesOfNoAreaAndStopAtACellThatIsNoNumber)
     }
 }
 
-// Areas so large that their sums overflow leave results no number can show: no document
-// states them.
-TEST(ReportSize, ResultsTooLargeToRepresentAreRefusedBeforeAnythingIsWritten)
-{
-    ProjectModel project = reportProject(2);
-    project.zones.record(2).runoffRows[0][RunoffArea] = u"1e308"_s;
-    project.zones.record(2).runoffRows[1][RunoffArea] = u"1e308"_s;
-    ASSERT_FALSE(runCalculation(project).stopped.has_value());
-    const QString phi = project.zones.record(2).results.value(Indicator::SiteArea);
-    ASSERT_TRUE(phi.contains(u"NAN"_s) || phi.contains(u"INF"_s)) << phi.toStdString();
-    const QString problem = reportSizeProblem(project);
-    EXPECT_TRUE(problem.contains(u"数值过大"_s)) << problem.toStdString();
-
-    QTemporaryDir dir;
-    const QString out = dir.filePath(u"r.docx"_s);
-    const ReportOutcome tables = writeTablesReport(project, out, nullptr);
-    EXPECT_FALSE(tables.written);
-    EXPECT_EQ(tables.error, problem);
-    const auto book = extractBuiltinTemplate(1, nullptr);
-    ASSERT_TRUE(book);
-    const ReportOutcome written = writeCalcBook(project, *book, out, nullptr);
-    QFile::remove(*book);
-    EXPECT_FALSE(written.written);
-    EXPECT_EQ(written.error, problem);
-    EXPECT_FALSE(QFileInfo::exists(out));
-
-    // Large areas whose figures still fit are written.
-    ProjectModel large = reportProject(1);
-    large.zones.record(1).runoffRows[0][RunoffArea] = u"1e30"_s;
-    ASSERT_FALSE(runCalculation(large).stopped.has_value());
-    EXPECT_EQ(reportSizeProblem(large), QString());
-}
-
 // A project of more zones, or whose zones list more rows, than a report may hold gets a
 // message naming the limit before anything is built, from both reports, and the file already
 // at the output path stays as it was; at the limits nothing is said.
