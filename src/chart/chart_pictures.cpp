@@ -144,6 +144,26 @@ QByteArray renderChartPicture(PictureFormat format, QSize size, const ControlRat
     return {};
 }
 
+QByteArray renderPrintPng(QSize logicalSize, int dotsPerInch,
+                          const std::function<void(QPainter &, const QRectF &)> &paint)
+{
+    constexpr int kLargestSide = 4096;
+    const double scale = double(dotsPerInch) / kPixelsPerInch;
+    const QSize pixels = (QSizeF(logicalSize) * scale).toSize();
+    if (logicalSize.isEmpty() || pixels.isEmpty() || pixels.width() > kLargestSide || pixels.height() > kLargestSide)
+        return {};
+    QImage image(pixels, QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dotsPerInch / 0.0254));
+    image.setDotsPerMeterY(qRound(dotsPerInch / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    paint(painter, QRectF(QPointF(0, 0), logicalSize));
+    painter.end();
+    return encodeImage(image, "PNG");
+}
+
 bool saveChartPicture(const QString &path, PictureFormat format, QSize size, const ControlRateCurve &curve,
                       const ChartOptions &options, QString *error)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The chart as a picture file: EMF and WMF (vector metafiles), BMP (24-bit), SVG, PNG and PDF,
 // all painted by the one chart routine and written through QSaveFile.
+#include <functional>
 #include <optional>
 #include <QByteArray>
 #include <QImage>
@@ -8,6 +9,9 @@
 #include <QString>
 
 #include "chart/control_rate_chart.h"
+
+class QPainter;
+class QRectF;
 
 namespace drellow::chart {
 
@@ -26,6 +30,11 @@ QImage renderChartImage(QSize size, const ControlRateCurve &curve, const ChartOp
 // large for its coordinates).
 QByteArray renderChartPicture(PictureFormat format, QSize size, const ControlRateCurve &curve,
                               const ChartOptions &options);
+
+// A picture for a document: painted at logicalSize (pixels at 96 dpi) and scaled to
+// dotsPerInch, which the PNG records; empty for an empty size or a scale beyond 4096 pixels a side.
+QByteArray renderPrintPng(QSize logicalSize, int dotsPerInch,
+                          const std::function<void(QPainter &, const QRectF &)> &paint);
 
 // Writes the picture to path through QSaveFile: a failure keeps any old file and gives the
 // reason in Chinese in *error.

@@ -3,6 +3,7 @@
 // one labelled point per column of the control-rate grid. The curve is built from the grid's
 // texts (pure, testable) and painted through any QPainter, so the window and every picture
 // format show the same drawing.
+#include <optional>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -61,7 +62,13 @@ QString rateAxisTitle();       // "年径流总量控制率(%)"
 
 struct ChartOptions {
     bool showPointLabels = true;
+    // The project's target, marked on the curve when both are given (rainfall mm, rate %).
+    std::optional<double> targetRainfall = std::nullopt;
+    std::optional<double> targetRate = std::nullopt;
 };
+
+// The target's label: "目标：85%，33.9mm".
+QString targetLabel(double rainfall, double rate);
 
 // Paints the whole chart (white background, frame, grid, axes, titles, series, labels) into
 // area, in the painter's logical pixels.

@@ -11,6 +11,7 @@
 #include <QSet>
 #include "core/input_limits.h"
 #include "report/report_content.h"
+#include "report/report_pictures.h"
 
 using namespace Qt::StringLiterals;
 
@@ -460,6 +461,7 @@ FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportPro
         if (stopRequested(progress))
             return cancelled;
         replaceMarkerWithText(document, u"【*项目所在地区*】", project.province + u'-' + project.city);
+        placeReportPictures(document, project);
         step(progress);
 
         for (const WriterStep &writer : writers) {

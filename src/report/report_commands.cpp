@@ -21,6 +21,7 @@
 #include "report/docx_toc.h"
 #include "report/markers.h"
 #include "report/office_conversion.h"
+#include "report/report_pictures.h"
 
 using namespace Qt::StringLiterals;
 
@@ -166,6 +167,10 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
         u"【*LID设施及调蓄容积汇总表*】\r\r"_s,
         u"表5：各汇水分区径流控制量表\r"_s,
         u"【*各汇水分区径流控制量表*】\r\r"_s,
+        u"图1：年径流总量控制率曲线图\r"_s,
+        u"【*控制率曲线图*】\r\r"_s,
+        u"图2：各汇水分区达标情况图\r"_s,
+        u"【*分区达标图*】\r\r"_s,
     };
     // One append per section: each append looks for the end of the body and refreshes the
     // paragraphs it made, which for thousands of zones is worth doing once, not twenty times.
@@ -230,6 +235,7 @@ QStringList variableListLines()
     };
     for (const QString &name : variableNames())
         lines.append(u"【*"_s + name + u"*】"_s);
+    lines.append(pictureMarkers());
     lines.append(QString());
     lines.append(QString());
     lines.append(u"************第n个汇水分区替换标记************"_s);

@@ -348,6 +348,7 @@ void MainWindow::initProject()
     site.name = siteName();
     resultsPanel_->refillSelector();
     model.controlRateTable.clear();
+    model.controlRateSource.clear();
     flowCoefficientRanges_.clear();
     rainfallCoefficientRanges_.clear();
 
@@ -557,6 +558,7 @@ void MainWindow::rebuildCoefficientRanges()
 void MainWindow::syncModelFromWidgets()
 {
     project().controlRateTable = regions().controlRateTable();
+    project().controlRateSource = regions().controlRateSource();
     project().targetRateText = regionPanel_->targetRateText();
     project().targetRainText = regionPanel_->targetRainText();
     project().safeRateText = regionPanel_->safeRateText();

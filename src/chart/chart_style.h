@@ -1,0 +1,21 @@
+#pragma once
+// What every chart of the program draws with, so the curve and the zone chart look alike in
+// the window, in picture files and in the documents.
+#include <QColor>
+#include <QFont>
+
+namespace drellow::chart {
+
+inline const QColor kGridColor(255, 128, 128);     // dotted light red
+inline const QColor kAxisColor(192, 192, 192);     // silver
+inline const QColor kFrameColor(128, 128, 128);    // grey
+inline const QColor kSeriesColor(255, 0, 0);
+inline const QColor kLabelBackground(255, 255, 225);
+inline const QColor kTargetColor(0, 90, 200);      // a target, on every chart
+inline const QColor kMetColor(46, 139, 87);        // a value that reaches its target
+inline const QColor kShortColor(205, 55, 40);      // a value that falls short
+
+// The font of the charts' texts: Windows' Chinese families first, then the common Linux ones.
+QFont chartFont(int pixelSize, bool bold = false);
+
+} // namespace drellow::chart
