@@ -211,7 +211,10 @@ TEST(VariableList, SixTableMarkersThenTheVocabularyTwice)
         plain += t.startsWith(u"【*"_s) && !t.startsWith(u"【*n-"_s);
         numbered += t.startsWith(u"【*n-"_s);
     }
-    EXPECT_EQ(plain, 6 + 37);
+    // The two pictures follow the site's names; they have no numbered form.
+    EXPECT_EQ(texts[site + 8 + 37], u"【*控制率曲线图*】"_s);
+    EXPECT_EQ(texts[site + 8 + 38], u"【*分区达标图*】"_s);
+    EXPECT_EQ(plain, 6 + 37 + 2);
     EXPECT_EQ(numbered, 37);
     EXPECT_EQ(texts[zone + 1], u"【*n-"_s + variableNames().first() + u"*】"_s);
 }
@@ -254,7 +257,7 @@ TEST(BuiltinTemplates, EachHoldsItsMarkersAndTemplateOneEndsWithTheRepeatBlock)
         EXPECT_TRUE(QFileInfo(*path).fileName().startsWith(u"tmp"_s));
         auto doc = DocxDocument::open(*path, &error);
         ASSERT_TRUE(doc) << error.toStdString();
-        for (const QString &name : templateMarkers(book))
+        for (const QString &name : templateMarkers(book) + QStringList{u"控制率曲线图"_s, u"分区达标图"_s})
             EXPECT_TRUE(doc->contains(markerText(name))) << name.toStdString();
         const QString text = doc->text();
         if (book == 1)
