@@ -60,7 +60,8 @@ void BM_CalcBookTemplate1(benchmark::State &state)
     const QString out = dir.filePath(u"book.docx"_s);
     for (auto _ : state) {
         ProjectModel p = base;   // the surface table trims the records it shows
-        const ReportOutcome outcome = writeCalcBook(p, *templatePath, out, nullptr);
+        // Without the layout pass: LibreOffice's seconds are not the writer's.
+        const ReportOutcome outcome = writeCalcBook(p, *templatePath, out, nullptr, ContentsPages::Left);
         if (!outcome.ok())
             state.SkipWithError(outcome.error.toStdString().c_str());
     }

@@ -92,15 +92,15 @@ std::optional<int> parseReportRequest(const QStringList &arguments, ReportReques
 }
 
 // The calculation book from a built-in template (a private copy, removed afterwards) or a file.
-ReportOutcome writeBook(ProjectModel &project, const QString &book, const QString &draft)
+ReportOutcome writeBook(ProjectModel &project, const QString &book, const QString &draft, ContentsPages pages)
 {
     if (book != u"1"_s && book != u"2"_s && book != u"3"_s)
-        return writeCalcBook(project, book, draft, nullptr);
+        return writeCalcBook(project, book, draft, nullptr, pages);
     ReportOutcome outcome;
     const auto copy = extractBuiltinTemplate(book.toInt(), &outcome.error);
     if (!copy)
         return outcome;
-    outcome = writeCalcBook(project, *copy, draft, nullptr);
+    outcome = writeCalcBook(project, *copy, draft, nullptr, pages);
     QFile::remove(*copy);
     return outcome;
 }
@@ -116,7 +116,8 @@ ReportOutcome writeRequestedReport(const ReportRequest &request, ProjectModel &p
     case ReportRequest::Kind::Book:
         break;
     }
-    return writeBook(project, request.book, draft);
+    // A PDF is laid out by LibreOffice anyway: its contents get their page numbers there.
+    return writeBook(project, request.book, draft, request.pdf ? ContentsPages::Left : ContentsPages::FromLayout);
 }
 
 // The document made in a private folder; only a complete one reaches OUT (converted for a PDF).
@@ -133,6 +134,8 @@ int writeReportFile(const ReportRequest &request, ProjectModel &project, QTextSt
         err << u"无法生成报告“%1”：%2"_s.arg(shown(request.output), outcome.error) << Qt::endl;
         return ExitFailure;
     }
+    if (!outcome.notice.isEmpty())
+        err << outcome.notice << Qt::endl;
     QString error;
     if (request.pdf ? !writePdfCopy(draft, request.output, &error) : !publish(draft, request.output, &error)) {
         err << u"无法写入报告“%1”：%2"_s.arg(shown(request.output), error) << Qt::endl;

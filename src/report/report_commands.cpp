@@ -18,6 +18,7 @@
 #include "report/ahead_builder.h"
 #include "report/docx_document.h"
 #include "report/docx_package.h"
+#include "report/contents_pages.h"
 #include "report/docx_toc.h"
 #include "report/markers.h"
 #include "report/office_conversion.h"
@@ -193,7 +194,7 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
 // ---- 计算书 --------------------------------------------------------------------------------
 
 ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, const QString &outPath,
-                            ReportProgress *progress)
+                            ReportProgress *progress, ContentsPages pages)
 {
     if (const QString problem = reportSizeProblem(project); !problem.isEmpty())
         return refused(problem);
@@ -212,8 +213,18 @@ ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, 
     }
     const FillOutcome fill = fillMarkers(*document, project, progress);
     // The contents list the headings as filled, so no word processor has to update fields.
-    fillTablesOfContents(*document);
-    return saveFilled(*document, outPath, fill);
+    const int contents = fillTablesOfContents(*document);
+    QString notice;
+    FillOutcome filled = fill;
+    if (contents > 0 && pages == ContentsPages::FromLayout && fill.status == FillStatus::Completed) {
+        fillContentsPageNumbers(*document, progress, &notice);
+        // 终止 during the layout stops the report as it stops the filling.
+        if (progress && progress->cancelled())
+            filled.status = FillStatus::Cancelled;
+    }
+    ReportOutcome written = saveFilled(*document, outPath, filled);
+    written.notice = notice;
+    return written;
 }
 
 // ---- 变量列表 ------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -57,10 +58,39 @@ bool openReport(const QUrl &url)
 // The progress window as the report layer sees it: each step repaints the bar and lets the
 // progress window's own clicks through, so "终止" can arrive; the main window is blocked
 // meanwhile (a second request would find the busy flag set anyway).
+// A conversion by LibreOffice with the event loop running, so the progress window repaints and
+// its 终止 ends the conversion's whole process group.
+std::optional<QString> convertWhileWaiting(ProgressController *progress, const QString &input, const QString &format,
+                                           const QString &outFolder, QString *error)
+{
+    OfficeConversion conversion;
+    QEventLoop loop;
+    QString output;
+    QString reason;
+    QObject::connect(&conversion, &OfficeConversion::finished, &loop, [&](const QString &path, const QString &why) {
+        output = path;
+        reason = why;
+        loop.quit();
+    });
+    QObject::connect(progress->dialog(), &ProgressDialog::userStopped, &conversion, &OfficeConversion::cancel);
+    if (conversion.start(input, format, outFolder, &reason, OfficeConversion::DefaultTimeoutMs))
+        loop.exec();
+    if (!output.isEmpty())
+        return output;
+    if (error)
+        *error = reason;
+    return std::nullopt;
+}
+
 struct WindowProgress final : ReportProgress {
     explicit WindowProgress(ProgressController *progress) : progress_(progress) {}
     void step() override { progress_->step(); }
     bool cancelled() override { return progress_->cancelled(); }
+    std::optional<QString> convert(const QString &input, const QString &format, const QString &outFolder,
+                                   QString *error) override
+    {
+        return convertWhileWaiting(progress_, input, format, outFolder, error);
+    }
     ProgressController *progress_;
 };
 
@@ -297,23 +327,8 @@ void ReportCommands::createCalculationBook(QAction *item)
 std::optional<QString> ReportCommands::convertTemplateInBackground(const QString &templatePath,
                                                                    const QString &workFolder)
 {
-    OfficeConversion conversion;
-    QEventLoop loop;
-    QString output;
     QString reason;
-    connect(&conversion, &OfficeConversion::finished, &loop, [&](const QString &path, const QString &why) {
-        output = path;
-        reason = why;
-        loop.quit();
-    });
-    connect(window_->progress()->dialog(), &ProgressDialog::userStopped, &conversion, &OfficeConversion::cancel);
-    QString error;
-    if (!conversion.start(templatePath, u"docx"_s, workFolder, &error, OfficeConversion::DefaultTimeoutMs)) {
-        reason = error;
-    } else {
-        loop.exec();
-    }
-    if (!output.isEmpty())
+    if (auto output = convertWhileWaiting(window_->progress(), templatePath, u"docx"_s, workFolder, &reason))
         return output;
     if (!reason.isEmpty())
         MessageBox::error(window_, u"LibreOffice 无法转换模版“%1”。%2"_s.arg(QDir::toNativeSeparators(templatePath), reason));
@@ -366,6 +381,11 @@ void ReportCommands::finish(const ReportOutcome &outcome, const QString &path, b
     const QString pdfPath = writePdfIfWanted(path);
     if (withProgress)
         progress->finish();
+    // Said once in the status bar (the contents without page numbers), not at every report.
+    if (!outcome.notice.isEmpty() && !noticesShown_.contains(outcome.notice)) {
+        noticesShown_.insert(outcome.notice);
+        window_->statusBar()->showMessage(outcome.notice);
+    }
     lastReport_ = path;
     QString shown = QDir::toNativeSeparators(path);
     if (!pdfPath.isEmpty())

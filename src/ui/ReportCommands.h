@@ -8,6 +8,7 @@
 // window needs to know nothing about them.
 #include <functional>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include "report/report_commands.h"
@@ -88,6 +89,7 @@ private:
     QAction *variablesAction_ = nullptr;
     QAction *alsoPdfAction_ = nullptr;
     QString lastReport_;
+    QSet<QString> noticesShown_;   // notices of written reports already in the status bar
 };
 
 // Enables the window's report button and menu items and connects them; a second call returns
