@@ -6,9 +6,11 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSvgGenerator>
 
+#include "chart/chart_style.h"
 #include "chart/metafile_picture.h"
 
 using namespace Qt::StringLiterals;
@@ -43,6 +45,15 @@ QByteArray renderMetafile(MetafileFormat format, QSize size, const ControlRateCu
     return picture.data();
 }
 
+// QSvgGenerator names one family, the first of the chart's font; a renderer without it would
+// draw no Chinese. Every text gets the Windows family, the Linux one and the generic family.
+QByteArray withFontFallback(QByteArray svg)
+{
+    static const QRegularExpression family(u"font-family=\"[^\"]*\""_s);
+    const QString families = u"font-family=\""_s + svgFontFamilies() + u'"';
+    return QString::fromUtf8(svg).replace(family, families).toUtf8();
+}
+
 QByteArray renderSvg(QSize size, const ControlRateCurve &curve, const ChartOptions &options)
 {
     QByteArray bytes;
@@ -59,7 +70,7 @@ QByteArray renderSvg(QSize size, const ControlRateCurve &curve, const ChartOptio
         return {};
     paintControlRateChart(painter, QRectF(QPointF(0, 0), size), curve, options);
     painter.end();
-    return bytes;
+    return withFontFallback(bytes);
 }
 
 QByteArray renderPdf(QSize size, const ControlRateCurve &curve, const ChartOptions &options)

@@ -3,6 +3,7 @@
 // the window, in picture files and in the documents.
 #include <QColor>
 #include <QFont>
+#include <QString>
 
 namespace drellow::chart {
 
@@ -17,5 +18,7 @@ inline const QColor kShortColor(205, 55, 40);      // a value that falls short
 
 // The font of the charts' texts: Windows' Chinese families first, then the common Linux ones.
 QFont chartFont(int pixelSize, bool bold = false);
+// The same for an SVG's font-family: "'Microsoft YaHei', 'Noto Sans CJK SC', sans-serif".
+QString svgFontFamilies();
 
 } // namespace drellow::chart

@@ -193,6 +193,11 @@ QFont chartFont(int pixelSize, bool bold)
     return font;
 }
 
+QString svgFontFamilies()
+{
+    return u"'Microsoft YaHei', 'Noto Sans CJK SC', sans-serif"_s;
+}
+
 QString pointLabel(double rainfall, double rate)
 {
     return formatGeneral(rainfall) + u',' + formatGeneral(rate) + u'%';

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include "chart/chart_pictures.h"
 #include "chart/control_rate_chart.h"
@@ -48,6 +49,43 @@ TEST(ChartPictures, VectorFormatsCarryTheAxisTitlesAndLabelsAsText)
             EXPECT_TRUE(text.contains(u"80.00"_s));
             EXPECT_EQ(text.contains(u"33.9,85%"_s), labels);
             EXPECT_EQ(text.contains(u"22.1,75%"_s), labels);
+        }
+    }
+}
+
+// The font-family in effect on every text of an SVG: the nearest one on the text or around it.
+QStringList svgTextFamilies(const QByteArray &svg)
+{
+    QStringList families;
+    QStringList inEffect{QString()};
+    QXmlStreamReader reader(svg);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            const auto attributes = reader.attributes();
+            inEffect.append(attributes.hasAttribute(u"font-family"_s) ? attributes.value(u"font-family"_s).toString()
+                                                                       : inEffect.last());
+            if (reader.name() == u"text")
+                families.append(inEffect.last());
+        } else if (reader.isEndElement()) {
+            inEffect.removeLast();
+        }
+    }
+    EXPECT_FALSE(reader.hasError());
+    return families;
+}
+
+TEST(ChartPictures, SvgTextsFallBackToTheLinuxAndTheGenericFamily)
+{
+    for (const bool labels : {true, false}) {
+        const QStringList families = svgTextFamilies(renderChartPicture(PictureFormat::Svg, kSize, sampleCurve(), {labels}));
+        ASSERT_GE(families.size(), 4);
+        for (const QString &family : families) {
+            QStringList names = family.split(u',');
+            for (QString &name : names)
+                name = name.trimmed().remove(u'\'').remove(u'"');
+            EXPECT_EQ(names, (QStringList{u"Microsoft YaHei"_s, u"Noto Sans CJK SC"_s, u"sans-serif"_s}))
+                << family.toStdString();
         }
     }
 }
