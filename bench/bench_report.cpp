@@ -16,6 +16,7 @@
 #include "report/docx_package.h"
 #include "report/markers.h"
 #include "report/report_commands.h"
+#include "report/report_pictures.h"
 
 using namespace Qt::StringLiterals;
 using namespace drellow;
@@ -51,6 +52,17 @@ ProjectModel project(int zoneCount)
     runCalculation(p);
     return p;
 }
+
+// The two pictures every book carries, painted and encoded as PNG at 300 dpi.
+void BM_ReportPictures(benchmark::State &state)
+{
+    const ProjectModel p = project(int(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(curvePicturePng(p));
+        benchmark::DoNotOptimize(zoneChartPng(p.zones));
+    }
+}
+BENCHMARK(BM_ReportPictures)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void BM_CalcBookTemplate1(benchmark::State &state)
 {

@@ -12,6 +12,7 @@
 
 #include "chart/chart_style.h"
 #include "chart/metafile_picture.h"
+#include "chart/png_writer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -172,7 +173,7 @@ QByteArray renderPrintPng(QSize logicalSize, int dotsPerInch,
     painter.scale(scale, scale);
     paint(painter, QRectF(QPointF(0, 0), logicalSize));
     painter.end();
-    return encodeImage(image, "PNG");
+    return encodeFastPng(image, dotsPerInch);
 }
 
 bool saveChartPicture(const QString &path, PictureFormat format, QSize size, const ControlRateCurve &curve,

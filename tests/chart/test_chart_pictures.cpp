@@ -12,6 +12,7 @@
 #include "chart/chart_pictures.h"
 #include "chart/control_rate_chart.h"
 #include "chart/metafile_picture.h"
+#include "chart/png_writer.h"
 
 using namespace Qt::StringLiterals;
 using namespace drellow::chart;
@@ -88,6 +89,33 @@ TEST(ChartPictures, SvgTextsFallBackToTheLinuxAndTheGenericFamily)
                 << family.toStdString();
         }
     }
+}
+
+TEST(ChartPictures, FastPngReadsBackPixelForPixelWithItsResolution)
+{
+    for (const QSize size : {QSize(1, 1), QSize(3, 2), QSize(257, 31)}) {
+        SCOPED_TRACE(size.width());
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y, qRgb((x * 37) % 256, (y * 91) % 256, (x + y) % 256));
+        const QByteArray png = encodeFastPng(image, 300);
+        QImage read;
+        ASSERT_TRUE(read.loadFromData(png, "PNG"));
+        EXPECT_EQ(read.size(), size);
+        EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), image);
+        EXPECT_EQ(qRound(read.dotsPerMeterX() * 0.0254), 300);
+        EXPECT_EQ(qRound(read.dotsPerMeterY() * 0.0254), 300);
+    }
+    EXPECT_TRUE(encodeFastPng(QImage(), 300).isEmpty());
+    // The print picture: the logical size scaled to the resolution.
+    QImage print;
+    ASSERT_TRUE(print.loadFromData(renderPrintPng(kSize, 300, [](QPainter &p, const QRectF &area) {
+        paintControlRateChart(p, area, sampleCurve(), {});
+    }), "PNG"));
+    EXPECT_EQ(print.size(), (QSizeF(kSize) * 300.0 / 96).toSize());
+    EXPECT_TRUE(renderPrintPng(QSize(), 300, [](QPainter &, const QRectF &) {}).isEmpty());
+    EXPECT_TRUE(renderPrintPng(QSize(5000, 10), 300, [](QPainter &, const QRectF &) {}).isEmpty());
 }
 
 TEST(ChartPictures, EnhancedMetafileRecords)

@@ -65,7 +65,7 @@ TEST(ReportPictures, EveryBookAndTheTablesReportCarryBothPicturesAndTheDataSourc
         } else {
             const auto path = extractBuiltinTemplate(report, nullptr);
             ASSERT_TRUE(path);
-            outcome = writeCalcBook(project, *path, out, nullptr);
+            outcome = writeCalcBook(project, *path, out, nullptr, ContentsPages::Left);
             QFile::remove(*path);
         }
         ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
