@@ -1,13 +1,15 @@
 // Builds the user manual "软件说明书.pdf": the Markdown chapters of docs/manual rendered with
 // QTextDocument into a PDF (fonts embedded by QPdfWriter), with pictures of the program's
 // windows taken offscreen while it runs.
-//   make_manual --program-folder DIR --project FILE --sources DIR --out FILE.pdf
+//   make_manual --program-folder DIR --project FILE --sources DIR --out FILE.pdf [--font FILE]...
+// The fonts given are the manual's own (tools/make_pdf_font.py): their text layer is the text.
 #include <cstdio>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPageLayout>
 #include <QPdfWriter>
@@ -149,7 +151,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption projectOption(u"project"_s, u"Project shown in the pictures."_s, u"file"_s);
     const QCommandLineOption sourcesOption(u"sources"_s, u"Folder of the Markdown chapters."_s, u"dir"_s);
     const QCommandLineOption outOption(u"out"_s, u"The PDF written."_s, u"file"_s);
-    parser.addOptions({folderOption, projectOption, sourcesOption, outOption});
+    const QCommandLineOption fontOption(u"font"_s, u"A font of the manual's text (first)."_s, u"file"_s);
+    parser.addOptions({folderOption, projectOption, sourcesOption, outOption, fontOption});
     parser.process(app);
     if (!parser.isSet(folderOption) || !parser.isSet(sourcesOption) || !parser.isSet(outOption))
         return failWith(u"--program-folder, --sources and --out are required"_s);
@@ -176,8 +179,18 @@ int main(int argc, char *argv[])
                                      QMarginsF(20, 18, 20, 18), QPageLayout::Millimeter));
 
     QTextDocument doc;
-    QFont font(u"Noto Sans CJK SC"_s);
-    font.setFamilies({u"Noto Sans CJK SC"_s, u"Noto Serif CJK SC"_s, u"WenQuanYi Micro Hei"_s});
+    QStringList families;
+    for (const QString &file : parser.values(fontOption)) {
+        const int id = QFontDatabase::addApplicationFont(file);
+        if (id < 0)
+            return failWith(u"cannot load the font "_s + file);
+        for (const QString &family : QFontDatabase::applicationFontFamilies(id))
+            if (!families.contains(family))
+                families.append(family);
+    }
+    families << u"Noto Sans CJK SC"_s << u"Noto Serif CJK SC"_s << u"WenQuanYi Micro Hei"_s;
+    QFont font(families.constFirst());
+    font.setFamilies(families);
     font.setPointSizeF(10.5);
     doc.setDefaultFont(font);
     doc.setDefaultStyleSheet(u"table { border-collapse: collapse; } td, th { padding: 3px; }"_s);

@@ -86,6 +86,9 @@ QByteArray renderPdf(QSize size, const ControlRateCurve &curve, const ChartOptio
     writer.setPageSize(QPageSize(QSizeF(size) * 72.0 / kPixelsPerInch, QPageSize::Point, QString(),
                                  QPageSize::ExactMatch));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    // The PDF's text layer names each glyph's first code point: with the system's Noto the
+    // Kangxi radical "⾬" instead of 雨. The copy without radicals keeps the text searchable.
+    const ScopedChartFamilies families(pdfChartFamilies());
     QPainter painter;
     if (!painter.begin(&writer))
         return {};

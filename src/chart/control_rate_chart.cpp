@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
@@ -184,10 +185,44 @@ QString targetLabel(double rainfall, double rate)
     return u"目标："_s + formatGeneral(rate) + u"%，"_s + formatGeneral(rainfall) + u"mm"_s;
 }
 
+namespace {
+
+QStringList &chartFamilies()
+{
+    static QStringList families{u"Microsoft YaHei"_s, u"SimSun"_s, u"Noto Sans CJK SC"_s, u"WenQuanYi Micro Hei"_s};
+    return families;
+}
+
+} // namespace
+
+ScopedChartFamilies::ScopedChartFamilies(const QStringList &families) : before_(chartFamilies())
+{
+    chartFamilies() = families;
+}
+
+ScopedChartFamilies::~ScopedChartFamilies()
+{
+    chartFamilies() = before_;
+}
+
+QStringList pdfChartFamilies()
+{
+    // Registered once; without the resource (a failed registration) the usual families serve.
+    static const QStringList own = [] {
+        QStringList families;
+        for (const QString &file : {u":/fonts/DrellowSansCJKSC-Regular.otf"_s, u":/fonts/DrellowSansCJKSC-Bold.otf"_s})
+            for (const QString &family : QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(file)))
+                if (!families.contains(family))
+                    families.append(family);
+        return families;
+    }();
+    return own + chartFamilies();
+}
+
 QFont chartFont(int pixelSize, bool bold)
 {
     QFont font;
-    font.setFamilies({u"Microsoft YaHei"_s, u"SimSun"_s, u"Noto Sans CJK SC"_s, u"WenQuanYi Micro Hei"_s});
+    font.setFamilies(chartFamilies());
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;

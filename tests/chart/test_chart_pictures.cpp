@@ -5,12 +5,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include "chart/chart_pictures.h"
 #include "chart/control_rate_chart.h"
+#include "chart/chart_style.h"
 #include "chart/metafile_picture.h"
 #include "chart/png_writer.h"
 
@@ -116,6 +118,34 @@ TEST(ChartPictures, FastPngReadsBackPixelForPixelWithItsResolution)
     EXPECT_EQ(print.size(), (QSizeF(kSize) * 300.0 / 96).toSize());
     EXPECT_TRUE(renderPrintPng(QSize(), 300, [](QPainter &, const QRectF &) {}).isEmpty());
     EXPECT_TRUE(renderPrintPng(QSize(5000, 10), 300, [](QPainter &, const QRectF &) {}).isEmpty());
+}
+
+// The text layer of a PDF as poppler's pdftotext reads it.
+QString pdfText(const QByteArray &pdf)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"curve.pdf"_s));
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+        return {};
+    file.close();
+    QProcess process;
+    process.start(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, file.fileName(), u"-"_s});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST(ChartPictures, PdfTextIsTheTextWithoutRadicals)
+{
+    ChartOptions options;
+    options.targetRainfall = 33.9;
+    options.targetRate = 85;
+    const QString text = pdfText(renderChartPicture(PictureFormat::Pdf, kSize, sampleCurve(), options));
+    for (const QString &words : {u"设计降雨量(mm)"_s, u"年径流总量控制率(%)"_s, u"33.9,85%"_s, u"目标：85%，33.9mm"_s})
+        EXPECT_TRUE(text.contains(words)) << words.toStdString() << " in " << text.toStdString();
+    for (const QChar c : text)
+        EXPECT_FALSE(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) << "radical U+" << std::hex << int(c.unicode());
+    // Painting the PDF leaves the other formats' families as they were.
+    EXPECT_EQ(chartFont(12).families().constFirst(), u"Microsoft YaHei"_s);
 }
 
 TEST(ChartPictures, EnhancedMetafileRecords)
