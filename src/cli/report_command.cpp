@@ -48,6 +48,7 @@ struct ReportRequest {
     QString book;   // --book: "1", "2", "3" or a template file
     QString output;
     bool pdf = false;
+    bool pageNumbers = true;   // a book's contents laid out by LibreOffice for their page numbers
     std::optional<QString> programFolder;
 };
 
@@ -64,8 +65,10 @@ std::optional<int> parseReportRequest(const QStringList &arguments, ReportReques
     const QCommandLineOption variablesOption(u"variables"_s, u"变量列表。"_s);
     const QCommandLineOption outputOption({u"o"_s, u"output"_s},
                                           u"输出文件：.docx，或 .pdf（需安装 LibreOffice）。"_s, u"OUT.docx|OUT.pdf"_s);
+    const QCommandLineOption noPagesOption(u"no-page-numbers"_s,
+                                           u"计算书目录不排版页码（不调用 LibreOffice）。"_s);
     const QCommandLineOption folderOption = programFolderOption();
-    parser.addOptions({bookOption, tablesOption, variablesOption, outputOption, folderOption});
+    parser.addOptions({bookOption, tablesOption, variablesOption, outputOption, noPagesOption, folderOption});
     parser.addPositionalArgument(u"report"_s, u"report PROJECT"_s);
 
     const auto usage = [&](const QString &why) { return std::optional<int>(usageError(parser, why, err)); };
@@ -87,6 +90,7 @@ std::optional<int> parseReportRequest(const QStringList &arguments, ReportReques
                                                    : ReportRequest::Kind::Book;
     request.book = parser.value(bookOption);
     request.pdf = QFileInfo(request.output).suffix().compare(u"pdf"_s, Qt::CaseInsensitive) == 0;
+    request.pageNumbers = !parser.isSet(noPagesOption);
     request.programFolder = programFolderValue(parser, folderOption);
     return std::nullopt;
 }
@@ -117,7 +121,8 @@ ReportOutcome writeRequestedReport(const ReportRequest &request, ProjectModel &p
         break;
     }
     // A PDF is laid out by LibreOffice anyway: its contents get their page numbers there.
-    return writeBook(project, request.book, draft, request.pdf ? ContentsPages::Left : ContentsPages::FromLayout);
+    const bool layOut = request.pageNumbers && !request.pdf;
+    return writeBook(project, request.book, draft, layOut ? ContentsPages::FromLayout : ContentsPages::Left);
 }
 
 // The document made in a private folder; only a complete one reaches OUT (converted for a PDF).

@@ -150,7 +150,7 @@ std::optional<QString> pdfText(const QString &pdf, QString *why)
 std::vector<ContentsEntry> contentsEntries(DocxDocument &document)
 {
     std::vector<ContentsEntry> entries;
-    document.editXml([&](pugi::xml_node body, DocxPackage &, FrozenSections &) {
+    document.editXml([&](pugi::xml_node body, DocxPackage &) {
         forEachEntry(body, [&](pugi::xml_node p, const std::vector<PageReference> &references) {
             const QString text = paragraphText(p).text.section(u'\t', 0, 0).trimmed();
             entries.push_back({references.front().bookmark, text});
@@ -190,7 +190,7 @@ QHash<QString, int> pageNumbersFromContentsText(const QString &text, const std::
 int writeContentsPageNumbers(DocxDocument &document, const QHash<QString, int> &pages)
 {
     int filled = 0;
-    document.editXml([&](pugi::xml_node body, DocxPackage &, FrozenSections &) {
+    document.editXml([&](pugi::xml_node body, DocxPackage &) {
         forEachEntry(body, [&](pugi::xml_node, const std::vector<PageReference> &references) {
             for (const PageReference &reference : references)
                 if (const auto it = pages.constFind(reference.bookmark); it != pages.constEnd()) {

@@ -45,7 +45,7 @@ const DocTable::Cell &DocTable::cell(int row, int column) const
 DocTable::Cell &DocTable::cell(int row, int column)
 {
     // Writes outside the table land in a scratch cell instead of corrupting memory.
-    thread_local Cell scratch;   // tables are built on several threads
+    static Cell scratch;
     const int i = index(row, column);
     if (i < 0) {
         scratch = Cell();

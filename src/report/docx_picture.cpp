@@ -5,7 +5,6 @@
 #include <vector>
 #include <pugixml.hpp>
 #include "report/docx_document.h"
-#include "report/docx_frozen_sections.h"
 #include "report/docx_package.h"
 #include "report/docx_xml.h"
 
@@ -143,17 +142,11 @@ void declareNamespaces(pugi::xml_node root)
             root.append_attribute(attribute) = uri;
 }
 
-long long largestDrawingId(pugi::xml_node body, const FrozenSections &sections)
+long long largestDrawingId(pugi::xml_node body)
 {
     long long largest = 0;
-    const auto note = [&](pugi::xml_node root) {
-        for (const pugi::xpath_node &n : root.select_nodes(".//wp:docPr"))
-            largest = std::max(largest, n.node().attribute("id").as_llong());
-    };
-    note(body);
-    for (pugi::xml_node child : body.children())
-        if (FrozenSections::isStandIn(child))
-            sections.read(child, "<wp:docPr", note);
+    for (const pugi::xpath_node &n : body.select_nodes(".//wp:docPr"))
+        largest = std::max(largest, n.node().attribute("id").as_llong());
     return largest;
 }
 
@@ -269,11 +262,11 @@ int replaceWithPicture(DocxDocument &document, QStringView marker, const DocxPic
     if (replaced == 0)
         return 0;
     int placed = 0;
-    document.editXml([&](pugi::xml_node body, DocxPackage &package, FrozenSections &sections) {
+    document.editXml([&](pugi::xml_node body, DocxPackage &package) {
         const std::string relationship = addImagePart(package, mainPartName(package), picture.png);
         declareNamespaces(body.parent());
-        placed = placeDrawings(body, relationship, largestDrawingId(body, sections) + 1, picture);
-    });
+        placed = placeDrawings(body, relationship, largestDrawingId(body) + 1, picture);
+    }, DocxDocument::WrittenTables::LeftAsWritten);   // the tables the report wrote hold no drawing
     return placed;
 }
 
