@@ -52,11 +52,8 @@ TEST(ContentsPages, EntriesAreFoundInTheLaidOutContentsInOrder)
 DocxDocument bookWithContents(const QTemporaryDir &dir)
 {
     ProjectModel project = reportProject(3);
-    const auto path = extractBuiltinTemplate(3, nullptr);
-    EXPECT_TRUE(path);
     const QString out = dir.filePath(u"plain.docx"_s);
-    const ReportOutcome outcome = writeCalcBook(project, path.value_or(QString()), out, nullptr, ContentsPages::Left);
-    QFile::remove(path.value_or(QString()));
+    const ReportOutcome outcome = writeBuiltinBook(3, project, out, nullptr, ContentsPages::Left);
     EXPECT_TRUE(outcome.ok()) << outcome.error.toStdString();
     EXPECT_TRUE(outcome.notice.isEmpty());
     QString error;
@@ -124,10 +121,7 @@ TEST(ContentsPages, WithoutLibreOfficeTheEntriesStayWithoutNumbersAndTheOutcomeS
     ASSERT_TRUE(officeProgram().isEmpty());
     QTemporaryDir dir;
     ProjectModel project = reportProject(1);
-    const auto book = extractBuiltinTemplate(2, nullptr);
-    ASSERT_TRUE(book);
-    const ReportOutcome outcome = writeCalcBook(project, *book, dir.filePath(u"b.docx"_s), nullptr);
-    QFile::remove(*book);
+    const ReportOutcome outcome = writeBuiltinBook(2, project, dir.filePath(u"b.docx"_s));
     ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
     EXPECT_EQ(outcome.notice, contentsWithoutPagesMessage());
     const QStringList lines = contentsLines(readBack(dir.filePath(u"b.docx"_s)));
@@ -158,11 +152,8 @@ TEST(WithLibreOffice, EveryBooksContentsCarryThePagesTheirHeadingsStandOn)
         SCOPED_TRACE(book);
         QTemporaryDir dir;
         ProjectModel project = reportProject(book == 2 ? 1 : 3);
-        const auto path = extractBuiltinTemplate(book, nullptr);
-        ASSERT_TRUE(path);
         const QString docx = dir.filePath(u"book.docx"_s);
-        const ReportOutcome outcome = writeCalcBook(project, *path, docx, nullptr);
-        QFile::remove(*path);
+        const ReportOutcome outcome = writeBuiltinBook(book, project, docx);
         ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
         EXPECT_TRUE(outcome.notice.isEmpty()) << outcome.notice.toStdString();
         const QStringList lines = contentsLines(readBack(docx));

@@ -59,15 +59,8 @@ TEST(ReportPictures, EveryBookAndTheTablesReportCarryBothPicturesAndTheDataSourc
         ProjectModel project = reportProject(report == 2 ? 1 : 3);
         project.controlRateSource = kSource;
         const QString out = dir.filePath(u"report.docx"_s);
-        ReportOutcome outcome;
-        if (report == 0) {
-            outcome = writeTablesReport(project, out, nullptr);
-        } else {
-            const auto path = extractBuiltinTemplate(report, nullptr);
-            ASSERT_TRUE(path);
-            outcome = writeCalcBook(project, *path, out, nullptr, ContentsPages::Left);
-            QFile::remove(*path);
-        }
+        const ReportOutcome outcome = report == 0 ? writeTablesReport(project, out, nullptr)
+                                                  : writeBuiltinBook(report, project, out, nullptr, ContentsPages::Left);
         ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
         const QJsonObject dump = readBack(out);
         const QJsonArray shapes = pictures(dump);
