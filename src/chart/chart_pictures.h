@@ -1,6 +1,6 @@
 #pragma once
 // The chart as a picture file: EMF and WMF (vector metafiles), BMP (24-bit), SVG, PNG and PDF,
-// all painted by the one chart routine and written through QSaveFile.
+// all painted by the one chart routine and written through OutputFile.
 #include <functional>
 #include <optional>
 #include <QByteArray>
@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "chart/control_rate_chart.h"
+#include "core/output_file.h"
 
 class QPainter;
 class QRectF;
@@ -36,9 +37,9 @@ QByteArray renderChartPicture(PictureFormat format, QSize size, const ControlRat
 QByteArray renderPrintPng(QSize logicalSize, int dotsPerInch,
                           const std::function<void(QPainter &, const QRectF &)> &paint);
 
-// Writes the picture to path through QSaveFile: a failure keeps any old file and gives the
-// reason in Chinese in *error.
+// Writes the picture to path through OutputFile: a failure keeps any old file and gives the
+// reason in Chinese in *error; kept are files the picture may not replace (the project).
 bool saveChartPicture(const QString &path, PictureFormat format, QSize size, const ControlRateCurve &curve,
-                      const ChartOptions &options, QString *error = nullptr);
+                      const ChartOptions &options, QString *error = nullptr, const QList<KeptFile> &kept = {});
 
 } // namespace drellow::chart

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include "core/temporary_files.h"
 #include "data/program_version.h"
 #include "data/rainfall_database.h"
 #include "rainfall_test_support.h"
@@ -32,17 +33,23 @@ Expected expectedFromSources()
     return {int(lines.size()), int(provinces.size())};
 }
 
-// Points the temporary folder at a fresh, private folder for the lifetime of the object, so
-// that copies written meanwhile can be counted without other processes interfering.
+// The files that appear in this process's private temporary folder during the lifetime of
+// the object, so that copies written meanwhile can be counted.
 class PrivateTempFolder {
 public:
-    PrivateTempFolder() : old_(qgetenv("TMPDIR")) { qputenv("TMPDIR", dir_.path().toLocal8Bit()); }
-    ~PrivateTempFolder() { qputenv("TMPDIR", old_); }
-    QStringList files() const { return QDir(dir_.path()).entryList(QDir::Files); }
+    PrivateTempFolder() : before_(listed()) {}
+    QStringList files() const
+    {
+        QStringList added;
+        for (const QString &name : listed())
+            if (!before_.contains(name))
+                added.append(name);
+        return added;
+    }
 
 private:
-    QTemporaryDir dir_;
-    QByteArray old_;
+    static QStringList listed() { return QDir(privateTemporaryFolder()).entryList(QDir::Files); }
+    QStringList before_;
 };
 
 } // namespace
@@ -108,6 +115,7 @@ TEST(RainfallDatabase, CopyIsWrittenToTheTemporaryFolder)
     ASSERT_TRUE(db.openCopyOf(embeddedRainfallData(), rainfallDatabaseKey()).ok());
     ASSERT_EQ(temp.files().size(), 1);
     EXPECT_TRUE(temp.files().first().startsWith(u"tmp"_s));
+    EXPECT_EQ(QFileInfo(db.copyPath()).absolutePath(), privateTemporaryFolder());
     EXPECT_EQ(readFile(db.copyPath()), embeddedRainfallData());
 }
 

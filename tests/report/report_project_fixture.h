@@ -60,7 +60,7 @@ inline ReportOutcome writeBuiltinBook(int book, ProjectModel &project, const QSt
         failed.error = error;
         return failed;
     }
-    ReportOutcome outcome = writeCalcBook(project, *path, out, progress, pages);
+    ReportOutcome outcome = writeCalcBook(project, *path, out, progress, QString(), pages);
     QFile::remove(*path);
     return outcome;
 }
