@@ -80,7 +80,7 @@ void BM_CalcBook(benchmark::State &state)
     for (auto _ : state) {
         ProjectModel p = base;   // the surface table trims the records it shows
         // Without the layout pass: LibreOffice's seconds are not the writer's.
-        const ReportOutcome outcome = writeCalcBook(p, *templatePath, out, nullptr, ContentsPages::Left);
+        const ReportOutcome outcome = writeCalcBook(p, *templatePath, out, nullptr, QString(), ContentsPages::Left);
         if (!outcome.ok())
             state.SkipWithError(outcome.error.toStdString().c_str());
     }
