@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <optional>
+#include "report/continuous_check_report.h"
 #include "report/docx_document.h"
 #include "report/docx_package.h"
 #include "report/contents_pages.h"
@@ -128,6 +129,8 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
     QString text;
     for (const QString &part : summary)
         text += part;
+    if (project.continuousCheckInTables)
+        text += continuousCheckSectionText();
     document.appendText(text);
     if (progress)
         progress->step();
@@ -210,6 +213,8 @@ QStringList variableListLines()
     };
     for (const QString &name : variableNames())
         lines.append(u"【*"_s + name + u"*】"_s);
+    lines.append(continuousCheckTableMarker());
+    lines.append(continuousCheckChartMarker());
     lines.append(pictureMarkers());
     lines.append(QString());
     lines.append(QString());
