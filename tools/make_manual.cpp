@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTextImageFormat>
 #include <QThread>
 
@@ -36,6 +37,30 @@ using namespace drellow;
 using namespace drellow::ui;
 
 namespace {
+
+// Code spans are set in a fixed-pitch family, whose Chinese would come from the system's Noto
+// (with its radicals in the text layer): the manual's own font follows the fixed-pitch one.
+void keepCodeInTheManualsFont(QTextDocument &doc, const QStringList &families)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            if (!format.fontFixedPitch() && !format.font().fixedPitch())
+                continue;
+            QStringList code = format.fontFamilies().toStringList();
+            if (code.isEmpty())
+                code = {u"monospace"_s};
+            for (const QString &family : families)
+                if (!code.contains(family))
+                    code.append(family);
+            format.setFontFamilies(code);
+            QTextCursor cursor(&doc);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+}
 
 int failWith(const QString &reason)
 {
@@ -201,6 +226,7 @@ int main(int argc, char *argv[])
         return image.isNull() ? QVariant() : QVariant(image);
     });
     doc.setMarkdown(markdown);
+    keepCodeInTheManualsFont(doc, families);
     // Text column in points (the document's units when printed).
     const qreal columnWidth = writer.pageLayout().paintRect(QPageLayout::Point).width();
     fitPictures(doc, pictures, columnWidth);
