@@ -40,12 +40,14 @@ ReportOutcome saveFilled(DocxDocument &document, const QString &outPath, const F
     ReportOutcome outcome;
     QString error;
     outcome.written = outPath.isEmpty() || document.save(outPath, &error);
+    // written stays about outPath: a caller removes what it finds there when the command fails.
+    bool draftSaved = true;
     if (outcome.written && !pdfDraftPath.isEmpty() && fill.status == FillStatus::Completed) {
         unwrapTablesOfContents(document);
-        outcome.written = document.save(pdfDraftPath, &error);
+        draftSaved = document.save(pdfDraftPath, &error);
     }
     outcome.cancelled = fill.status == FillStatus::Cancelled;
-    if (!outcome.written)
+    if (!outcome.written || !draftSaved)
         outcome.error = error;
     else if (fill.status == FillStatus::Failed)
         outcome.error = fill.error;

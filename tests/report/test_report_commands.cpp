@@ -185,7 +185,7 @@ TEST(ReportSize, MoreZonesOrRowsThanTheLimitsAreRefusedBeforeAnythingIsWritten)
         for (const auto &write : writers) {
             QTemporaryDir dir;
             const QString out = dir.filePath(u"report.docx"_s);
-            ASSERT_TRUE(saveBytes(out, "old", nullptr));
+            ASSERT_TRUE(writeOutputFile(out, "old", nullptr));
             CountingProgress progress;
             const ReportOutcome outcome = write(out, &progress);
             EXPECT_FALSE(outcome.written);
