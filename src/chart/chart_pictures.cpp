@@ -6,9 +6,12 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSvgGenerator>
 
+#include "chart/chart_style.h"
 #include "chart/metafile_picture.h"
+#include "chart/png_writer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +45,15 @@ QByteArray renderMetafile(MetafileFormat format, QSize size, const ControlRateCu
     return picture.data();
 }
 
+// QSvgGenerator names one family, the first of the chart's font; a renderer without it would
+// draw no Chinese. Every text gets the Windows family, the Linux one and the generic family.
+QByteArray withFontFallback(QByteArray svg)
+{
+    static const QRegularExpression family(u"font-family=\"[^\"]*\""_s);
+    const QString families = u"font-family=\""_s + svgFontFamilies() + u'"';
+    return QString::fromUtf8(svg).replace(family, families).toUtf8();
+}
+
 QByteArray renderSvg(QSize size, const ControlRateCurve &curve, const ChartOptions &options)
 {
     QByteArray bytes;
@@ -58,7 +70,7 @@ QByteArray renderSvg(QSize size, const ControlRateCurve &curve, const ChartOptio
         return {};
     paintControlRateChart(painter, QRectF(QPointF(0, 0), size), curve, options);
     painter.end();
-    return bytes;
+    return withFontFallback(bytes);
 }
 
 QByteArray renderPdf(QSize size, const ControlRateCurve &curve, const ChartOptions &options)
@@ -73,6 +85,9 @@ QByteArray renderPdf(QSize size, const ControlRateCurve &curve, const ChartOptio
     writer.setPageSize(QPageSize(QSizeF(size) * 72.0 / kPixelsPerInch, QPageSize::Point, QString(),
                                  QPageSize::ExactMatch));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    // The PDF's text layer names each glyph's first code point: with the system's Noto the
+    // Kangxi radical "⾬" instead of 雨. The copy without radicals keeps the text searchable.
+    const ScopedChartFamilies families(pdfChartFamilies());
     QPainter painter;
     if (!painter.begin(&writer))
         return {};
@@ -141,6 +156,26 @@ QByteArray renderChartPicture(PictureFormat format, QSize size, const ControlRat
     case PictureFormat::Pdf: return renderPdf(size, curve, options);
     }
     return {};
+}
+
+QByteArray renderPrintPng(QSize logicalSize, int dotsPerInch,
+                          const std::function<void(QPainter &, const QRectF &)> &paint)
+{
+    constexpr int kLargestSide = 4096;
+    const double scale = double(dotsPerInch) / kPixelsPerInch;
+    const QSize pixels = (QSizeF(logicalSize) * scale).toSize();
+    if (logicalSize.isEmpty() || pixels.isEmpty() || pixels.width() > kLargestSide || pixels.height() > kLargestSide)
+        return {};
+    QImage image(pixels, QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dotsPerInch / 0.0254));
+    image.setDotsPerMeterY(qRound(dotsPerInch / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    paint(painter, QRectF(QPointF(0, 0), logicalSize));
+    painter.end();
+    return encodeFastPng(image, dotsPerInch);
 }
 
 bool saveChartPicture(const QString &path, PictureFormat format, QSize size, const ControlRateCurve &curve,

@@ -18,10 +18,12 @@
 #include "report/continuous_check_report.h"
 #include "report/docx_document.h"
 #include "report/docx_package.h"
+#include "report/contents_pages.h"
 #include "report/docx_toc.h"
 #include "report/markers.h"
 #include "report/office_conversion.h"
 #include "report/error_message.h"
+#include "report/report_pictures.h"
 
 using namespace Qt::StringLiterals;
 
@@ -120,6 +122,10 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
         u"【*LID设施及调蓄容积汇总表*】\r\r"_s,
         u"表5：各汇水分区径流控制量表\r"_s,
         u"【*各汇水分区径流控制量表*】\r\r"_s,
+        u"图1：年径流总量控制率曲线图\r"_s,
+        u"【*控制率曲线图*】\r\r"_s,
+        u"图2：各汇水分区达标情况图\r"_s,
+        u"【*分区达标图*】\r\r"_s,
     };
     // The sections follow: one for the site, and one per zone unless there is only one.
     QString text;
@@ -156,7 +162,7 @@ QString singleZoneTemplateWarning(const ProjectModel &project, int book)
 }
 
 ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, const QString &outPath,
-                            ReportProgress *progress, const QString &pdfDraftPath)
+                            ReportProgress *progress, const QString &pdfDraftPath, ContentsPages pages)
 {
     if (const QString problem = reportSizeProblem(project); !problem.isEmpty())
         return refused(problem);
@@ -175,8 +181,19 @@ ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, 
     }
     const FillOutcome fill = fillMarkers(*document, project, progress);
     // The contents list the headings as filled, so no word processor has to update fields.
-    fillTablesOfContents(*document);
-    return saveFilled(*document, outPath, fill, pdfDraftPath);
+    const int contents = fillTablesOfContents(*document);
+    QString notice;
+    FillOutcome filled = fill;
+    if (contents > 0 && pages == ContentsPages::FromLayout && !outPath.isEmpty()
+        && fill.status == FillStatus::Completed) {
+        fillContentsPageNumbers(*document, progress, &notice);
+        // 终止 during the layout stops the report as it stops the filling.
+        if (progress && progress->cancelled())
+            filled.status = FillStatus::Cancelled;
+    }
+    ReportOutcome written = saveFilled(*document, outPath, filled, pdfDraftPath);
+    written.notice = notice;
+    return written;
 }
 
 // ---- 变量列表 ------------------------------------------------------------------------------
@@ -200,6 +217,7 @@ QStringList variableListLines()
         lines.append(u"【*"_s + name + u"*】"_s);
     lines.append(continuousCheckTableMarker());
     lines.append(continuousCheckChartMarker());
+    lines.append(pictureMarkers());
     lines.append(QString());
     lines.append(QString());
     lines.append(u"************第n个汇水分区替换标记************"_s);

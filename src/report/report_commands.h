@@ -17,6 +17,8 @@ struct ReportOutcome {
                               // a failed fill, holds what was written so far
     bool cancelled = false;
     QString error;            // set when something failed: the message for the user
+    QString notice;           // what the user should know of a written report (contents
+                              // without page numbers, and why)
     bool ok() const { return written && !cancelled && error.isEmpty(); }
 };
 
@@ -32,10 +34,17 @@ QString reportSizeProblem(const ProjectModel &project);
 ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, ReportProgress *progress,
                                 const QString &pdfDraftPath = QString());
 
+// Whether a book's contents get their page numbers from a layout by LibreOffice (when it is
+// installed; else the outcome's notice says they have none), or are left without them.
+enum class ContentsPages { FromLayout, Left };
+
 // "计算书": a new document based on templatePath (.docx/.dotx, or .doc/.dot/.wps/.wpt through
-// LibreOffice), filled with fillMarkers. The caller runs the calculation just before.
+// LibreOffice), filled with fillMarkers, its contents listed (and, for the .docx at outPath,
+// their page numbers laid out through progress's conversion; a PDF gets them from its own
+// layout). The caller runs the calculation just before.
 ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, const QString &outPath,
-                            ReportProgress *progress, const QString &pdfDraftPath = QString());
+                            ReportProgress *progress, const QString &pdfDraftPath = QString(),
+                            ContentsPages pages = ContentsPages::FromLayout);
 
 // "变量列表": every marker a template can use, one per line.
 ReportOutcome writeVariableList(const QString &outPath, const QString &pdfDraftPath = QString());

@@ -217,8 +217,11 @@ TEST(VariableList, SixTableMarkersThenTheVocabularyTwice)
         plain += t.startsWith(u"【*"_s) && !t.startsWith(u"【*n-"_s);
         numbered += t.startsWith(u"【*n-"_s);
     }
-    EXPECT_EQ(plain, 6 + 37 + 2);   // the continuous check's two after the site's names
-    EXPECT_EQ(texts[site + 8 + 37], u"【*连续降雨校核表*】"_s);
+    EXPECT_EQ(texts[site + 8 + 37], u"【*连续降雨校核表*】"_s);   // the continuous check's two after the site's names
+    // The two pictures follow; they have no numbered form.
+    EXPECT_EQ(texts[site + 8 + 39], u"【*控制率曲线图*】"_s);
+    EXPECT_EQ(texts[site + 8 + 40], u"【*分区达标图*】"_s);
+    EXPECT_EQ(plain, 6 + 37 + 2 + 2);
     EXPECT_EQ(numbered, 37);
     EXPECT_EQ(texts[zone + 1], u"【*n-"_s + variableNames().first() + u"*】"_s);
 }
@@ -268,7 +271,7 @@ TEST(BuiltinTemplates, EachHoldsItsMarkersAndTemplateOneEndsWithTheRepeatBlock)
         EXPECT_TRUE(QFileInfo(*path).fileName().startsWith(u"tmp"_s));
         auto doc = DocxDocument::open(*path, &error);
         ASSERT_TRUE(doc) << error.toStdString();
-        for (const QString &name : templateMarkers(book))
+        for (const QString &name : templateMarkers(book) + QStringList{u"控制率曲线图"_s, u"分区达标图"_s})
             EXPECT_TRUE(doc->contains(markerText(name))) << name.toStdString();
         const QString text = doc->text();
         if (book == 1)

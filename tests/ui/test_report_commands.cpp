@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -33,6 +34,7 @@
 #include "core/textfile.h"
 #include "core/zone_records.h"
 #include "data/project_file.h"
+#include "report/contents_pages.h"
 #include "report/report_commands.h"
 #include "ui/FileDialog.h"
 #include "ui/MainWindow.h"
@@ -698,6 +700,62 @@ TEST_F(ReportCommandsTest, StopDuringTemplateConversionEndsEveryOfficeProcess)
     EXPECT_TRUE(reports().isEmpty());
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(QDir(templates.path()).entryList(QDir::Files), QStringList{u"转换中停止.doc"_s});
+    EXPECT_FALSE(window->reportInProgress());
+}
+
+TEST_F(ReportCommandsTest, ContentsWithoutLibreOfficeAreMentionedOnceInTheStatusBar)
+{
+    QTemporaryDir emptyPath;
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    qputenv("PATH", QFile::encodeName(emptyPath.path()));
+    ASSERT_TRUE(officeProgram().isEmpty());
+
+    window->statusBar()->clearMessage();
+    templateItem(builtinTemplateCaption(1))->trigger();
+    ASSERT_EQ(reports().size(), 1);
+    EXPECT_EQ(window->statusBar()->currentMessage(), contentsWithoutPagesMessage());
+    // The report itself is announced as always; the notice is no message box.
+    EXPECT_EQ(MessageBox::shown().size(), 1);
+
+    window->statusBar()->clearMessage();
+    templateItem(builtinTemplateCaption(3))->trigger();
+    EXPECT_EQ(reports().size(), 2);
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+}
+
+// The layout pass's copy, while LibreOffice lays it out: "layout.docx" in one of this process's
+// temporary folders.
+bool layoutUnderWay()
+{
+    const QDir temp(privateTemporaryFolder());
+    for (const QString &folder : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (QFile::exists(temp.filePath(folder + u"/layout.docx"_s)))
+            return true;
+    return false;
+}
+
+TEST_F(ReportCommandsTest, StopDuringTheContentsLayoutLeavesNoFile)
+{
+    if (officeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    ProgressDialog *progressWindow = window->progress()->dialog();
+    bool stoppedDuringLayout = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, window.get(), [&] {
+        if (!layoutUnderWay())
+            return;
+        poll.stop();
+        stoppedDuringLayout = progressWindow->isVisible();
+        QTest::mouseClick(progressWindow->stopButton(), Qt::LeftButton);
+    });
+    poll.start();
+    templateItem(builtinTemplateCaption(3))->trigger();
+    EXPECT_TRUE(stoppedDuringLayout);
+    EXPECT_TRUE(window->progress()->cancelled());
+    EXPECT_TRUE(reports().isEmpty());
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
     EXPECT_FALSE(window->reportInProgress());
 }
 
