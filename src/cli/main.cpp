@@ -15,12 +15,19 @@
 #include "core/temporary_files.h"
 #include "core/textfile.h"
 #include "curve_command.h"
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace drellow::cli;
 
 int main(int argc, char *argv[])
 {
+#ifdef Q_OS_WIN
+    // Output is UTF-8 (QTextStream's own encoding); the console shows it so only when told.
+    SetConsoleOutputCP(CP_UTF8);
+#endif
     // The curve command paints, so it starts a GUI application of its own instead of this one;
     // it is recognised before any application object exists.
     QStringList rawArguments;

@@ -8,6 +8,8 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -31,6 +33,14 @@ bool processIsRunning(qint64 pid)
 #ifdef Q_OS_UNIX
     // Signal 0 only asks whether the process exists; EPERM means it does, under another user.
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#elif defined(Q_OS_WIN)
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!process)   // refused: it exists, under another user; else there is no such process
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD exitCode = 0;
+    const bool running = GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
 #else
     return true;   // without a way to ask, nothing is taken for stale
 #endif

@@ -44,12 +44,11 @@ const DocTable::Cell &DocTable::cell(int row, int column) const
 
 DocTable::Cell &DocTable::cell(int row, int column)
 {
-    // Writes outside the table land in a scratch cell instead of corrupting memory.
-    thread_local Cell scratch;   // tables are built on several threads
+    // Writes outside the table land in a cell of their own instead of corrupting memory.
     const int i = index(row, column);
     if (i < 0) {
-        scratch = Cell();
-        return scratch;
+        outside_ = Cell();
+        return outside_;
     }
     return cells_[size_t(i)];
 }

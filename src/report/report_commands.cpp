@@ -21,6 +21,7 @@
 #include "report/docx_toc.h"
 #include "report/markers.h"
 #include "report/office_conversion.h"
+#include "report/office_location.h"
 
 using namespace Qt::StringLiterals;
 
@@ -336,7 +337,7 @@ QString officeProgram()
     for (const QString &name : {u"soffice"_s, u"libreoffice"_s})
         if (const QString path = QStandardPaths::findExecutable(name); !path.isEmpty())
             return path;
-    return QString();
+    return findOfficeIn(windowsOfficeProgramFolders(), u"soffice.exe"_s);
 }
 
 bool templateNeedsConversion(const QString &templatePath)

@@ -150,7 +150,17 @@ TEST(TemporaryFiles, StaleCopiesOfDeadProcessesGoAndLiveOnesStay)
     ASSERT_TRUE(dir.isValid());
     // A process id that surely ended: a child that has exited and been reaped.
     QProcess child;
+#ifdef Q_OS_WIN
+    child.start(u"cmd.exe"_s, {u"/c"_s, u"exit 0"_s});
+    // A process that surely runs: a command interpreter waiting for its input.
+    QProcess live;
+    live.start(u"cmd.exe"_s, {u"/q"_s});
+    ASSERT_TRUE(live.waitForStarted());
+    const qint64 livePid = live.processId();
+#else
     child.start(u"/bin/sh"_s, {u"-c"_s, u"exit 0"_s});
+    const qint64 livePid = 1;   // process 1 always runs
+#endif
     ASSERT_TRUE(child.waitForStarted());
     const qint64 deadPid = child.processId();
     ASSERT_TRUE(child.waitForFinished());
@@ -166,7 +176,8 @@ TEST(TemporaryFiles, StaleCopiesOfDeadProcessesGoAndLiveOnesStay)
     const QString deadFile = u"tmpdrellow-%1-abc123.docx"_s.arg(deadPid);
     const QString deadFolder = u"tmpdrellow-%1-work"_s.arg(deadPid);
     const QString ownFile = u"tmpdrellow-%1-mine"_s.arg(ownPid);
-    const QString liveFile = u"tmpdrellow-1-init"_s;   // process 1 always runs
+    const QString liveFile = u"tmpdrellow-%1-init"_s.arg(livePid);
+    ASSERT_TRUE(processIsRunning(livePid));
     const QString othersFile = u"tmpAB12cd"_s;
     const QString lookalike = u"tmpdrellow-notanumber-x"_s;
     touch(deadFile);

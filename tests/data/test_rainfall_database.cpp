@@ -2,8 +2,12 @@
 #include <set>
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 #include "data/program_version.h"
 #include "data/rainfall_database.h"
 #include "rainfall_test_support.h"
@@ -32,17 +36,34 @@ Expected expectedFromSources()
     return {int(lines.size()), int(provinces.size())};
 }
 
-// Points the temporary folder at a fresh, private folder for the lifetime of the object, so
-// that copies written meanwhile can be counted without other processes interfering.
+// Points the temporary folder at a fresh, private folder (or a folder of the given name inside
+// one) for the lifetime of the object, so that copies written meanwhile can be counted without
+// other processes interfering.
 class PrivateTempFolder {
 public:
-    PrivateTempFolder() : old_(qgetenv("TMPDIR")) { qputenv("TMPDIR", dir_.path().toLocal8Bit()); }
-    ~PrivateTempFolder() { qputenv("TMPDIR", old_); }
-    QStringList files() const { return QDir(dir_.path()).entryList(QDir::Files); }
+    explicit PrivateTempFolder(const QString &subfolder = QString())
+        : path_(subfolder.isEmpty() ? dir_.path() : dir_.filePath(subfolder))
+    {
+        QDir().mkpath(path_);
+        setTemporaryFolder(path_);
+    }
+    ~PrivateTempFolder() { setTemporaryFolder(old_); }
+    QStringList files() const { return QDir(path_).entryList(QDir::Files); }
 
 private:
+    static void setTemporaryFolder(const QString &path)
+    {
+#ifdef Q_OS_WIN
+        // Windows asks TMP, then TEMP; set wide, since the local code page may not hold the name.
+        for (const wchar_t *name : {L"TMP", L"TEMP"})
+            SetEnvironmentVariableW(name, reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()));
+#else
+        qputenv("TMPDIR", QFile::encodeName(path));
+#endif
+    }
     QTemporaryDir dir_;
-    QByteArray old_;
+    QString path_;
+    QString old_ = QDir::tempPath();
 };
 
 } // namespace
@@ -95,6 +116,19 @@ TEST(RainfallDatabase, CopyIsWrittenToTheTemporaryFolder)
     ASSERT_EQ(temp.files().size(), 1);
     EXPECT_TRUE(temp.files().first().startsWith(u"tmp"_s));
     EXPECT_EQ(readFile(db.copyPath()), embeddedRainfallData());
+}
+
+// A Chinese user name puts Chinese characters in the temporary path; SQLite must be given the
+// copy's name in UTF-8 there, not in the system's code page.
+TEST(RainfallDatabase, CopyOpensInAFolderWithAChineseName)
+{
+    PrivateTempFolder temp(u"用户/张三 的文件/临时"_s);
+    RainfallDatabase db;
+    const RainfallOpenResult result = db.openCopyOf(embeddedRainfallData(), rainfallDatabasePassword());
+    ASSERT_TRUE(result.ok()) << result.detail().toStdString();
+    EXPECT_TRUE(db.copyPath().contains(u"张三 的文件"_s)) << db.copyPath().toStdString();
+    EXPECT_EQ(temp.files().size(), 1);
+    EXPECT_EQ(result->cityCount, expectedFromSources().cities);
 }
 
 TEST(RainfallDatabase, DamagedFilesFail)

@@ -251,6 +251,9 @@ bool eventually(const std::function<bool()> &condition)
 // helper it started: the whole process group is gone, not only the program first started.
 TEST(HostileDocuments, StoppedOfficeConversionEndsItsWholeProcessGroup)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "reads process groups from /proc, which this system does not have";
+#endif
     if (officeProgram().isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
     QTemporaryDir dir(temporaryNameTemplate());

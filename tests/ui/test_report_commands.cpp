@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 #include <gtest/gtest.h>
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 #include <QAction>
 #include <QApplication>
@@ -519,6 +521,7 @@ TEST_F(ReportCommandsTest, ReportIsWrittenFromTheProjectAsTheCommandStarted)
     EXPECT_TRUE(text.lines.contains(u"**************** 绿地区 *****************"_s));
 }
 
+#ifdef Q_OS_UNIX
 // The processes of the process group gid that are still alive (zombies are dead already).
 QList<qint64> livingProcessesOfGroup(qint64 gid)
 {
@@ -561,9 +564,13 @@ qint64 officeGroupFor(const QString &path)
     }
     return 0;
 }
+#endif
 
 TEST_F(ReportCommandsTest, StopDuringTemplateConversionEndsEveryOfficeProcess)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "reads process groups from /proc, which this system does not have";
+#else
     if (officeProgram().isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
     // A real document under a .doc name goes to LibreOffice, which is stopped long before it
@@ -624,6 +631,7 @@ TEST_F(ReportCommandsTest, StopDuringTemplateConversionEndsEveryOfficeProcess)
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(QDir(templates.path()).entryList(QDir::Files), QStringList{u"转换中停止.doc"_s});
     EXPECT_FALSE(window->reportInProgress());
+#endif
 }
 
 } // namespace
