@@ -8,8 +8,10 @@
 #include <stdexcept>
 #include <vector>
 #include <QThreadPool>
+#ifdef DRELLOW_HAVE_ISAL
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
+#endif
 #include <zlib.h>
 #include "report/ahead_builder.h"
 #include "report/docx_package.h"
@@ -29,6 +31,7 @@ struct DeflatedPiece {
 // One piece on its own: a fresh compressor (raw deflate, no header), ended by a sync flush, or
 // by the final block for the last piece. ISA-L's igzip, not zlib: on a report's repetitive XML
 // its fastest level is some thirty times faster than zlib's and deflates smaller.
+#ifdef DRELLOW_HAVE_ISAL
 DeflatedPiece deflatePiece(const QByteArray &input, bool last, int level)
 {
     DeflatedPiece piece;
@@ -65,6 +68,31 @@ DeflatedPiece deflatePiece(const QByteArray &input, bool last, int level)
     piece.bytes = QByteArray(reinterpret_cast<const char *>(room.data()), qsizetype(z.total_out));
     return piece;
 }
+#else
+// Without ISA-L (the Windows build): the same raw pieces from zlib, at its level.
+DeflatedPiece deflatePiece(const QByteArray &input, bool last, int level)
+{
+    DeflatedPiece piece;
+    piece.length = input.size();
+    piece.crc = crc32(0, reinterpret_cast<const Bytef *>(input.constData()), uInt(input.size()));
+    z_stream z{};
+    if (deflateInit2(&z, std::max(level, 1), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflate");
+    QByteArray out(qsizetype(deflateBound(&z, uLong(input.size())) + 16), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData()));
+    z.avail_in = uInt(input.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool done = last ? result == Z_STREAM_END : result == Z_OK && z.avail_in == 0;
+    out.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    if (!done)
+        throw std::runtime_error("deflate");
+    piece.bytes = out;
+    return piece;
+}
+#endif
 
 // The next piece of the stream, at most DeflatePieceBytes; the reason when the stream fails or
 // does not keep to its size.
