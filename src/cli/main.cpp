@@ -16,6 +16,9 @@
 #include "core/textfile.h"
 #include "curve_command.h"
 #ifdef Q_OS_WIN
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -26,7 +29,10 @@ int main(int argc, char *argv[])
 {
 #ifdef Q_OS_WIN
     // Output is UTF-8 (QTextStream's own encoding); the console shows it so only when told.
+    // Lines end in "\n" as on every system, so scripts and comparisons see the same bytes.
     SetConsoleOutputCP(CP_UTF8);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 #endif
     // The curve command paints, so it starts a GUI application of its own instead of this one;
     // it is recognised before any application object exists.

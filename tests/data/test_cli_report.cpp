@@ -42,8 +42,14 @@ protected:
         arguments.prepend(u"report"_s);
         arguments << u"--program-folder"_s << folder;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (!searchPath.isNull())
+        if (!searchPath.isNull()) {
+#ifdef Q_OS_WIN
+            // Windows finds a program's DLLs on PATH too; LibreOffice is never on it there.
+            environment.insert(u"PATH"_s, searchPath + u';' + environment.value(u"PATH"_s));
+#else
             environment.insert(u"PATH"_s, searchPath);
+#endif
+        }
         return runCli(arguments, environment, 120000);
     }
 
@@ -52,6 +58,7 @@ protected:
 
 TEST_F(CliReportTest, TablesAndVariableList)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     const QString tables = path(u"表格.docx"_s);
     CliRun r = run({project, u"--tables"_s, u"-o"_s, tables});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -73,6 +80,7 @@ TEST_F(CliReportTest, TablesAndVariableList)
 
 TEST_F(CliReportTest, BooksFromBuiltInTemplatesAndFromAFile)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     for (const QString &book : {u"1"_s, u"2"_s, u"3"_s}) {
         const QString out = path(u"计算书"_s + book + u".docx"_s);
         const CliRun r = run({project, u"--book"_s, book, u"-o"_s, out});
@@ -205,6 +213,8 @@ TEST_F(CliReportTest, CopiesOfAKilledRunGoAtTheNextStart)
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"TMPDIR"_s, temp);
+    environment.insert(u"TMP"_s, temp);    // what Windows reads
+    environment.insert(u"TEMP"_s, temp);
     QProcess report;
     report.setProcessEnvironment(environment);
     report.start(programBuildFolder() + u"drellow-cli"_s,

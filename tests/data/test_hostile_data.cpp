@@ -86,6 +86,9 @@ TEST(HostileProjects, OldFormatUpgradeOfOverlongRowsKeepsTheirFirstCells)
 
 TEST(HostileProjects, ProjectFileThatIsNotARegularFileIsRefused)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "needs the device /dev/zero, which this system does not have";
+#endif
     const ProjectFileReadResult read = readProjectFile(u"/dev/zero"_s);
     EXPECT_EQ(read.error, ProjectFileError::Unreadable);
     EXPECT_TRUE(read.message.contains(u"不是普通文件"_s)) << read.message.toStdString();

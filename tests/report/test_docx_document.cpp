@@ -30,6 +30,7 @@ const QByteArray SplitMarker =
 
 TEST(DocxDocument, SplitMarkerIsFoundAndTakesTheFormatOfItsFirstCharacter)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocxDocument doc = documentWithBody(SplitMarker);
     EXPECT_EQ(doc.count(Area), 1);   // not in the bookmark's name, not in the field code
@@ -58,6 +59,7 @@ TEST(DocxDocument, SplitMarkerIsFoundAndTakesTheFormatOfItsFirstCharacter)
 
 TEST(DocxDocument, ReplacesEveryOccurrenceInBodyAndCellsButNotInsideReplacements)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocxDocument doc = documentWithBody(
         "<w:p><w:r><w:t>【*a*】与【*a*】</w:t></w:r></w:p>"
@@ -75,6 +77,7 @@ TEST(DocxDocument, ReplacesEveryOccurrenceInBodyAndCellsButNotInsideReplacements
 
 TEST(DocxDocument, ValuesAreWrittenAsTextNotMarkup)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocxDocument doc = documentWithBody("<w:p><w:r><w:t>【*v*】</w:t></w:r></w:p>");
     const QString value = u"  <w:t>&amp; \"x\"  'y' </w:p> "_s;   // blanks at both ends and doubled
@@ -94,6 +97,7 @@ TEST(DocxDocument, ValuesAreWrittenAsTextNotMarkup)
 
 TEST(DocxDocument, LineBreaksInTheTextStartParagraphsOfTheMarkersFormat)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocxDocument doc = documentWithBody(
         "<w:p><w:pPr><w:pStyle w:val=\"Heading2\"/></w:pPr><w:r><w:t>前【*x*】后</w:t></w:r></w:p>"
@@ -109,6 +113,7 @@ TEST(DocxDocument, LineBreaksInTheTextStartParagraphsOfTheMarkersFormat)
 
 TEST(DocxDocument, AppendTextBuildsParagraphsOnAnEmptyDocument)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocxDocument doc = DocxDocument::createEmpty();
     doc.appendText(u"标题\r\r"_s);
@@ -146,6 +151,7 @@ struct TablePlacementCase {
 
 TEST(DocxDocument, TablePlacementKeepsOnlyTheParagraphsTheFormatNeeds)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     const TablePlacementCase cases[] = {
         {"whole paragraph before another", "<w:p><w:r><w:t>【*T*】</w:t></w:r></w:p><w:p><w:r><w:t>下</w:t></w:r></w:p>",
          {u"T"_s, u"P:下"_s}},
@@ -173,6 +179,7 @@ TEST(DocxDocument, TablePlacementKeepsOnlyTheParagraphsTheFormatNeeds)
 
 TEST(DocxDocument, TableInACellLeavesTheCellsClosingParagraph)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocxDocument doc = documentWithBody(
         "<w:tbl><w:tblGrid><w:gridCol w:w=\"5000\"/></w:tblGrid><w:tr><w:tc>"
@@ -202,6 +209,7 @@ QStringList rowCells(const QJsonObject &tbl, int row)
 
 TEST(DocxDocument, MergesAcrossDownAndBlocksBecomeSpans)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocTable t(4, 4);
     for (int r = 1; r <= 4; ++r)
@@ -222,6 +230,7 @@ TEST(DocxDocument, MergesAcrossDownAndBlocksBecomeSpans)
 
 TEST(DocxDocument, IrregularRowsMakeTheGridTheUnionOfAllCellBoundaries)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     // The self-assessment closing rows: columns 75, 75, 160, 50, 50; in the last two rows the
     // column-3 cell is 25 pt and the column-4 cell takes the 135 pt before merging with 5;
     // columns 1-2 are merged down over the three rows, column 3 over the last two.
@@ -262,6 +271,7 @@ TEST(DocxDocument, IrregularRowsMakeTheGridTheUnionOfAllCellBoundaries)
 
 TEST(DocxDocument, CentringFollowsTheTableOrTheCell)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocTable t(1, 2);
     t.centred = false;
@@ -282,6 +292,7 @@ TEST(DocxDocument, CentringFollowsTheTableOrTheCell)
 // the name is taken, by properties written into every cell.
 TEST(DocxDocument, CellsAreSetSmallAndUnindentedWhateverTheBodyStyle)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     const QByteArray normal = R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/>)"
                               R"(<w:qFormat/><w:pPr><w:widowControl w:val="0"/><w:jc w:val="both"/></w:pPr></w:style>)";
     const QByteArray indentedNormal =
@@ -348,6 +359,7 @@ TEST(DocxDocument, CellsAreSetSmallAndUnindentedWhateverTheBodyStyle)
 
 TEST(DocxDocument, TemplateContentTypeBecomesADocumentsOnSave)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocxPackage package = packageWithBody("<w:p><w:r><w:t>模版</w:t></w:r></w:p>");
     QByteArray &types = package.parts[u"[Content_Types].xml"_s];
@@ -444,6 +456,7 @@ DocTable awkwardTable()
 // as the same table built as elements, wherever the table goes and whatever edits follow.
 TEST(DocxDocument, TablesKeptAsTextSaveAsTheirElementsWould)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     const QByteArray body = para(u"前【*T*】后"_s)
         + "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>"
           "<w:p><w:r><w:t>格【*T*】</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"

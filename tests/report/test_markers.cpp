@@ -52,6 +52,7 @@ struct BlockCase {
 
 TEST(ZoneRepeatBlock, TextOutcomeMatchesTheDefinition)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     const BlockCase cases[] = {
         {"markers in their own paragraphs, tail dropped",
          para(u"头"_s) + para(Start) + para(u"名称【*分区名称*】"_s) + para(u"V=【*控制容积(m3)*】"_s) + para(End) + para(u"尾"_s),
@@ -100,6 +101,7 @@ TEST(ZoneRepeatBlock, WithoutACompleteBlockTheDocumentStaysUnchanged)
 
 TEST(ZoneRepeatBlock, CopiesKeepFormattingAndTables)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     const QByteArray body =
         para(u"头"_s) + para(Start)
@@ -141,6 +143,7 @@ QString value(const ProjectModel &p, qsizetype k, const QString &name)
 
 TEST(fillMarkers, ThreeZonesFillRegionNamesValuesTablesAndTexts)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     ProjectModel project = reportProject(3);
     const QByteArray body =
         para(u"地区：【*项目所在地区*】"_s) + para(u"面积【*占地面积(m2)*】，【*0-占地面积(m2)*】"_s)
@@ -178,6 +181,7 @@ TEST(fillMarkers, ThreeZonesFillRegionNamesValuesTablesAndTexts)
 
 TEST(fillMarkers, OneZoneNamesTheZoneGenericallyAndFillsNumberedMarkersOutsideTheBlock)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     ProjectModel project = reportProject(1);
     project.city.clear();
     DocxDocument doc = documentWithBody(
@@ -322,6 +326,7 @@ TEST(fillMarkers, FilledCopiesLeaveTheTreeAsOneStandIn)
 // ones unfilled, as a stop after the expansion would.
 TEST(fillMarkers, StoppingAmongTheCopiesKeepsTheRemainingCopiesUnfilled)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     const QByteArray body = para(Start) + para(u"V=【*控制容积(m3)*】"_s) + para(u"【*下垫面组成及径流系数一览表*】"_s) + para(End);
     {
         ProjectModel project = reportProject(4);

@@ -66,6 +66,7 @@ QStringList shapeFrom(const QJsonObject &dump, const QString &text)
 
 TEST(StreamedReport, ManyZonesReadBackWithEveryTableInItsSection)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     constexpr int zones = 150;
     QTemporaryDir dir;
     ProjectModel project = reportProject(zones);
@@ -137,6 +138,7 @@ DocxDocument filledEdgeDocument(ProjectModel project)
 
 TEST(StreamedReport, TablesAtTheEdgesGiveTheSameTextAsTablesBuiltAsElements)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     ProjectModel project = reportProject(3);
     project.zones.record(1).name = u"【*0-计算结果表*】"_s;
     project.zones.record(2).name = u"甲\x01乙<&>\uFFFE丙"_s;
@@ -202,6 +204,9 @@ TEST_P(StreamedPartSizes, AFailingOrMismeasuredStreamLeavesTheOldFileAndSaysWhy)
     const QByteArray paragraph("<w:p/>");
     const int paragraphs = GetParam();
     const QByteArray xml = QByteArray("<w:document>") + paragraph.repeated(paragraphs) + "</w:document>";
+    if (xml.size() > limits::MaxDocxPartBytes && !drellow::testing::docxReaderAvailable())
+        GTEST_SKIP() << "a part this large is read back by Python's zipfile, which cannot run beside this "
+                        "test program (ParallelDeflate checks its deflate with zlib)";
     struct Case {
         const char *name;
         quint64 announced;

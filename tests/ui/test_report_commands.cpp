@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <gtest/gtest.h>
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
 #include <unistd.h>
 #endif
 
@@ -167,6 +167,7 @@ protected:
 
 TEST_F(ReportCommandsTest, TablesOfATwoZoneProjectAreWrittenOpenedAndAnnounced)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     ASSERT_TRUE(named<QPushButton>(window.get(), "Button_GenTables")->isEnabled());
     ASSERT_NE(commands->tablesAction(), nullptr);
     EXPECT_TRUE(commands->tablesAction()->isEnabled());
@@ -254,6 +255,7 @@ TEST_F(ReportCommandsTest, StopInTheProgressWindowLeavesNoFile)
 
 TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     const QDir program(programDir.path());
     QString error;
     const auto builtin = extractBuiltinTemplate(1, &error);
@@ -339,6 +341,7 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
 
 TEST_F(ReportCommandsTest, VariableListHoldsEveryMarker)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     ASSERT_NE(commands->variableListAction(), nullptr);
     EXPECT_TRUE(commands->variableListAction()->isEnabled());
     commands->variableListAction()->trigger();
@@ -457,6 +460,7 @@ TEST_F(ReportCommandsTest, AlsoWritePdfPutsThePdfBesideTheDocument)
 // during the run, and when something else changes the project meanwhile.
 TEST_F(ReportCommandsTest, ReportIsWrittenFromTheProjectAsTheCommandStarted)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QWindow *mainWindow = window->windowHandle();
     ASSERT_NE(mainWindow, nullptr);
     ZonePanel *first = window->zonePanel(1);
