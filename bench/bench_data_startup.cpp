@@ -31,7 +31,7 @@ void BM_StartupDatabaseAndProvinces(benchmark::State &state)
 {
     for (auto _ : state) {
         RainfallDatabase db;
-        const RainfallOpenResult opened = db.openCopyOf(embeddedRainfallData(), rainfallDatabasePassword());
+        const RainfallOpenResult opened = db.openCopyOf(embeddedRainfallData(), rainfallDatabaseKey());
         if (!opened.ok()) {
             state.SkipWithError("the rainfall database did not open");
             break;
@@ -52,7 +52,7 @@ void BM_OpenEncryptedCopy(benchmark::State &state)
     const QByteArray bytes = embeddedRainfallData();
     for (auto _ : state) {
         RainfallDatabase db;
-        benchmark::DoNotOptimize(db.openCopyOf(bytes, rainfallDatabasePassword()).ok());
+        benchmark::DoNotOptimize(db.openCopyOf(bytes, rainfallDatabaseKey()).ok());
         state.PauseTiming();
         closeAndRemove(db);
         state.ResumeTiming();
@@ -63,7 +63,7 @@ BENCHMARK(BM_OpenEncryptedCopy)->Unit(benchmark::kMillisecond);
 void BM_ProvinceListOnOpenDatabase(benchmark::State &state)
 {
     RainfallDatabase db;
-    if (!db.openCopyOf(embeddedRainfallData(), rainfallDatabasePassword()).ok()) {
+    if (!db.openCopyOf(embeddedRainfallData(), rainfallDatabaseKey()).ok()) {
         state.SkipWithError("the rainfall database did not open");
         return;
     }

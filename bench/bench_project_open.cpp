@@ -8,9 +8,6 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#ifdef DRELLOW_JEMALLOC
-#include <jemalloc/jemalloc.h>
-#endif
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -229,11 +226,6 @@ void BM_OpenProjectGrowthFrom1000To4000(benchmark::State &state)
         return;
     using Clock = std::chrono::steady_clock;
     const auto timedOpening = [](const QString &path) {
-        // Both heaps: the programs allocate from jemalloc's, a library may still use the C
-        // library's.
-#ifdef DRELLOW_JEMALLOC
-        mallctl("arena." QT_STRINGIFY(MALLCTL_ARENAS_ALL) ".purge", nullptr, nullptr, nullptr, 0);
-#endif
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif

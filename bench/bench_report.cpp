@@ -1,21 +1,28 @@
 // The calculation book of built-in template 1 for a 50-zone project, end to end: template
 // opened, repeat block expanded to 51 copies, every table and text written, the .docx saved;
-// also for 3, 1,000 and 4,000 zones. Also the tables report (5 summary tables and 51 sections)
-// for the same project, and for projects of 250, 1,000 and 4,000 zones.
+// also for 3, 200 and 1,000 zones (the largest report), and templates 2 and 3 at 1,000 zones.
+// Also the tables report (5 summary tables and 51 sections) for the same project, and for
+// projects of 200 and 1,000 zones.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "runoff_catalog.h"
 #include "core/calculation.h"
 #include "core/pipelist.h"
 #include "core/project.h"
+#include "core/textfile.h"
 #include "report/blank_docx.h"
 #include "report/docx_document.h"
 #include "report/docx_package.h"
 #include "report/markers.h"
 #include "report/report_commands.h"
+#include "large_project_file.h"
 
 using namespace Qt::StringLiterals;
 using namespace drellow;
@@ -52,10 +59,10 @@ ProjectModel project(int zoneCount)
     return p;
 }
 
-void BM_CalcBookTemplate1(benchmark::State &state)
+void BM_CalcBook(benchmark::State &state)
 {
-    const ProjectModel base = project(int(state.range(0)));
-    const auto templatePath = extractBuiltinTemplate(1, nullptr);
+    const ProjectModel base = project(int(state.range(1)));
+    const auto templatePath = extractBuiltinTemplate(int(state.range(0)), nullptr);
     QTemporaryDir dir;
     const QString out = dir.filePath(u"book.docx"_s);
     for (auto _ : state) {
@@ -66,8 +73,11 @@ void BM_CalcBookTemplate1(benchmark::State &state)
     }
     QFile::remove(*templatePath);
 }
-// 1,000 and 4,000 zones: each zone's copy is filled as it is made and kept as finished text.
-BENCHMARK(BM_CalcBookTemplate1)->Arg(3)->Arg(50)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+// Arguments: the template, the zones.
+BENCHMARK(BM_CalcBook)
+    ->ArgNames({"book", "zones"})
+    ->Args({1, 3})->Args({1, 50})->Args({1, 200})->Args({1, 1000})->Args({2, 1000})->Args({3, 1000})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TablesReport(benchmark::State &state)
 {
@@ -82,9 +92,8 @@ void BM_TablesReport(benchmark::State &state)
     }
     state.SetComplexityN(state.range(0));
 }
-// 1,000 zones: about 90 MB of document.xml, written as it is compressed (the time should
-// grow with the zones, the memory not with the document).
-BENCHMARK(BM_TablesReport)->Arg(50)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// 1,000 zones: about 60 MB of document.xml; the time should grow with the zones.
+BENCHMARK(BM_TablesReport)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // A template of one paragraph holding N unknown markers "【**】" between the known ones: the
 // markers are filled in one pass per paragraph, so the time grows with N, not with N squared.
@@ -117,5 +126,58 @@ void BM_FillTemplateTokens(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_FillTemplateTokens)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The 50-zone book of template 1 as a whole drellow-cli process (start, database, project,
+// calculation, book saved), paired in every iteration with LibreOffice opening and saving that
+// finished book as .docx (soffice --headless --convert-to docx, a private profile made once
+// before). Counters: each one's mean wall time and their ratio. Skipped without LibreOffice.
+void BM_Book50AsProcessBesideOffice(benchmark::State &state)
+{
+    const QString office = QStandardPaths::findExecutable(u"soffice"_s);
+    if (office.isEmpty()) {
+        state.SkipWithError("LibreOffice (soffice) is not installed");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString projectPath = dir.filePath(u"zones50.txt"_s);
+    writeTextFile(projectPath, bench::largeProjectLines(50));
+    const QString program = QStringLiteral(DRELLOW_PROGRAM_FOLDER);
+    const QString book = dir.filePath(u"book.docx"_s);
+    const QStringList drellowArguments{u"report"_s, projectPath, u"--book"_s, u"1"_s, u"-o"_s, book,
+                                       u"--program-folder"_s, program};
+    const QStringList officeArguments{u"-env:UserInstallation=file://"_s + dir.filePath(u"profile"_s), u"--headless"_s,
+                                      u"--convert-to"_s, u"docx"_s, u"--outdir"_s, dir.filePath(u"office"_s), book};
+    const auto run = [](const QString &command, const QStringList &arguments) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess process;
+        process.start(command, arguments);
+        const bool ok = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit
+                        && process.exitCode() == 0;
+        return ok ? double(timer.nsecsElapsed()) / 1e6 : -1.0;
+    };
+    if (run(program + u"/drellow-cli"_s, drellowArguments) < 0 || run(office, officeArguments) < 0) {
+        state.SkipWithError("drellow-cli or soffice failed");
+        return;
+    }
+    double drellowTotal = 0;
+    double officeTotal = 0;
+    for (auto _ : state) {
+        const double drellow = run(program + u"/drellow-cli"_s, drellowArguments);
+        const double officeTime = run(office, officeArguments);
+        if (drellow < 0 || officeTime < 0) {
+            state.SkipWithError("drellow-cli or soffice failed");
+            break;
+        }
+        drellowTotal += drellow;
+        officeTotal += officeTime;
+        state.SetIterationTime((drellow + officeTime) / 1000);
+    }
+    const auto n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["drellow_ms"] = drellowTotal / n;
+    state.counters["office_ms"] = officeTotal / n;
+    state.counters["ratio"] = drellowTotal > 0 ? officeTotal / drellowTotal : 0;
+}
+BENCHMARK(BM_Book50AsProcessBesideOffice)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,8 +5,8 @@
 // values as a project gives them: when the first byte has bit 1 set, the next 64 bytes are
 // 32 UTF-16 code units of a zone name (control characters, lone surrogates, markers), inserted
 // as literal text the way the reports insert zone names. When the first byte has bit 2 set,
-// the repeat block's copies are filled as they are made and kept as finished text, and a
-// finished section is appended, as the reports do.
+// the repeat block's copies are filled with tables and values after the expansion, as the
+// reports do.
 // A main part that was well-formed XML must still be well-formed XML for a strict reader.
 #include <cstdint>
 
@@ -58,7 +58,7 @@ QByteArray mainPart(const QByteArray &docx)
 
 constexpr size_t ValueUnits = 32;
 
-void exercise(DocxDocument &document, const QString &projectValue, bool checkXml, bool finishCopies)
+void exercise(DocxDocument &document, const QString &projectValue, bool checkXml, bool fillCopies)
 {
     (void)document.text();
     (void)document.paragraphCount();
@@ -81,24 +81,18 @@ void exercise(DocxDocument &document, const QString &projectValue, bool checkXml
     table.setText(2, 2, u"y\rz"_s);
     table.merge(1, 1, 1, 2);
     (void)document.replaceWithTable(u"【*表*】"_s, table);
-    if (finishCopies) {
-        const auto fillCopy = [&](qsizetype copy) {
-            const QString number = QString::number(copy + 1);
+    (void)document.expandBlock(u"【*开始*】"_s, u"【*结束*】"_s, {u"【*1-"_s, u"【*2-"_s});
+    if (fillCopies) {
+        for (int copy = 1; copy <= 2; ++copy) {
+            const QString number = QString::number(copy);
             (void)document.replaceWithTable(u"【*"_s + number + u"-表*】"_s, table);
             (void)document.replaceMarkers({{u"【*"_s + number + u"-项目名称*】"_s, value}});
-        };
-        (void)document.expandBlock(u"【*开始*】"_s, u"【*结束*】"_s, {u"【*1-"_s, u"【*2-"_s, u"【*3-"_s}, fillCopy);
-        document.appendFinishedSection(u"节【*4-表*】\r【*4-项目名称*】\r\r"_s, [&] {
-            (void)document.replaceWithTable(u"【*4-表*】"_s, table);
-            (void)document.replaceMarkers({{u"【*4-项目名称*】"_s, value}});
-        });
-    } else {
-        (void)document.expandBlock(u"【*开始*】"_s, u"【*结束*】"_s, {u"【*1-"_s, u"【*2-"_s});
+        }
     }
     document.appendText(u"尾\r\n"_s);
 
     // Whatever the document became must still be a package the layer itself can open, and
-    // the same package whether or not a whole-text pass read its finished sections back in.
+    // the same package whether or not a whole-text pass read its written tables in.
     QString error;
     const std::optional<QByteArray> saved = document.toBytes(&error);
     (void)document.paragraphCount();

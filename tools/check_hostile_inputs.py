@@ -128,21 +128,23 @@ def build_cases(work, program):
         add(1, "template nested %d deep" % depth, ["report", small, "--book", tpl, "-o", out],
             "ok" if depth < 256 else "message")
 
-    # 2. Many zones: open, calculate, write the tables report.
-    for zones in (1000, 4000, 10000, 10001):
+    # 2. Many zones: open and calculate up to the project limit; reports up to 1,000 zones.
+    for zones in (1000, 1001, 4000, 10000, 10001):
         proj = write_project(work, "z%d.txt" % zones, ["分区%d" % i for i in range(zones)])
-        expect = "ok" if zones <= 10000 else "message"
-        add(2, "project of %d zones (calc)" % zones, ["calc", proj], expect)
-        if zones in (1000, 4000, 10000):
+        add(2, "project of %d zones (calc)" % zones, ["calc", proj], "ok" if zones <= 10000 else "message")
+        if zones <= 10000:
+            report = "ok" if zones <= 1000 else "message"
+            needs = None if zones <= 1000 else "1000个汇水分区"
             add(2, "project of %d zones (tables report)" % zones,
-                ["report", proj, "--tables", "-o", out], expect)
+                ["report", proj, "--tables", "-o", out], report, needs=needs)
             for book in ("1", "3"):
                 add(2, "project of %d zones (book %s)" % (zones, book),
-                    ["report", proj, "--book", book, "-o", out], "either")
+                    ["report", proj, "--book", book, "-o", out], report, needs=needs)
     # Zones with many rows: a report lists every row, so it has a limit of its own.
     def rows(count, text):
         return "|".join([text] * count)
-    for zones, runoff, lid, expect in ((10000, 30, 20, "message"), (1000, 30, 20, "ok"), (5, 5000, 5000, "ok")):
+    for zones, runoff, lid, expect in ((1000, 30, 20, "message"), (1000, 12, 8, "ok"), (2, 5000, 5000, "ok"),
+                                       (5, 5000, 5000, "message")):
         proj = write_project(work, "rows%dx%d.txt" % (zones, runoff + lid), ["分区%d" % i for i in range(zones)],
                              runoff=rows(runoff, '"硬屋面|0.9|1|600|"'),
                              lid=rows(lid, '"雨水罐|100|2|3|100|80|100|6|"'))

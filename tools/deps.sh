@@ -3,8 +3,8 @@
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
-  libsqlcipher-dev libzip-dev zlib1g-dev libisal-dev libpugixml-dev zipcmp libjemalloc-dev
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-translations-l10n
+  libsqlcipher-dev libzip-dev libpugixml-dev zipcmp
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-cjk python3 python3-docx
   icu-devtools poppler-utils

@@ -1,7 +1,9 @@
 // Build step: turns the rainfall sources (resources/rainfall/*.csv) into the encrypted SQLite
 // database that the program carries as RAINDATA.
 //
-//   make_raindata REGIONS_CSV CONTROL_RATES_CSV OUTPUT_DB PASSWORD DATA_VERSION
+//   make_raindata REGIONS_CSV CONTROL_RATES_CSV OUTPUT_DB KEY DATA_VERSION
+//
+// KEY as SQLCipher takes it: a passphrase, or x'<64 hex digits>' for a raw key (the build uses one).
 //
 // T_City holds every province (Parent_id 0) and city; a city is shown when it has a control-rate
 // table, a province when one of its cities is shown. T_Data holds one row per table with the
@@ -130,7 +132,7 @@ bool fail(const std::string &what)
 }
 
 bool build(const std::string &regionsPath, const std::string &ratesPath,
-           const std::string &output, const std::string &password, const std::string &version)
+           const std::string &output, const std::string &key, const std::string &version)
 {
     std::vector<Row> regions, rates;
     if (!readCsv(regionsPath, regions) || regions.size() < 2)
@@ -161,7 +163,7 @@ bool build(const std::string &regionsPath, const std::string &ratesPath,
     if (sqlite3_open_v2(output.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK)
         return fail("cannot create " + output);
-    if (sqlite3_key(d.db, password.data(), int(password.size())) != SQLITE_OK)
+    if (sqlite3_key(d.db, key.data(), int(key.size())) != SQLITE_OK)
         return fail("cannot set the key");
     if (!d.exec("PRAGMA encoding = 'UTF-8'")
         || !d.exec("CREATE TABLE T_City (id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
@@ -236,7 +238,7 @@ int main(int argc, char **argv)
 {
     if (argc != 6) {
         std::fprintf(stderr, "usage: make_raindata REGIONS_CSV CONTROL_RATES_CSV OUTPUT_DB "
-                             "PASSWORD DATA_VERSION\n");
+                             "KEY DATA_VERSION\n");
         return 2;
     }
     if (!build(argv[1], argv[2], argv[3], argv[4], argv[5])) {

@@ -8,6 +8,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MessageBox.h"
 #include "ui/ProjectCommands.h"
+#include "ui/QtTranslations.h"
 #include "ui/WindowScreenshot.h"
 
 using namespace Qt::StringLiterals;
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(u"com.korvanta.Drellow"_s);
     // Copies left by a run that was killed or crashed go before this run makes its own.
     drellow::removeStaleTemporaryFiles();
+    const auto qtTranslations = drellow::ui::installQtTranslations();
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -83,7 +83,7 @@ bool openDatabase(QTextStream &err)
         opened = RainfallOpenResult::failure(ErrorCode::FileMissing,
                                              u"没有这个文件：%1"_s.arg(QDir::toNativeSeparators(chosen)));
     else
-        opened = sharedRainfallDatabase().openFile(chosen, rainfallDatabasePassword());
+        opened = sharedRainfallDatabase().openFile(chosen, rainfallDatabaseKey());
     if (opened.ok())
         return true;
     err << u"无法打开雨量数据库：%1"_s.arg(opened.detail()) << Qt::endl;

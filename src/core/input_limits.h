@@ -33,10 +33,12 @@ inline constexpr std::int64_t MaxControlRatePairs = 1000;
 
 // Markers ("【*") in a template.
 inline constexpr std::int64_t MaxTemplateMarkers = 100000;
-// Rows of all zones together (surfaces and facilities) that a report lists. The zones' tables
-// and the site's tables list every row, so a report grows with them: 10,000 zones of five rows
-// each take two to three seconds, five zones of 10,000 rows half a second; the largest project
-// file the limits above admit (10,000 zones of fifty rows) took 7 s and 600 MB.
-inline constexpr std::int64_t MaxReportRows = 50000;
+// The largest report: its zones, and the rows of all zones together (surfaces and facilities),
+// which the zones' tables and the site's tables all list. A site has 1 to 200 zones of about
+// ten rows; twice the rows of 1,000 such zones is the most a report lists. Projects beyond
+// these still open and calculate. At the limits a report is written in about a second and
+// under 250 MB (1,000 zones of twenty rows, two zones of 10,000).
+inline constexpr std::int64_t MaxReportZones = 1000;
+inline constexpr std::int64_t MaxReportRows = 20000;
 
 } // namespace drellow::limits

@@ -14,6 +14,9 @@ namespace drellow {
 
 namespace {
 
+// Lines named in the message about values that are no numbers; the rest are counted.
+constexpr qsizetype MaxNonNumericNamed = 10;
+
 bool fail(QString *error, const QString &why)
 {
     if (error)
@@ -167,6 +170,12 @@ bool parseDailyRainfall(const QStringList &lines, DailyRainfallSeries &out, QStr
         DailyRainfallDay day;
         day.date = *date;
         day.line = lineNumber;
+        const QStringView valueText = fields[1].trimmed();
+        if (!valueText.isEmpty() && !parseNumber(valueText)) {
+            if (series.firstNonNumeric.size() < MaxNonNumericNamed)
+                series.firstNonNumeric.append({lineNumber, valueText.toString()});
+            ++series.nonNumericCount;
+        }
         if (kind == DailyFileKind::Precipitation) {
             day.precipitation = parseNumber(fields[1]);
             if (day.precipitation && *day.precipitation < 0)
@@ -186,6 +195,23 @@ bool parseDailyRainfall(const QStringList &lines, DailyRainfallSeries &out, QStr
         return false;
     out = std::move(series);
     return true;
+}
+
+QString nonNumericNotice(const DailyRainfallSeries &series, DailyFileKind kind)
+{
+    if (series.nonNumericCount == 0 || series.firstNonNumeric.isEmpty())
+        return QString();
+    const QString what = kind == DailyFileKind::Precipitation ? u"日降雨量"_s : u"日平均气温"_s;
+    if (series.nonNumericCount == 1) {
+        const auto &[line, text] = series.firstNonNumeric.constFirst();
+        return u"第%1行的%2“%3”不是数值，已按缺测处理。"_s.arg(line).arg(what, text);
+    }
+    QStringList lines;
+    for (const auto &entry : series.firstNonNumeric)
+        lines << QString::number(entry.first);
+    const QString more = series.nonNumericCount > series.firstNonNumeric.size() ? u"等"_s : QString();
+    return u"共%1行的%2不是数值，已按缺测处理：第%3行%4。"_s.arg(series.nonNumericCount)
+        .arg(what, lines.join(u'、'), more);
 }
 
 bool readDailyRainfall(const QString &path, DailyRainfallSeries &out, QString *error, DailyFileKind kind)

@@ -20,6 +20,10 @@ struct DailyRainfallDay {
 // A daily series in date order, every date at most once.
 struct DailyRainfallSeries {
     QList<DailyRainfallDay> days;
+    // Values (the precipitation, or the temperature of a temperature file) that were text but
+    // no number: taken as missing days, counted, the first few kept for the message.
+    qsizetype nonNumericCount = 0;
+    QList<std::pair<int, QString>> firstNonNumeric;   // line, text
     bool hasTemperature() const;
 };
 
@@ -29,12 +33,17 @@ enum class DailyFileKind { Precipitation, Temperature };
 
 // Parses the lines of a series file: a date (YYYY-MM-DD, YYYY/MM/DD or YYYYMMDD), then the
 // values, separated by commas, semicolons, tabs or blanks. An optional header line comes first;
-// blank lines are skipped. A blank or non-numeric value means no value. False with a Chinese
+// blank lines are skipped. A blank value means no value; so does a non-numeric one, which is
+// counted (nonNumericCount) so that the user hears of it (nonNumericNotice). False with a Chinese
 // reason naming the first bad line for an unreadable date, a repeated date, a negative
 // precipitation, or a file without any day that has a value.
 bool parseDailyRainfall(const QStringList &lines, DailyRainfallSeries &out, QString *error = nullptr,
                         DailyFileKind kind = DailyFileKind::Precipitation);
 // The same for a file on disk (UTF-8, UTF-16 or GBK as the program's text files are detected).
+// "第12行的日降雨量“abc”不是数值，已按缺测处理。", or for several lines their count and the first
+// line numbers; empty when every value was a number or blank.
+QString nonNumericNotice(const DailyRainfallSeries &series, DailyFileKind kind = DailyFileKind::Precipitation);
+
 bool readDailyRainfall(const QString &path, DailyRainfallSeries &out, QString *error = nullptr,
                        DailyFileKind kind = DailyFileKind::Precipitation);
 

@@ -362,4 +362,29 @@ bool saveAlsoWritePdf(const QString &path, bool on, QString *error)
     return saveOptionValues(path, {{alsoPdfKey(), on}}, error);
 }
 
+namespace {
+const QString &foldersSection()
+{
+    static const QString name = u"FOLDERS"_s;
+    return name;
+}
+const QString &lastFolderKey()
+{
+    static const QString key = u"LastFolder"_s;
+    return key;
+}
+} // namespace
+
+QString loadLastFolder(const QString &path)
+{
+    QStringList lines;
+    readIniLines(path, lines);   // unreadable: none
+    return iniValue(lines, foldersSection(), lastFolderKey()).value_or(QString()).trimmed();
+}
+
+bool saveLastFolder(const QString &path, const QString &folder, QString *error)
+{
+    return saveIniValues(path, foldersSection(), {{lastFolderKey(), folder}}, error);
+}
+
 } // namespace drellow

@@ -34,6 +34,11 @@ bool saveOptions(const QString &path, const Options &options, QString *error = n
 bool loadAlsoWritePdf(const QString &path);
 bool saveAlsoWritePdf(const QString &path, bool on, QString *error = nullptr);
 
+// The folder of the file last chosen in an open or save dialog, in section "FOLDERS" (key
+// "LastFolder"); empty when none was kept. Saving writes only this key, keeping the others.
+QString loadLastFolder(const QString &path);
+bool saveLastFolder(const QString &path, const QString &folder, QString *error = nullptr);
+
 // The main window as it was left, in section "WINDOW" (device-independent pixels).
 struct WindowGeometry {
     QRect normal;               // frame position and inside size when not maximised

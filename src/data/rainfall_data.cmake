@@ -3,8 +3,20 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SQLCIPHER REQUIRED IMPORTED_TARGET sqlcipher)
 
-set(DRELLOW_RAINDATA_PASSWORD "Drellow-RainData-2.19" CACHE STRING
-    "Password the embedded rainfall database is encrypted with")
+# A raw 256-bit key, 64 hexadecimal digits, handed to SQLCipher as x'...': no key derivation
+# when the program opens its own database at start. The default is the SHA-256 of the
+# passphrase the database was once encrypted with.
+string(SHA256 DRELLOW_RAINDATA_KEY_DEFAULT "Drellow-RainData-2.19")
+set(DRELLOW_RAINDATA_KEY "${DRELLOW_RAINDATA_KEY_DEFAULT}" CACHE STRING
+    "Raw 256-bit key (64 hexadecimal digits) the embedded rainfall database is encrypted with")
+if(NOT DRELLOW_RAINDATA_KEY MATCHES "^[0-9A-Fa-f]+$")
+  message(FATAL_ERROR "DRELLOW_RAINDATA_KEY must be 64 hexadecimal digits")
+endif()
+string(LENGTH "${DRELLOW_RAINDATA_KEY}" RAINDATA_KEY_LENGTH)
+if(NOT RAINDATA_KEY_LENGTH EQUAL 64)
+  message(FATAL_ERROR "DRELLOW_RAINDATA_KEY must be 64 hexadecimal digits")
+endif()
+set(RAINDATA_RAW_KEY "x'${DRELLOW_RAINDATA_KEY}'")
 set(DRELLOW_RAINDATA_VERSION "2.19")
 
 add_executable(make_raindata ${CMAKE_SOURCE_DIR}/tools/make_raindata.cpp)
@@ -22,16 +34,14 @@ add_custom_command(
     OUTPUT ${RAINDATA_DB}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/raindata
     COMMAND make_raindata ${RAINDATA_SOURCES} ${RAINDATA_DB}
-            ${DRELLOW_RAINDATA_PASSWORD} ${DRELLOW_RAINDATA_VERSION}
-    DEPENDS make_raindata ${RAINDATA_SOURCES} ${CMAKE_CURRENT_BINARY_DIR}/raindata_password.h
+            ${RAINDATA_RAW_KEY} ${DRELLOW_RAINDATA_VERSION}
+    DEPENDS make_raindata ${RAINDATA_SOURCES} ${CMAKE_CURRENT_BINARY_DIR}/raindata_key.h
     COMMENT "Building the encrypted rainfall database"
     VERBATIM)
 
-# The password reaches the program through a generated header, never a source file.
-string(REPLACE "\\" "\\\\" RAINDATA_PASSWORD_C "${DRELLOW_RAINDATA_PASSWORD}")
-string(REPLACE "\"" "\\\"" RAINDATA_PASSWORD_C "${RAINDATA_PASSWORD_C}")
-file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/raindata_password.h CONTENT
-"#pragma once\n// Generated from the CMake cache variable DRELLOW_RAINDATA_PASSWORD.\n#define DRELLOW_RAINDATA_PASSWORD \"@RAINDATA_PASSWORD_C@\"\n" @ONLY)
+# The key reaches the program through a generated header, never a source file.
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/raindata_key.h CONTENT
+"#pragma once\n// Generated from the CMake cache variable DRELLOW_RAINDATA_KEY.\n#define DRELLOW_RAINDATA_KEY \"@RAINDATA_RAW_KEY@\"\n" @ONLY)
 
 target_include_directories(drellow_data PRIVATE ${CMAKE_CURRENT_BINARY_DIR} ${SQLCIPHER_INCLUDEDIR})
 target_compile_definitions(drellow_data PUBLIC SQLITE_HAS_CODEC)

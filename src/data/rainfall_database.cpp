@@ -6,7 +6,7 @@
 #include <QTemporaryFile>
 #include "core/temporary_files.h"
 #include "data/program_version.h"
-#include "raindata_password.h"
+#include "raindata_key.h"
 
 using namespace Qt::StringLiterals;
 
@@ -243,9 +243,9 @@ Result<std::optional<QString>> RainfallDatabase::regionName(qint64 id) const
     return firstRow<QString>(q, [](SqliteStatement &s) { return s.text(1); });
 }
 
-QByteArray rainfallDatabasePassword()
+QByteArray rainfallDatabaseKey()
 {
-    return QByteArrayLiteral(DRELLOW_RAINDATA_PASSWORD);
+    return QByteArrayLiteral(DRELLOW_RAINDATA_KEY);
 }
 
 QByteArray embeddedRainfallData()
@@ -286,7 +286,7 @@ RainfallOpenResult openRainfallDatabase()
     const QByteArray bytes = embeddedRainfallData();
     if (bytes.isEmpty())
         return RainfallOpenResult::failure(ErrorCode::Unavailable, u"程序中没有雨量数据库"_s);
-    return db.openCopyOf(bytes, rainfallDatabasePassword());
+    return db.openCopyOf(bytes, rainfallDatabaseKey());
 }
 
 } // namespace drellow

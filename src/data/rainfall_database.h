@@ -20,7 +20,7 @@ struct RainfallCounts {
 // The open and its checks. Failures by code:
 //   FileWriteFailed / Unavailable — the temporary copy could not be written, or the program
 //                                   carries no database: the window ends without a message;
-//   Database                      — wrong password, damaged file, a check's query failed: the
+//   Database                      — wrong key, damaged file, a check's query failed: the
 //                                   window shows "错误：" + detail (SQLite's own message);
 //   BadContent                    — the data version is not programVersion(): the window ends
 //                                   without a message.
@@ -97,8 +97,9 @@ private:
     int provinceCount_ = 0;
 };
 
-// The password the build encrypted RAINDATA with.
-QByteArray rainfallDatabasePassword();
+// The key the build encrypted RAINDATA with: SQLCipher's raw form x'<64 hex digits>' (no key
+// derivation), from the build setting DRELLOW_RAINDATA_KEY.
+QByteArray rainfallDatabaseKey();
 // The bytes of the embedded RAINDATA resource (empty when it is missing).
 QByteArray embeddedRainfallData();
 

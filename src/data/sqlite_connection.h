@@ -48,7 +48,7 @@ private:
 };
 
 struct SqliteOpenSettings {
-    QByteArray key;              // page-encryption password; empty for a plain database
+    QByteArray key;              // page-encryption key (passphrase or x'hex'); empty for a plain database
     int cacheSizePages = 100000;
     bool tempStoreInMemory = true;
     bool normalLocking = true;

@@ -44,11 +44,12 @@ const DocTable::Cell &DocTable::cell(int row, int column) const
 
 DocTable::Cell &DocTable::cell(int row, int column)
 {
-    // Writes outside the table land in a cell of their own instead of corrupting memory.
+    // Writes outside the table land in a scratch cell instead of corrupting memory.
+    static Cell scratch;
     const int i = index(row, column);
     if (i < 0) {
-        outside_ = Cell();
-        return outside_;
+        scratch = Cell();
+        return scratch;
     }
     return cells_[size_t(i)];
 }

@@ -69,7 +69,6 @@ private:
     int columns_;
     std::vector<double> widths_;
     std::vector<Cell> cells_;
-    Cell outside_;   // where writes outside the table land
     int index(int row, int column) const;
 };
 

@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <optional>
 #include <vector>
 #include <QRegularExpression>
-#include "report/docx_frozen_sections.h"
-#include "report/docx_toc.h"
 #include "report/docx_xml.h"
 
 using namespace Qt::StringLiterals;
@@ -15,11 +11,6 @@ using namespace Qt::StringLiterals;
 namespace drellow::docx {
 
 namespace {
-
-bool is(pugi::xml_node node, const char *name)
-{
-    return std::strcmp(node.name(), name) == 0;
-}
 
 // The bookmarks inside a copied element and the paragraph and text ids of it and its
 // content go: they must stay unique.
@@ -64,22 +55,8 @@ public:
     std::vector<pugi::xml_node> numberedCopy(const QString &prefix);
     pugi::xml_node join(const std::vector<pugi::xml_node> &piece);
     void numberDrawings(pugi::xml_node root);
-    // After the copies so far were filled (which may have split or removed the open
-    // paragraph): the open paragraph is again the last element, if that is a paragraph.
-    void findOpenParagraph();
-    // A processing instruction before node (null: before the final section properties) that
-    // no edit of a copy moves: it marks where a copy's elements begin.
-    pugi::xml_node insertBoundary(pugi::xml_node before);
-    pugi::xml_node sectionProperties() const { return sectPr_; }
     pugi::xml_node pristine() const { return pristine_; }
     void finish();
-
-    // The copies as text, when each copy can be made and filled apart from the others: numbered
-    // by the placeholder, without drawings to number and joining no paragraph. Null otherwise.
-    std::shared_ptr<const CopyTexts> apartTexts(const QStringList &prefixes) const;
-    // What joining the first copy does to the paragraph left open by the block: for copies
-    // made apart, which join nothing.
-    void dropBlankOpen();
 
 private:
     pugi::xml_node body_;
@@ -250,23 +227,6 @@ pugi::xml_node BlockExpander::join(const std::vector<pugi::xml_node> &piece)
     return joined;
 }
 
-void BlockExpander::findOpenParagraph()
-{
-    if (!lastIsOpen_)
-        return;
-    const pugi::xml_node last = lastBodyElement(body_, FrozenSections::isStandIn);
-    open_ = is(last, "w:p") ? last : pugi::xml_node();
-}
-
-pugi::xml_node BlockExpander::insertBoundary(pugi::xml_node before)
-{
-    if (!before)
-        before = sectPr_;
-    pugi::xml_node boundary = before ? body_.insert_child_before(pugi::node_pi, before) : body_.append_child(pugi::node_pi);
-    boundary.set_name("drellow-copy");
-    return boundary;
-}
-
 // Drawings need unique ids across the document: they are numbered in document order as the
 // body grows (everything before the copies first, then each copy as it is made).
 void BlockExpander::numberDrawings(pugi::xml_node root)
@@ -277,17 +237,11 @@ void BlockExpander::numberDrawings(pugi::xml_node root)
 
 void BlockExpander::finish()
 {
-    if (open_ && isBlank(open_) && !open_.child("w:pPr").child("w:sectPr")) {
-        pugi::xml_node previous = open_.previous_sibling();
-        while (previous && previous.type() != pugi::node_element && !FrozenSections::isStandIn(previous))
-            previous = previous.previous_sibling();
-        const char *name = FrozenSections::isStandIn(previous) ? FrozenSections::edgeBlock(previous, false)
-                                                                : previous.name();
-        if (previous && !(name && std::strcmp(name, "w:tbl") == 0))
-            body_.remove_child(open_);
-    }
+    // The body's last paragraph goes when blank, but not when it is all the body holds.
+    if (open_ && open_.previous_sibling() && blankParagraphMayGo(open_))
+        body_.remove_child(open_);
     // A body keeps at least one paragraph.
-    if (!body_.child("w:p") && !body_.child("w:tbl") && !body_.find_child(FrozenSections::isStandIn)) {
+    if (!body_.child("w:p") && !body_.child("w:tbl")) {
         if (sectPr_)
             body_.insert_child_before("w:p", sectPr_);
         else
@@ -295,47 +249,7 @@ void BlockExpander::finish()
     }
 }
 
-std::shared_ptr<const CopyTexts> BlockExpander::apartTexts(const QStringList &prefixes) const
-{
-    const pugi::xml_node last = pristine_.last_child();
-    if (!placeholder_ || !last || pristine_.select_node(".//wp:docPr"))
-        return nullptr;
-    // Each copy's last paragraph is left open; the next copy's first one joins it, which only
-    // removes it when it is blank.
-    const bool openLast = startInBody_ && lastIsOpen_;
-    if (openLast && !isBlank(last))
-        return nullptr;
-    QByteArray text;
-    ByteArrayXmlWriter writer(text);
-    const char *firstBlock = nullptr;
-    for (pugi::xml_node node : pristine_.children()) {
-        if (openLast && node == last)
-            continue;
-        node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
-        for (const char *name : {"w:p", "w:tbl", "w:sdt"})
-            if (!firstBlock && node.type() == pugi::node_element && is(node, name))
-                firstBlock = name;
-    }
-    QList<QByteArray> utf8;
-    for (const QString &prefix : prefixes)
-        utf8.append(prefix.toUtf8());
-    return std::make_shared<const CopyTexts>(std::move(text), std::move(utf8), firstBlock);
-}
-
-void BlockExpander::dropBlankOpen()
-{
-    if (startInBody_ && open_ && isBlank(open_))
-        body_.remove_child(open_);
-    open_ = pugi::xml_node();
-}
-
 } // namespace
-
-QByteArray CopyTexts::copy(qsizetype copy) const
-{
-    QByteArray text = pristine_;
-    return text.replace(NumberPlaceholderUtf8, prefixes_.value(copy));
-}
 
 std::int64_t blockNodeCount(pugi::xml_node body, const MarkerPlace &start, const MarkerPlace &end)
 {
@@ -350,90 +264,7 @@ std::int64_t blockNodeCount(pugi::xml_node body, const MarkerPlace &start, const
     return count;
 }
 
-namespace {
-
-// The last element before node, or null when there is none after after.
-pugi::xml_node lastElementBefore(pugi::xml_node node, pugi::xml_node after)
-{
-    for (node = node.previous_sibling(); node && node != after; node = node.previous_sibling())
-        if (node.type() == pugi::node_element || FrozenSections::isStandIn(node))
-            return node;
-    return {};
-}
-
-// Hands the caller's finished copies over one at a time. A copy is filled once the next copy
-// is in place, so that its last table sees what follows it; its elements are then finished,
-// but for the paragraph it shares with the next copy (the next copy's first paragraph joined
-// it), which goes with the next copy.
-class CopyFinisher {
-public:
-    CopyFinisher(BlockCopies &copies, bool mayFinish) : copies_(copies), mayFinish_(mayFinish) {}
-
-    // Copy number copy was added and its elements begin at boundary (a processing instruction
-    // in the body); shared: its first paragraph joined the last one before boundary.
-    void added(BlockExpander &expander, qsizetype copy, pugi::xml_node boundary, bool shared)
-    {
-        if (copy == 0) {
-            anchor_ = boundary;
-            return;
-        }
-        copies_.complete(copy - 1);
-        expander.findOpenParagraph();
-        if (mayFinish_) {
-            const pugi::xml_node stop = shared ? lastElementBefore(boundary, anchor_) : boundary;
-            finish(stop ? stop : boundary);
-        }
-        boundary.parent().remove_child(boundary);
-    }
-
-    // The copies before the last were made apart and stand before boundary, the last copy's:
-    // it is finished as their neighbour.
-    void startAt(pugi::xml_node boundary)
-    {
-        const pugi::xml_node previous = boundary.previous_sibling();
-        if (FrozenSections::isStandIn(previous)) {
-            boundary.parent().remove_child(boundary);
-            anchor_ = previous;
-        } else {
-            anchor_ = boundary;
-        }
-    }
-
-    // The last copy, after the expansion is done.
-    void last(qsizetype copy, pugi::xml_node end)
-    {
-        copies_.complete(copy);
-        if (mayFinish_)
-            finish(end);
-        if (anchor_ && !FrozenSections::isStandIn(anchor_))
-            anchor_.parent().remove_child(anchor_);
-    }
-
-private:
-    // The elements after the anchor up to stop are finished; what stands in for them is the
-    // next anchor.
-    void finish(pugi::xml_node stop)
-    {
-        const pugi::xml_node first = anchor_.next_sibling();
-        if (!first || first == stop)
-            return;
-        const pugi::xml_node standIn = copies_.finished(first, stop);
-        if (!standIn)
-            return;
-        if (!FrozenSections::isStandIn(anchor_))
-            anchor_.parent().remove_child(anchor_);
-        anchor_ = standIn;
-    }
-
-    BlockCopies &copies_;
-    bool mayFinish_;
-    pugi::xml_node anchor_;   // the copies' unfinished elements begin after it
-};
-
-} // namespace
-
-void expandBlock(pugi::xml_node body, const MarkerPlace &start, const MarkerPlace &end, const QStringList &copyPrefixes,
-                 BlockCopies *copies)
+void expandBlock(pugi::xml_node body, const MarkerPlace &start, const MarkerPlace &end, const QStringList &copyPrefixes)
 {
     BlockExpander expander(body);
     expander.cutAtEnd(end);
@@ -444,44 +275,13 @@ void expandBlock(pugi::xml_node body, const MarkerPlace &start, const MarkerPlac
         expander.keepPristine(block, copyPrefixes);
     expander.join(block);
     expander.numberDrawings(body);
-
-    // A contents field in the block is filled by a pass over the whole body, which must find
-    // it in every copy: such copies are not finished.
-    std::optional<CopyFinisher> finisher;
-    const bool mayFinish = copies && !copyPrefixes.isEmpty() && !holdsTableOfContents(expander.pristine());
-    if (copies && !copyPrefixes.isEmpty())
-        finisher.emplace(*copies, mayFinish);
-    qsizetype firstInBody = 0;
-    ApartCopies *apart = mayFinish && copyPrefixes.size() >= 3 ? copies->apart() : nullptr;
-    if (const auto texts = apart ? expander.apartTexts(copyPrefixes) : nullptr) {
-        // All copies but the last are made apart and taken in here in order; the last one is
-        // made in the body, where what follows the block is.
-        expander.dropBlankOpen();
-        const pugi::xml_node before = expander.sectionProperties();
-        firstInBody = copyPrefixes.size() - 1;
-        apart->start(texts, firstInBody);
-        for (qsizetype i = 0; i < firstInBody; ++i)
-            apart->take(i, body, before);
-    }
-    for (qsizetype i = firstInBody; i < copyPrefixes.size(); ++i) {
-        std::vector<pugi::xml_node> copy = expander.numberedCopy(copyPrefixes[i]);
+    for (const QString &prefix : copyPrefixes) {
+        const std::vector<pugi::xml_node> copy = expander.numberedCopy(prefix);
         for (pugi::xml_node element : copy)
             expander.numberDrawings(element);
-        const pugi::xml_node joined = expander.join(copy);
-        if (joined && !copy.empty())
-            copy.erase(copy.begin());   // its content moved into joined
-        if (!finisher)
-            continue;
-        copies->added(i, copy, joined);
-        const pugi::xml_node boundary = expander.insertBoundary(copy.empty() ? pugi::xml_node() : copy.front());
-        if (i > 0 && i == firstInBody)
-            finisher->startAt(boundary);
-        else
-            finisher->added(expander, i, boundary, bool(joined));
+        expander.join(copy);
     }
     expander.finish();
-    if (finisher && !copyPrefixes.isEmpty())
-        finisher->last(copyPrefixes.size() - 1, expander.sectionProperties());
 }
 
 } // namespace drellow::docx

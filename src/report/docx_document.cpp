@@ -4,18 +4,16 @@
 #include <cstring>
 #include <vector>
 #include <pugixml.hpp>
-#include "report/ahead_builder.h"
 #include "report/blank_docx.h"
 #include "report/doc_table.h"
 #include "report/docx_block.h"
-#include "report/docx_deferred_tables.h"
-#include "report/docx_frozen_sections.h"
-#include "report/docx_main_part_stream.h"
 #include "report/docx_package.h"
 #include "report/docx_paragraph_index.h"
+#include "report/docx_table_texts.h"
 #include "report/docx_table_xml.h"
 #include "report/docx_xml.h"
 #include "core/input_limits.h"
+#include "report/error_message.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,17 +29,6 @@ const char TemplateContentType[] = "application/vnd.openxmlformats-officedocumen
 const char DocumentContentType[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
 
 constexpr unsigned ParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
-
-bool is(pugi::xml_node node, const char *name)
-{
-    return std::strcmp(node.name(), name) == 0;
-}
-
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
 
 // A small part (content types, styles) as UTF-8 XML.
 QByteArray serialize(const pugi::xml_document &doc)
@@ -189,34 +176,11 @@ struct DocxDocument::Impl {
     // Paragraphs whose text holds "【", the only places a report marker can be, and the
     // tokens each holds; every edit below tells it what it changed.
     ParagraphIndex index;
-    DeferredTables tables;
-    FrozenSections sections;
+    TableTexts tables;      // the tables written without a marker in their cells
     QByteArray cellStyle;   // the paragraph style of written table cells, or empty
 
-    // Before a pass that looks into every paragraph: the finished sections and the deferred
-    // tables as elements (the sections first: they hold stand-ins of tables).
-    void materializeTables()
-    {
-        thawSections();
-        tables.materialize(body);
-    }
-    void thawSections()
-    {
-        if (!sections.empty()) {
-            sections.thaw(body);
-            index.invalidate();
-        }
-    }
-
-    // The body elements [first, stop) are finished: their paragraphs leave the index and the
-    // elements are kept as text.
-    pugi::xml_node freeze(pugi::xml_node first, pugi::xml_node stop)
-    {
-        for (pugi::xml_node node = first; node && node != stop; node = node.next_sibling())
-            if (node.type() == pugi::node_element)
-                index.forgetAll(node);
-        return sections.freeze(first, stop);
-    }
+    // Before a pass that looks into every paragraph: the written tables as elements.
+    void materializeTables() { tables.materialize(body); }
 
     // The paragraphs whose text can hold needle: those of the index for a needle with "【",
     // every paragraph otherwise.
@@ -242,13 +206,8 @@ struct DocxDocument::Impl {
                                 TablePlacement &placement);
     pugi::xml_node insertTableAfter(pugi::xml_node paragraph, TablePlacement &placement);
     int fillTokens(pugi::xml_node paragraph, const QHash<QString, QString> &values);
-    // A small document of the given body, writing tables as one with cellStyle: where a
-    // section or a copy is made apart from its document. Null when the body cannot be read.
-    static std::optional<DocxDocument> scratch(const QByteArray &body, const QByteArray &cellStyle);
-    // A stretch finished in another document goes in before `before` (null: at the end).
-    void takeIn(pugi::xml_node parent, pugi::xml_node before, MadeSection::Content &section);
     pugi::xml_node append(QStringView text);
-    class FilledCopies;
+    DocxPackage packageToSave() const;
     std::optional<MarkerPlace> findFirst(QStringView marker, pugi::xml_node after = {}, int afterPos = 0) const;
 };
 
@@ -351,7 +310,6 @@ int DocxDocument::paragraphCount() const
 
 int DocxDocument::tableCount() const
 {
-    d->thawSections();
     return int(d->body.select_nodes(".//w:tbl").size());
 }
 
@@ -429,12 +387,6 @@ int DocxDocument::replaceMarkers(const QHash<QString, QString> &values)
 
 QSet<QString> DocxDocument::markerTokens() const
 {
-    d->thawSections();   // finished sections may still hold tokens no pass fills
-    return d->index.tokens();
-}
-
-QSet<QString> DocxDocument::openMarkerTokens() const
-{
     return d->index.tokens();
 }
 
@@ -451,64 +403,14 @@ bool isBlock(pugi::xml_node node, bool sectionBreak)
         && (is(node, "w:p") || is(node, "w:tbl") || is(node, "w:sdt") || (sectionBreak && is(node, "w:sectPr")));
 }
 
-// The name of the next block after node (a finished section counts as the block it starts
-// with), or null.
+// The name of the next block after node, or null.
 const char *nextBlock(pugi::xml_node node)
 {
     for (node = node.next_sibling(); node; node = node.next_sibling()) {
-        if (const char *edge = FrozenSections::edgeBlock(node, true))
-            return edge;
         if (isBlock(node, true))
             return node.name();
     }
     return nullptr;
-}
-
-// The name of the last block from node back (node included), or null.
-const char *blockFrom(pugi::xml_node node)
-{
-    for (; node; node = node.previous_sibling()) {
-        if (const char *edge = FrozenSections::edgeBlock(node, false))
-            return edge;
-        if (isBlock(node, false))
-            return node.name();
-    }
-    return nullptr;
-}
-
-const char *previousBlock(pugi::xml_node node)
-{
-    return blockFrom(node.previous_sibling());
-}
-
-// A block's name as a constant (null for any other): other threads read it while this one
-// edits the body, and names compare as pointers.
-const char *blockNameConstant(const char *name)
-{
-    for (const char *known : {"w:p", "w:tbl", "w:sdt"})
-        if (name && std::strcmp(name, known) == 0)
-            return known;
-    return nullptr;
-}
-
-// Whether some text starts with one of the prefixes; a lookup per prefix length, not per prefix.
-bool anyStartsWithOneOf(const QSet<QString> &texts, const QStringList &prefixes)
-{
-    const QSet<QString> wanted(prefixes.cbegin(), prefixes.cend());
-    QSet<qsizetype> lengths;
-    for (const QString &prefix : prefixes)
-        lengths.insert(prefix.size());
-    for (const QString &text : texts)
-        for (const qsizetype length : lengths)
-            if (text.size() >= length && wanted.contains(text.left(length)))
-                return true;
-    return false;
-}
-
-// The block before `before`'s place among parent's children (null before: the end).
-const char *previousBlockAt(pugi::xml_node parent, pugi::xml_node before)
-{
-    return blockFrom(before ? before.previous_sibling() : parent.last_child());
 }
 
 bool isNamed(const char *name, const char *wanted)
@@ -550,12 +452,11 @@ std::vector<pugi::xml_node> inDocumentOrder(std::vector<pugi::xml_node> paragrap
 } // namespace
 
 // How replaceWithTable puts its table: as elements when its cells hold "【" (they must be
-// found by later searches), otherwise as a stand-in for its XML, written once for every
-// occurrence.
+// found by later searches), otherwise as its XML text, written once for every occurrence.
 struct DocxDocument::Impl::TablePlacement {
     const DocTable &table;
     bool asElements = holdsMarkerBracket(table);
-    int deferred = -1;
+    int text = -1;   // its number among the table texts, once written
 };
 
 pugi::xml_node DocxDocument::Impl::insertTableAfter(pugi::xml_node paragraph, TablePlacement &placement)
@@ -565,9 +466,9 @@ pugi::xml_node DocxDocument::Impl::insertTableAfter(pugi::xml_node paragraph, Ta
         index.refreshAll(tbl);
         return tbl;
     }
-    if (placement.deferred < 0)
-        placement.deferred = tables.add(packTable(placement.table, cellStyle));
-    return tables.insertStandIn(paragraph.parent(), paragraph, placement.deferred);
+    if (placement.text < 0)
+        placement.text = tables.add(tableContentXml(placement.table, cellStyle));
+    return tables.insertPlaceholder(paragraph.parent(), paragraph, placement.text);
 }
 
 // Cuts the paragraph around the marker and puts the table between the two halves; a half
@@ -584,10 +485,10 @@ pugi::xml_node DocxDocument::Impl::placeTableAt(pugi::xml_node paragraph, const 
         removeParagraph(after);
         after = pugi::xml_node();
     }
-    if (!isBlank(before) || hasSectionBreak(before) || isNamed(previousBlock(before), "w:tbl"))
-        index.refresh(before);
-    else
+    if (blankParagraphMayGo(before))
         removeParagraph(before);
+    else
+        index.refresh(before);
     return after;
 }
 
@@ -624,7 +525,7 @@ int DocxDocument::replaceWithTable(QStringView marker, const DocTable &table)
 // returns that paragraph.
 pugi::xml_node DocxDocument::Impl::append(QStringView text)
 {
-    pugi::xml_node last = lastBodyElement(body, FrozenSections::isStandIn);
+    pugi::xml_node last = lastBodyElement(body);
     if (!is(last, "w:p")) {
         const pugi::xml_node sectPr = finalSectionProperties(body);
         last = sectPr ? body.insert_child_before("w:p", sectPr) : body.append_child("w:p");
@@ -647,161 +548,6 @@ void DocxDocument::appendText(QStringView text)
     d->append(text);
 }
 
-void DocxDocument::appendFinishedSection(QStringView text, const std::function<void()> &fill)
-{
-    const pugi::xml_node first = d->append(text);
-    const pugi::xml_node before = first.previous_sibling();
-    if (fill)
-        fill();
-    // From the paragraph appended to (still there: fill edits only the section's markers) to the
-    // open last paragraph, which the next append joins.
-    const pugi::xml_node start = before ? before.next_sibling() : d->body.first_child();
-    pugi::xml_node open = lastBodyElement(d->body, FrozenSections::isStandIn);
-    if (!is(open, "w:p"))
-        open = finalSectionProperties(d->body);
-    if (start && start != open)
-        d->freeze(start, open);
-}
-
-// ---- Sections made apart ------------------------------------------------------------------
-
-std::optional<DocxDocument> DocxDocument::Impl::scratch(const QByteArray &body, const QByteArray &cellStyle)
-{
-    auto impl = std::make_unique<Impl>();
-    const QByteArray xml = "<w:document><w:body>" + body + "</w:body></w:document>";
-    if (!impl->doc.load_buffer(xml.constData(), size_t(xml.size()), ParseOptions | pugi::parse_pi))
-        return std::nullopt;
-    impl->body = impl->doc.document_element().child("w:body");
-    impl->index = ParagraphIndex(impl->body);
-    impl->cellStyle = cellStyle;
-    return DocxDocument(std::move(impl));
-}
-
-namespace {
-
-QByteArray printed(pugi::xml_node node)
-{
-    QByteArray out;
-    ByteArrayXmlWriter writer(out);
-    node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    return out;
-}
-
-// The open last paragraph of a body and what follows it (the final section properties), as
-// text; empty when the body does not end with a paragraph.
-QByteArray bodyEnd(pugi::xml_node body, pugi::xml_node *open = nullptr)
-{
-    const pugi::xml_node last = lastBodyElement(body, FrozenSections::isStandIn);
-    if (!is(last, "w:p"))
-        return {};
-    if (open)
-        *open = last;
-    QByteArray end;
-    for (pugi::xml_node node = last; node; node = node.next_sibling())
-        end += printed(node);
-    return end;
-}
-
-} // namespace
-
-struct DocxDocument::SectionMaker::Skeleton {
-    QByteArray end;                    // bodyEnd of the document when the maker was made
-    const char *previous = nullptr;    // the block before that end
-    QByteArray cellStyle;
-};
-
-struct DocxDocument::MadeSection::Content {
-    QByteArray endBefore;   // the document's end it was made for
-    const char *previousBefore = nullptr;   // and the block before that end
-    QByteArray text;        // the finished stretch
-    const char *first = nullptr;
-    const char *last = nullptr;
-    std::vector<PackedTable> tables;   // numbered from 0 in text
-};
-
-DocxDocument::MadeSection::MadeSection() = default;
-DocxDocument::MadeSection::MadeSection(MadeSection &&) noexcept = default;
-DocxDocument::MadeSection &DocxDocument::MadeSection::operator=(MadeSection &&) noexcept = default;
-DocxDocument::MadeSection::~MadeSection() = default;
-
-DocxDocument::SectionMaker DocxDocument::sectionMaker() const
-{
-    auto skeleton = std::make_shared<SectionMaker::Skeleton>();
-    pugi::xml_node open;
-    skeleton->end = bodyEnd(d->body, &open);
-    skeleton->previous = open ? blockNameConstant(previousBlock(open)) : nullptr;
-    skeleton->cellStyle = d->cellStyle;
-    SectionMaker maker;
-    maker.skeleton_ = std::move(skeleton);
-    return maker;
-}
-
-DocxDocument::MadeSection DocxDocument::SectionMaker::make(QStringView text,
-                                                          const std::function<void(DocxDocument &scratch)> &fill) const
-{
-    MadeSection made;
-    if (!skeleton_ || skeleton_->end.isEmpty())
-        return made;
-    // The block before the end stands before it, as in the document: what is placed at the
-    // section's start may look at it.
-    QByteArray body;
-    if (skeleton_->previous)
-        body += '<' + QByteArray(skeleton_->previous) + "/>";
-    std::optional<DocxDocument> small = Impl::scratch(body + skeleton_->end, skeleton_->cellStyle);
-    if (!small)
-        return made;
-    DocxDocument &scratch = *small;
-    scratch.appendFinishedSection(text, [&] { fill(scratch); });
-
-    // The body is now the block before, the section's stand-in and the end, which must be the
-    // end it began with.
-    pugi::xml_node open;
-    if (bodyEnd(scratch.d->body, &open) != skeleton_->end)
-        return made;
-    const pugi::xml_node standIn = open.previous_sibling();
-    const auto [begin, end] = scratch.d->sections.texts(standIn);
-    if (end != begin + 1 || standIn.previous_sibling() != (skeleton_->previous ? scratch.d->body.first_child() : pugi::xml_node()))
-        return made;
-    auto content = std::make_unique<MadeSection::Content>();
-    content->endBefore = skeleton_->end;
-    content->previousBefore = skeleton_->previous;
-    content->text = scratch.d->sections.text(begin);
-    content->first = FrozenSections::edgeBlock(standIn, true);
-    content->last = FrozenSections::edgeBlock(standIn, false);
-    content->tables = scratch.d->tables.takeAll();
-    made.content_ = std::move(content);
-    return made;
-}
-
-bool DocxDocument::appendMadeSection(MadeSection section)
-{
-    if (!section.content_)
-        return false;
-    MadeSection::Content &content = *section.content_;
-    pugi::xml_node open;
-    if (bodyEnd(d->body, &open) != content.endBefore || blockNameConstant(previousBlock(open)) != content.previousBefore)
-        return false;
-    d->takeIn(open.parent(), open, content);
-    return true;
-}
-
-void DocxDocument::Impl::takeIn(pugi::xml_node parent, pugi::xml_node before, MadeSection::Content &section)
-{
-    // What stays until the document is saved is copied here, not kept where the other thread
-    // made it: there it would hold on to pages among that thread's short-lived memory, which
-    // this thread cannot use, and a report of thousands of zones grew by a third.
-    const int offset = tables.count();
-    for (PackedTable &table : section.tables) {
-        table.bytes = QByteArray(table.bytes.constData(), table.bytes.size());
-        tables.add(std::move(table));
-    }
-    // With room for what the contents add to a heading, its bookmark, in place.
-    QByteArray text;
-    text.reserve(section.text.size() + 256);
-    text.append(DeferredTables::renumbered(section.text, offset));
-    sections.insert(parent, before, std::move(text), section.first, section.last);
-}
-
 // The first occurrence of marker on editable text after position afterPos of paragraph
 // after (from the start of the document when after is null).
 std::optional<MarkerPlace> DocxDocument::Impl::findFirst(QStringView marker, pugi::xml_node after, int afterPos) const
@@ -819,146 +565,8 @@ std::optional<MarkerPlace> DocxDocument::Impl::findFirst(QStringView marker, pug
     return std::nullopt;
 }
 
-// Each copy of a repeat block is filled as soon as its neighbours are in place and kept
-// finished once no later copy joins it.
-class DocxDocument::Impl::FilledCopies final : public BlockCopies, private ApartCopies {
-public:
-    FilledCopies(Impl &d, const std::function<void(qsizetype)> &fill, const ApartFill *apart)
-        : d_(d), fill_(fill), apartFill_(apart)
-    {
-    }
-
-    void added(qsizetype, const std::vector<pugi::xml_node> &elements, pugi::xml_node joined) override
-    {
-        // The first question after the cut rebuilds the index from the body; after that it is
-        // told what each copy changed.
-        d_.index.refresh(joined);
-        for (pugi::xml_node element : elements)
-            d_.index.refreshAll(element);
-    }
-
-    void complete(qsizetype copy) override { fill_(copy); }
-
-    pugi::xml_node finished(pugi::xml_node first, pugi::xml_node stop) override { return d_.freeze(first, stop); }
-
-    ApartCopies *apart() override { return apartFill_ ? this : nullptr; }
-
-private:
-    // A copy made apart: its finished text, the block before it that it was made after, and
-    // what the document's thread does when it is taken in.
-    struct MadeCopy {
-        MadeSection::Content section;
-        const char *previous = nullptr;
-        std::function<void()> taken;
-        bool made = false;
-    };
-
-    void start(std::shared_ptr<const CopyTexts> texts, qsizetype count) override
-    {
-        texts_ = std::move(texts);
-        count_ = count;
-        // After the next copy comes what the document ends with, as it would in the body.
-        sectionEnd_ = bool(finalSectionProperties(d_.body));
-    }
-
-    void take(qsizetype copy, pugi::xml_node parent, pugi::xml_node before) override
-    {
-        const bool fill = apartFill_->wanted(copy);
-        const char *previous = blockNameConstant(previousBlockAt(parent, before));
-        std::optional<MadeCopy> made = made_ ? made_->take(copy) : std::nullopt;
-        if (!made || !made->made || !fill || !sameName(made->previous, previous))
-            made = make(*texts_, d_.cellStyle, copy, previous, sectionEnd_, fill);
-        if (made->made)
-            d_.takeIn(parent, before, made->section);
-        if (fill && made->taken)
-            made->taken();
-        if (copy + 1 == count_) {
-            made_.reset();   // its threads read the records: gone before the document goes on
-        } else if (!made_ && fill) {
-            // The first copy, made here, shows what a filled copy ends with: every later one
-            // is made on other threads as if after such a copy (and made again here should
-            // one turn out otherwise).
-            startMaking(copy + 1, made->section.last ? made->section.last : previous);
-        }
-    }
-
-    void startMaking(qsizetype first, const char *previous)
-    {
-        const CopyTexts &source = *texts_;
-        const QByteArray cellStyle = d_.cellStyle;
-        const bool sectionEnd = sectionEnd_;
-        made_.emplace(first, count_, CopiesMadeAhead, processorThreads(),
-                      [this, &source, cellStyle, previous, sectionEnd](qsizetype copy) {
-                          return make(source, cellStyle, copy, previous, sectionEnd, true);
-                      });
-    }
-
-    // Copy number copy, in a small document holding a block named previous, the copy and
-    // the next copy's first block; filled if fill.
-    MadeCopy make(const CopyTexts &source, const QByteArray &cellStyle, qsizetype copy, const char *previous,
-                  bool sectionEnd, bool fill) const
-    {
-        MadeCopy made;
-        made.previous = previous;
-        QByteArray body;
-        if (previous)
-            body += '<' + QByteArray(previous) + "/>";
-        body += "<?drellow-copy?>" + source.copy(copy) + "<?drellow-copy?>";
-        if (source.firstBlock())   // the next copy, as far as filling this one looks at it
-            body += '<' + QByteArray(source.firstBlock()) + "/>";
-        if (sectionEnd)
-            body += "<w:sectPr/>";
-        std::optional<DocxDocument> small = Impl::scratch(body, cellStyle);
-        if (!small)
-            return made;
-        DocxDocument &scratch = *small;
-        if (fill)
-            made.taken = apartFill_->fill(copy, scratch);
-        Impl &s = *scratch.d;
-        const auto isBoundary = [](pugi::xml_node n) {
-            return n.type() == pugi::node_pi && std::strcmp(n.name(), "drellow-copy") == 0;
-        };
-        const pugi::xml_node begin = s.body.find_child(isBoundary);
-        pugi::xml_node end = begin.next_sibling();
-        while (end && !isBoundary(end))
-            end = end.next_sibling();
-        if (!begin || !end)
-            return made;
-        made.made = true;
-        if (begin.next_sibling() == end)
-            return made;   // an empty copy
-        const pugi::xml_node standIn = s.freeze(begin.next_sibling(), end);
-        const auto [first, last] = s.sections.texts(standIn);
-        if (last != first + 1) {
-            made.made = false;
-            return made;
-        }
-        made.section.text = s.sections.text(first);
-        made.section.first = FrozenSections::edgeBlock(standIn, true);
-        made.section.last = FrozenSections::edgeBlock(standIn, false);
-        made.section.tables = s.tables.takeAll();
-        return made;
-    }
-
-    static bool sameName(const char *a, const char *b) { return a == b || (a && b && std::strcmp(a, b) == 0); }
-
-
-    // Enough to keep every thread busy, a few megabytes.
-    static constexpr qsizetype CopiesMadeAhead = 64;
-
-    Impl &d_;
-    const std::function<void(qsizetype)> &fill_;
-    const ApartFill *apartFill_;
-    std::shared_ptr<const CopyTexts> texts_;
-    qsizetype count_ = 0;
-    bool sectionEnd_ = false;
-    std::optional<AheadBuilder<MadeCopy>> made_;
-};
-
 DocxDocument::BlockOutcome DocxDocument::expandBlock(QStringView startMarker, QStringView endMarker,
-                                                     const QStringList &copyPrefixes,
-                                                     const std::function<void(qsizetype copy)> &fillCopy,
-                                                     const ApartFill *apart)
+                                                     const QStringList &copyPrefixes)
 {
     if (startMarker.isEmpty() || endMarker.isEmpty())
         return BlockOutcome::NoStart;
@@ -973,26 +581,17 @@ DocxDocument::BlockOutcome DocxDocument::expandBlock(QStringView startMarker, QS
     // A small block copied for thousands of zones can grow past any document read in.
     if (docx::blockNodeCount(d->body, *start, *end) * (copyPrefixes.size() + 1) > limits::MaxXmlTags)
         return BlockOutcome::TooLarge;
-    // A copy made apart sees only itself: no marker a copy's prefix makes may stand elsewhere
-    // (its filling would reach it there), and no finished section may hide one.
-    if (apart && (!d->sections.empty() || anyStartsWithOneOf(d->index.tokens(), copyPrefixes)))
-        apart = nullptr;
     d->index.invalidate();
-    if (!fillCopy) {
-        docx::expandBlock(d->body, *start, *end, copyPrefixes);
-        return BlockOutcome::Expanded;
-    }
-    Impl::FilledCopies copies(*d, fillCopy, apart);
-    docx::expandBlock(d->body, *start, *end, copyPrefixes, &copies);
+    docx::expandBlock(d->body, *start, *end, copyPrefixes);
     return BlockOutcome::Expanded;
 }
 
-void DocxDocument::editXml(const std::function<void(pugi::xml_node body, DocxPackage &package, FrozenSections &sections)> &edit,
+void DocxDocument::editXml(const std::function<void(pugi::xml_node body, DocxPackage &package)> &edit,
                            WrittenTables tables)
 {
     if (tables == WrittenTables::AsElements)
         d->materializeTables();
-    edit(d->body, d->package, d->sections);
+    edit(d->body, d->package);
     d->index.invalidate();
 }
 
@@ -1002,18 +601,29 @@ QByteArray DocxDocument::part(const QString &name) const
     return it == d->package.parts.end() ? QByteArray() : it->second;
 }
 
+// The package with the main part as it is now: the tree serialised, the written tables in place.
+DocxPackage DocxDocument::Impl::packageToSave() const
+{
+    QByteArray xml;
+    {
+        ByteArrayXmlWriter writer(xml);
+        doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    }
+    QByteArray main = tables.withTables(xml);
+    restoreLiteralMarkers(main);   // values from the project read as they are
+    DocxPackage out = package;
+    out.parts[mainPart] = std::move(main);
+    return out;
+}
+
 std::optional<QByteArray> DocxDocument::toBytes(QString *error) const
 {
-    // The main text is written as it is compressed: for a report of thousands of zones it
-    // is hundreds of megabytes, most of it tables kept packed until now.
-    MainPartStream main(d->doc, d->tables, d->sections);
-    return d->package.toBytes(error, {{d->mainPart, &main}});
+    return d->packageToSave().toBytes(error);
 }
 
 bool DocxDocument::save(const QString &path, QString *error) const
 {
-    MainPartStream main(d->doc, d->tables, d->sections);
-    return d->package.write(path, error, {{d->mainPart, &main}});
+    return d->packageToSave().write(path, error);
 }
 
 } // namespace drellow

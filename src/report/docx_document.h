@@ -22,9 +22,6 @@ namespace drellow {
 
 class DocTable;
 class DocxPackage;
-namespace docx {
-class FrozenSections;
-}
 
 class DocxDocument {
 public:
@@ -62,8 +59,6 @@ public:
 
     // Every distinct token "【*...*】" the document's text holds now.
     QSet<QString> markerTokens() const;
-    // The same for the text marker passes see: all but the finished sections.
-    QSet<QString> openMarkerTokens() const;
 
     // text as it is to be inserted when it comes from outside the template (a zone name, a
     // value): it reads and saves as itself, but no later search finds a marker in it.
@@ -77,51 +72,6 @@ public:
     // Appends text at the end of the main text ("\r\n", "\r", "\n" start new paragraphs).
     void appendText(QStringView text);
 
-    // Finished sections. A report of thousands of zones writes a section per zone that is
-    // filled once and then never searched or edited again; kept as its XML text in place of
-    // its elements until the document is saved, it costs a fraction of the memory and the
-    // document never holds all sections as elements at once. Any call that looks at every
-    // element reads them back in first; marker searches do not look into them.
-    //
-    // Appends text as appendText does and lets fill complete it (fill edits only what the text
-    // brought); then the section is finished, but for its open last paragraph, which the
-    // next append joins.
-    void appendFinishedSection(QStringView text, const std::function<void()> &fill);
-
-    // A finished section made apart from the document, on any thread (SectionMaker), to be
-    // taken in by appendMadeSection.
-    class MadeSection {
-    public:
-        MadeSection();
-        MadeSection(MadeSection &&) noexcept;
-        MadeSection &operator=(MadeSection &&) noexcept;
-        ~MadeSection();
-
-    private:
-        friend class DocxDocument;
-        struct Content;
-        std::unique_ptr<Content> content_;
-    };
-    // Makes sections as appendFinishedSection would append them to this document as it ends
-    // now (its open last paragraph and what follows it), in a small document of their own: a
-    // copy of what it needs, usable on any thread while the document is edited.
-    class SectionMaker {
-    public:
-        // fill gets the small document to fill, as appendFinishedSection's fill this one.
-        MadeSection make(QStringView text, const std::function<void(DocxDocument &scratch)> &fill) const;
-
-    private:
-        friend class DocxDocument;
-        struct Skeleton;
-        std::shared_ptr<const Skeleton> skeleton_;
-    };
-    SectionMaker sectionMaker() const;
-    // Takes in a section made apart, as appendFinishedSection would have appended and finished
-    // it, when the document still ends as it did for the maker and the section left that end
-    // as it found it (so that the next section may be made the same way). Otherwise changes
-    // nothing and returns false: the caller appends that section itself.
-    bool appendMadeSection(MadeSection section);
-
     enum class BlockOutcome { Expanded, NoStart, NoEnd, TooLarge };
     // The block between the first startMarker and the first endMarker after it is written
     // once as it stands and then once per entry of copyPrefixes with every "【*" replaced by
@@ -129,39 +79,19 @@ public:
     // pieces left open at the markers join as their texts would. Paragraphs, runs and tables
     // inside the block keep their formatting. Without an end marker nothing changes, and
     // nothing changes either when the copies together would hold more than
-    // limits::MaxXmlTags nodes (TooLarge). With fillCopy, each copy is made, filled by
-    // fillCopy(i) for copyPrefixes[i] (which fills only the markers that copy's prefix makes),
-    // and finished as soon as no later copy joins it (unless the block holds a table of
-    // contents field, which a later whole-document pass fills).
-    //
-    // With apart as well, copies whose filling depends on nothing around them (they join no
-    // paragraph, number no drawings, hold no contents field) may instead be made and filled on
-    // other threads, each in a small document of its own, and taken in here in order:
-    // apart->fill(i, scratch) fills copy i in scratch (on another thread) and returns what the
-    // document's thread does when that copy is taken in; apart->wanted(i), asked on the
-    // document's thread just before, says whether copy i is to be filled at all (a copy not
-    // wanted, or made for a neighbour that turned out otherwise, is made again here).
-    struct ApartFill {
-        std::function<std::function<void()>(qsizetype copy, DocxDocument &scratch)> fill;
-        std::function<bool(qsizetype copy)> wanted;
-    };
-    BlockOutcome expandBlock(QStringView startMarker, QStringView endMarker, const QStringList &copyPrefixes,
-                             const std::function<void(qsizetype copy)> &fillCopy = {}, const ApartFill *apart = nullptr);
+    // limits::MaxXmlTags nodes (TooLarge).
+    BlockOutcome expandBlock(QStringView startMarker, QStringView endMarker, const QStringList &copyPrefixes);
 
     // Whether a whole-document pass sees the tables replaceWithTable wrote from texts without
-    // "【" and the finished sections as elements. Their cells hold plain paragraphs of the default paragraph style (no
-    // styles, fields, bookmarks or objects of their own); until a pass needs them as
-    // elements they stay packed (their texts and layout, no markup) and are rendered as XML
-    // only while the document is saved, which spares building most of a report's elements
-    // and holding its XML. Every other call sees them as elements whenever it looks. Left as
-    // written, the finished sections are stand-ins in the body that the pass reads and edits
-    // one at a time through sections.
+    // "【" as elements. Their cells hold plain paragraphs of the cell style (no fields,
+    // bookmarks or objects of their own); until a pass needs them as elements they are kept as
+    // their XML text, which saving writes in place. Every other call sees them as elements
+    // whenever it looks.
     enum class WrittenTables { AsElements, LeftAsWritten };
 
     // For whole-document passes kept in their own files (the table of contents): edit gets the
-    // main text's w:body, the package's other parts and the finished sections (none when
-    // everything is asked for as elements); the marker index is rebuilt after.
-    void editXml(const std::function<void(pugi::xml_node body, DocxPackage &package, docx::FrozenSections &sections)> &edit,
+    // main text's w:body and the package's other parts; the marker index is rebuilt after.
+    void editXml(const std::function<void(pugi::xml_node body, DocxPackage &package)> &edit,
                  WrittenTables tables = WrittenTables::AsElements);
 
     // A part of the package as it is now ("word/styles.xml"), or empty.

@@ -12,7 +12,7 @@
 #include <zip.h>
 #include "core/input_limits.h"
 #include "core/textfile.h"
-#include "report/docx_parallel_deflate.h"
+#include "report/error_message.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,12 +32,6 @@ constexpr zip_int64_t MaxParts = limits::MaxDocxParts;
 bool isXmlPart(const QString &name)
 {
     return name.endsWith(u".xml"_s, Qt::CaseInsensitive) || name.endsWith(u".rels"_s, Qt::CaseInsensitive);
-}
-
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
 }
 
 QString zipErrorText(zip_error_t *err)
@@ -151,183 +145,24 @@ std::optional<DocxPackage> DocxPackage::fromBytes(const QByteArray &zipBytes, QS
     return package;
 }
 
-qint64 readAnnounced(PartStream &stream, char *data, quint64 maxSize, quint64 announced, quint64 *delivered,
-                     QString *why)
-{
-    const qint64 got = stream.read(data, maxSize);
-    if (got < 0) {
-        *why = u"内容无法生成"_s;
-        return -1;
-    }
-    *delivered += quint64(got);
-    if (*delivered > announced || (got == 0 && *delivered != announced)) {
-        *why = u"内容长度与预计不符"_s;
-        return -1;
-    }
-    return got;
-}
-
 namespace {
 
-// A streamed part as libzip reads it: the stream's bytes, held to the size it announced, and
-// any failure as a libzip error (no exception may cross the library's C code).
-struct StreamSource {
-    PartStream *stream = nullptr;
-    quint64 announced = 0;
-    quint64 delivered = 0;
-    zip_error_t error;
-    QString failure;   // why the part could not be written, for the message
-    // Set for a part deflated here, on several threads, when libzip first asks about it; libzip
-    // then stores the deflated bytes as they are.
-    int parallelLevel = 0;
-    std::optional<docx::DeflatedPart> deflated;
-    size_t piece = 0;
-    quint64 offsetInPiece = 0;
-
-    zip_int64_t fail(int code, const QString &why)
-    {
-        zip_error_set(&error, code, 0);
-        if (failure.isEmpty())
-            failure = why;
-        return -1;
-    }
-
-    zip_int64_t stat(void *data)
-    {
-        if (parallelLevel > 0 && !deflated) {
-            QString why;
-            deflated = docx::deflateInParallel(*stream, parallelLevel, &why);
-            if (!deflated)
-                return fail(ZIP_ER_READ, why);
-        }
-        announced = deflated ? deflated->size : stream->size();
-        auto *st = static_cast<zip_stat_t *>(data);
-        zip_stat_init(st);
-        st->size = announced;
-        st->mtime = FixedEntryTime;
-        st->comp_method = ZIP_CM_STORE;
-        st->encryption_method = ZIP_EM_NONE;
-        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
-        if (deflated) {
-            st->comp_method = ZIP_CM_DEFLATE;
-            st->comp_size = deflated->deflatedSize;
-            st->crc = deflated->crc;
-            st->valid |= ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
-        }
-        return zip_int64_t(sizeof(zip_stat_t));
-    }
-
-    zip_int64_t read(void *data, zip_uint64_t length)
-    {
-        if (deflated)
-            return readDeflated(static_cast<char *>(data), length);
-        QString why;
-        const qint64 got = readAnnounced(*stream, static_cast<char *>(data), length, announced, &delivered, &why);
-        return got < 0 ? fail(ZIP_ER_READ, why) : got;
-    }
-
-    // The deflated pieces from where the last read stopped.
-    zip_int64_t readDeflated(char *data, zip_uint64_t length)
-    {
-        zip_uint64_t copied = 0;
-        while (copied < length && piece < deflated->pieces.size()) {
-            const QByteArray &bytes = deflated->pieces[piece];
-            const quint64 count = std::min<quint64>(length - copied, quint64(bytes.size()) - offsetInPiece);
-            std::memcpy(data + copied, bytes.constData() + offsetInPiece, count);
-            copied += count;
-            offsetInPiece += count;
-            if (offsetInPiece == quint64(bytes.size())) {
-                ++piece;
-                offsetInPiece = 0;
-            }
-        }
-        return zip_int64_t(copied);
-    }
-
-    zip_int64_t handle(void *data, zip_uint64_t length, zip_source_cmd_t command)
-    {
-        switch (command) {
-        case ZIP_SOURCE_OPEN:
-            if (!deflated)
-                stream->rewind();
-            delivered = 0;
-            piece = 0;
-            offsetInPiece = 0;
-            return 0;
-        case ZIP_SOURCE_READ:
-            return read(data, length);
-        case ZIP_SOURCE_CLOSE:
-        case ZIP_SOURCE_FREE:
-            return 0;
-        case ZIP_SOURCE_STAT:
-            return stat(data);
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&error, data, length);
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-        default:
-            return fail(ZIP_ER_OPNOTSUPP, QString());
-        }
-    }
-};
-
-zip_int64_t streamCallback(void *userdata, void *data, zip_uint64_t length, zip_source_cmd_t command)
-{
-    auto *source = static_cast<StreamSource *>(userdata);
-    try {
-        return source->handle(data, length, command);
-    } catch (const std::bad_alloc &) {
-        return source->fail(ZIP_ER_MEMORY, u"内存不足"_s);
-    } catch (const std::exception &e) {
-        return source->fail(ZIP_ER_INTERNAL, QString::fromUtf8(e.what()));
-    }
-}
-
-// One entry of the archive: the bytes of a part, or the stream that produces them.
-struct Entry {
-    const QByteArray *bytes = nullptr;
-    StreamSource *stream = nullptr;
-};
-
 // [Content_Types].xml first: not required by the format, but some readers sniff for it.
-std::vector<std::pair<QString, Entry>> entriesInOrder(const std::map<QString, QByteArray> &parts,
-                                                      std::vector<StreamSource> &sources, const StreamedParts &streamed)
+std::vector<std::pair<QString, const QByteArray *>> entriesInOrder(const std::map<QString, QByteArray> &parts)
 {
-    std::map<QString, Entry> byName;
+    std::vector<std::pair<QString, const QByteArray *>> order;
     for (const auto &[name, bytes] : parts)
-        byName[name].bytes = &bytes;
-    sources.resize(streamed.size());
-    size_t next = 0;
-    for (const auto &[name, stream] : streamed) {
-        StreamSource &source = sources[next++];
-        source.stream = stream;
-        zip_error_init(&source.error);
-        byName[name] = Entry{nullptr, &source};
-    }
-    std::vector<std::pair<QString, Entry>> order;
-    for (auto &entry : byName)
-        if (entry.first == u"[Content_Types].xml")
-            order.insert(order.begin(), entry);
+        if (name == u"[Content_Types].xml")
+            order.insert(order.begin(), {name, &bytes});
         else
-            order.push_back(entry);
+            order.push_back({name, &bytes});
     return order;
 }
 
 // Adds one deflated entry; false with the message on failure.
-bool addEntry(zip_t *archive, const QString &name, const Entry &entry, QString *error)
+bool addEntry(zip_t *archive, const QString &name, const QByteArray &bytes, QString *error)
 {
-    // A report of thousands of zones has a main text of hundreds of megabytes: past what any
-    // template may be, it is deflated by igzip at its level 1 on every processor (libzip's
-    // zlib took most of a second for it). Ordinary documents keep zlib's level 6, by libzip.
-    const quint64 size = entry.stream ? entry.stream->stream->size() : quint64(entry.bytes->size());
-    const bool huge = size > quint64(limits::MaxDocxPartBytes);
-    const int level = huge ? 1 : 6;
-    if (entry.stream && huge)
-        entry.stream->parallelLevel = level;
-    zip_source_t *data = entry.stream ? zip_source_function(archive, streamCallback, entry.stream)
-                                      : zip_source_buffer(archive, entry.bytes->constData(),
-                                                          zip_uint64_t(entry.bytes->size()), 0);
+    zip_source_t *data = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
     const QByteArray utf8Name = name.toUtf8();
     const zip_int64_t index = data ? zip_file_add(archive, utf8Name.constData(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
     if (index < 0) {
@@ -336,7 +171,7 @@ bool addEntry(zip_t *archive, const QString &name, const Entry &entry, QString *
         setError(error, QString::fromUtf8(zip_strerror(archive)));
         return false;
     }
-    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(level));
+    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
     // A fixed entry time makes the same project give the same bytes, whenever it is written.
     zip_file_set_mtime(archive, zip_uint64_t(index), FixedEntryTime, 0);
     return true;
@@ -357,29 +192,23 @@ bool readArchive(zip_source_t *buffer, const std::function<bool(const char *, qi
     return ok && got == 0;
 }
 
-// Writes the entries into the archive and closes it; the message names a failed stream's
-// reason rather than libzip's, which would only say that a read failed.
-bool writeEntries(zip_t *archive, const std::vector<std::pair<QString, Entry>> &order,
-                  const std::vector<StreamSource> &sources, QString *error)
+// Writes the entries into the archive and closes it.
+bool writeEntries(zip_t *archive, const std::map<QString, QByteArray> &parts, QString *error)
 {
-    for (const auto &[name, entry] : order)
-        if (!addEntry(archive, name, entry, error)) {
+    for (const auto &[name, bytes] : entriesInOrder(parts))
+        if (!addEntry(archive, name, *bytes, error)) {
             zip_discard(archive);
             return false;
         }
     if (zip_close(archive) == 0)
         return true;
-    QString why = QString::fromUtf8(zip_strerror(archive));
-    for (const StreamSource &source : sources)
-        if (!source.failure.isEmpty())
-            why = u"无法生成文档内容：%1"_s.arg(source.failure);
-    setError(error, why);
+    setError(error, QString::fromUtf8(zip_strerror(archive)));
     zip_discard(archive);
     return false;
 }
 
 // The archive written into a memory buffer (the caller's to free), or null and the message.
-zip_source_t *buildArchive(const std::map<QString, QByteArray> &parts, const StreamedParts &streamed, QString *error)
+zip_source_t *buildArchive(const std::map<QString, QByteArray> &parts, QString *error)
 {
     zip_error_t err;
     zip_error_init(&err);
@@ -399,12 +228,7 @@ zip_source_t *buildArchive(const std::map<QString, QByteArray> &parts, const Str
     }
     zip_error_fini(&err);
 
-    std::vector<StreamSource> sources;
-    const auto order = entriesInOrder(parts, sources, streamed);
-    const bool written = writeEntries(archive, order, sources, error);
-    for (StreamSource &source : sources)
-        zip_error_fini(&source.error);
-    if (!written) {
+    if (!writeEntries(archive, parts, error)) {
         zip_source_free(buffer);
         return nullptr;
     }
@@ -413,9 +237,9 @@ zip_source_t *buildArchive(const std::map<QString, QByteArray> &parts, const Str
 
 } // namespace
 
-std::optional<QByteArray> DocxPackage::toBytes(QString *error, const StreamedParts &streamed) const
+std::optional<QByteArray> DocxPackage::toBytes(QString *error) const
 {
-    zip_source_t *buffer = buildArchive(parts, streamed, error);
+    zip_source_t *buffer = buildArchive(parts, error);
     if (!buffer)
         return std::nullopt;
     QByteArray bytes;
@@ -431,9 +255,9 @@ std::optional<QByteArray> DocxPackage::toBytes(QString *error, const StreamedPar
     return bytes;
 }
 
-bool DocxPackage::write(const QString &path, QString *error, const StreamedParts &streamed) const
+bool DocxPackage::write(const QString &path, QString *error) const
 {
-    zip_source_t *buffer = buildArchive(parts, streamed, error);
+    zip_source_t *buffer = buildArchive(parts, error);
     if (!buffer)
         return false;
     QSaveFile file(path);

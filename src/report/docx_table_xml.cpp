@@ -5,7 +5,6 @@
 #include <set>
 #include <vector>
 #include "report/doc_table.h"
-#include "report/docx_packed_table.h"
 #include "report/docx_xml.h"
 
 namespace drellow::docx {
@@ -90,23 +89,6 @@ TableLayout layOut(const DocTable &table)
     return layout;
 }
 
-// The flags of a placed cell in the packed form.
-unsigned cellFlags(const DocTable &table, const PlacedCell &pc)
-{
-    unsigned flags = 0;
-    if (pc.vmerge == VMerge::Restart)
-        flags |= VMergeRestart;
-    else if (pc.vmerge == VMerge::Continue)
-        flags |= VMergeContinue;
-    if (table.cell(pc.row, pc.column).shaded)
-        flags |= CellShaded;
-    if (table.isCentredUpDown(pc.row, pc.column))
-        flags |= CellCentredUpDown;
-    if (table.isCentredAcross(pc.row, pc.column))
-        flags |= CellCentredAcross;
-    return flags;
-}
-
 // Text as the serialiser escapes it: the three markup characters (xmlText has dropped
 // the control characters it would write as references).
 QByteArray escapedText(QStringView line)
@@ -129,38 +111,142 @@ QByteArray escapedText(QStringView line)
     return out;
 }
 
-// A cell's lines; a cell continuing a vertical merge shows none of the anchor's text.
-void packCell(PackedTableWriter &writer, const DocTable &table, const PlacedCell &pc)
-{
-    const unsigned flags = cellFlags(table, pc);
-    const QStringView text = pc.vmerge == VMerge::Continue ? QStringView() : QStringView(table.cell(pc.row, pc.column).text);
-    writer.beginCell(pc.x1 - pc.x0, pc.gridSpan, flags, forEachLine(text, [](QStringView) {}));
-    forEachLine(text, [&](QStringView line) {
-        writer.addLine(!line.isEmpty(), line.isEmpty() ? QByteArray() : escapedText(line));
-    });
-}
+// Writes a table's markup as the document's serialisation writes the same elements: every
+// table cell is the same markup around its width, span, merge, shading, alignment and text,
+// so this is the one place it is spelled out.
+class TableXmlWriter {
+public:
+    TableXmlWriter(const DocTable &table, const QByteArray &cellStyle, QByteArray &out)
+        : table_(table), cellStyle_(cellStyle), out_(out)
+    {
+    }
+
+    void write()
+    {
+        const TableLayout layout = layOut(table_);
+        const long long width = layout.grid.back();
+        out_ += "<w:tblPr>";
+        putWidth("w:tblW", width);
+        out_ += "<w:jc w:val=\"center\"/><w:tblBorders>";
+        for (const char *side : {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"}) {
+            out_ += '<';
+            out_ += side;
+            out_ += " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>";
+        }
+        out_ += "</w:tblBorders><w:tblLayout w:type=\"fixed\"/><w:tblCellMar>";
+        putWidth("w:left", 108);
+        putWidth("w:right", 108);
+        out_ += "</w:tblCellMar><w:tblLook w:val=\"0000\"/></w:tblPr>";
+        // An element without children is written closed, as the serialiser writes it.
+        out_ += layout.grid.size() > 1 ? "<w:tblGrid>" : "<w:tblGrid/>";
+        for (size_t i = 1; i < layout.grid.size(); ++i) {
+            out_ += "<w:gridCol w:w=\"";
+            out_ += QByteArray::number(layout.grid[i] - layout.grid[i - 1]);
+            out_ += "\"/>";
+        }
+        if (layout.grid.size() > 1)
+            out_ += "</w:tblGrid>";
+        // A row needs a cell, and a table a row: an empty cell across the table.
+        for (const auto &row : layout.rows) {
+            out_ += "<w:tr>";
+            for (const PlacedCell &pc : row)
+                cell(pc);
+            if (row.empty())
+                emptyCell(width);
+            out_ += "</w:tr>";
+        }
+        if (layout.rows.empty()) {
+            out_ += "<w:tr>";
+            emptyCell(std::max<long long>(width, 1));
+            out_ += "</w:tr>";
+        }
+    }
+
+private:
+    // A cell continuing a vertical merge shows none of the anchor's text.
+    void cell(const PlacedCell &pc)
+    {
+        out_ += "<w:tc><w:tcPr>";
+        putWidth("w:tcW", pc.x1 - pc.x0);
+        if (pc.gridSpan > 1) {
+            out_ += "<w:gridSpan w:val=\"";
+            out_ += QByteArray::number(pc.gridSpan);
+            out_ += "\"/>";
+        }
+        if (pc.vmerge == VMerge::Restart)
+            out_ += "<w:vMerge w:val=\"restart\"/>";
+        else if (pc.vmerge == VMerge::Continue)
+            out_ += "<w:vMerge/>";
+        if (table_.cell(pc.row, pc.column).shaded)
+            out_ += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"E0E0E0\"/>";
+        if (table_.isCentredUpDown(pc.row, pc.column))
+            out_ += "<w:vAlign w:val=\"center\"/>";
+        out_ += "</w:tcPr>";
+        const bool centred = table_.isCentredAcross(pc.row, pc.column);
+        const QStringView text = pc.vmerge == VMerge::Continue ? QStringView() : QStringView(table_.cell(pc.row, pc.column).text);
+        forEachLine(text, [&](QStringView line) { paragraph(centred, !line.isEmpty(), line.isEmpty() ? QByteArray() : escapedText(line)); });
+        out_ += "</w:tc>";
+    }
+
+    void emptyCell(long long width)
+    {
+        out_ += "<w:tc><w:tcPr>";
+        putWidth("w:tcW", width);
+        out_ += "</w:tcPr>";
+        paragraph(false, false, QByteArray());
+        out_ += "</w:tc>";
+    }
+
+    // Cells ignore the body's indents and spacing, which would crowd narrow columns; text is
+    // left unless centred, as a body style's justification would spread short cell texts. With
+    // a cell style those properties are the style's, written once instead of in every cell.
+    // A line emptied by escaping keeps its run; blanks are kept as they are only where there
+    // are any.
+    void paragraph(bool centredAcross, bool hasRun, const QByteArray &escaped)
+    {
+        if (cellStyle_.isEmpty()) {
+            out_ += "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
+                    "<w:ind w:left=\"0\" w:leftChars=\"0\" w:right=\"0\" w:rightChars=\"0\" w:firstLine=\"0\" "
+                    "w:firstLineChars=\"0\"/>";
+            out_ += centredAcross ? "<w:jc w:val=\"center\"/></w:pPr>" : "<w:jc w:val=\"left\"/></w:pPr>";
+        } else {
+            out_ += "<w:p><w:pPr><w:pStyle w:val=\"";
+            out_ += cellStyle_;
+            out_ += centredAcross ? "\"/><w:jc w:val=\"center\"/></w:pPr>" : "\"/></w:pPr>";   // left, as the style says
+        }
+        if (hasRun) {
+            if (cellStyle_.isEmpty())
+                out_ += "<w:r><w:rPr><w:rFonts w:hint=\"eastAsia\"/><w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/></w:rPr>";
+            else
+                out_ += "<w:r>";
+            out_ += needsPreservedSpace(escaped) ? "<w:t xml:space=\"preserve\">" : "<w:t>";
+            out_ += escaped;
+            out_ += "</w:t></w:r>";
+        }
+        out_ += "</w:p>";
+    }
+
+    void putWidth(const char *name, long long w)
+    {
+        out_ += '<';
+        out_ += name;
+        out_ += " w:w=\"";
+        out_ += QByteArray::number(w);
+        out_ += "\" w:type=\"dxa\"/>";
+    }
+
+    const DocTable &table_;
+    const QByteArray &cellStyle_;
+    QByteArray &out_;
+};
 
 } // namespace
 
-PackedTable packTable(const DocTable &table, const QByteArray &cellStyle)
-{
-    const TableLayout layout = layOut(table);
-    std::vector<long long> columns;
-    for (size_t i = 1; i < layout.grid.size(); ++i)
-        columns.push_back(layout.grid[i] - layout.grid[i - 1]);
-    PackedTableWriter writer(cellStyle);
-    writer.beginTable(layout.grid.back(), columns.data(), qsizetype(columns.size()), qsizetype(layout.rows.size()));
-    for (const auto &row : layout.rows) {
-        writer.beginRow(qsizetype(row.size()));
-        for (const PlacedCell &pc : row)
-            packCell(writer, table, pc);
-    }
-    return writer.finish();
-}
-
 QByteArray tableContentXml(const DocTable &table, const QByteArray &cellStyle)
 {
-    return renderPackedTable(packTable(table, cellStyle));
+    QByteArray xml;
+    TableXmlWriter(table, cellStyle, xml).write();
+    return xml;
 }
 
 void appendTableContent(pugi::xml_node tbl, const QByteArray &xml)

@@ -2,7 +2,6 @@
 // A DocTable written as a w:tbl element.
 #include <pugixml.hpp>
 #include <QByteArray>
-#include "report/docx_packed_table.h"
 
 namespace drellow {
 class DocTable;
@@ -10,11 +9,9 @@ class DocTable;
 
 namespace drellow::docx {
 
-// The table in its packed form: its layout worked out, its texts escaped, no markup yet.
-// cellStyle: the paragraph style of the cells (see cellStyleOf), or empty.
-PackedTable packTable(const DocTable &table, const QByteArray &cellStyle = {});
 // The content of a w:tbl element for table (properties, grid and rows) as XML text, byte for
-// byte as the document's serialisation writes the same elements.
+// byte as the document's serialisation writes the same elements. cellStyle: the paragraph
+// style of the cells, or empty (each cell paragraph then spells out its properties).
 QByteArray tableContentXml(const DocTable &table, const QByteArray &cellStyle = {});
 // Parses content made by tableContentXml into the empty w:tbl element tbl.
 void appendTableContent(pugi::xml_node tbl, const QByteArray &xml);

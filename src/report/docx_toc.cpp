@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include "report/docx_document.h"
-#include "report/docx_frozen_sections.h"
 #include "report/docx_package.h"
 #include "report/docx_xml.h"
 
@@ -19,11 +18,6 @@ namespace drellow {
 using namespace docx;
 
 namespace {
-
-bool is(pugi::xml_node node, const char *name)
-{
-    return std::strcmp(node.name(), name) == 0;
-}
 
 // One complex field as marked in the text: its begin, instruction pieces, separator and end.
 struct Field {
@@ -172,14 +166,6 @@ public:
 
     bool hasTocStyle(int level) const { return tocStyles_.count(u"TOC"_s + QString::number(level)) != 0; }
 
-    std::vector<QString> ids() const
-    {
-        std::vector<QString> out;
-        for (const auto &[id, info] : styles_)
-            out.push_back(id);
-        return out;
-    }
-
 private:
     std::map<QString, StyleInfo> styles_;
     std::set<QString> tocStyles_;
@@ -219,16 +205,9 @@ struct Bookmarks {
     long long nextId = 0;
     int counter = 0;
 
-    Bookmarks(pugi::xml_node body, FrozenSections &sections)
+    explicit Bookmarks(pugi::xml_node body)
     {
-        note(body);
-        for (pugi::xml_node child : body.children())
-            sections.read(child, "<w:bookmarkStart", [&](pugi::xml_node root) { note(root); });
-    }
-
-    void note(pugi::xml_node root)
-    {
-        for (const pugi::xpath_node &n : root.select_nodes(".//w:bookmarkStart")) {
+        for (const pugi::xpath_node &n : body.select_nodes(".//w:bookmarkStart")) {
             names.insert(QString::fromUtf8(n.node().attribute("w:name").value()));
             nextId = std::max(nextId, n.node().attribute("w:id").as_llong() + 1);
         }
@@ -293,8 +272,8 @@ int textWidthTwips(pugi::xml_node body)
 
 class TocBuilder {
 public:
-    TocBuilder(pugi::xml_node body, const DocxPackage &package, FrozenSections &sections)
-        : body_(body), sections_(sections), styles_(stylesPart(package)), bookmarks_(body, sections),
+    TocBuilder(pugi::xml_node body, const DocxPackage &package)
+        : body_(body), styles_(stylesPart(package)), bookmarks_(body),
           tabPosition_(textWidthTwips(body))
     {
     }
@@ -359,61 +338,25 @@ private:
         return headings;
     }
 
-    // The headings among root's children; in a finished section only the paragraphs whose XML
-    // could make them headings are read, where they stand, through its text.
     void takeHeadings(pugi::xml_node root, const TocSwitches &switches,
                       const std::set<pugi::xml_node_struct *> &excluded, std::vector<Heading> &headings)
     {
-        const HeadingFilter filter = headingFilter(switches);
-        for (pugi::xml_node child : root.children()) {
-            if (FrozenSections::isStandIn(child)) {
-                sections_.editParagraphs(child, filter, [&](pugi::xml_node p) { return takeHeading(p, switches, headings); });
-                continue;
-            }
+        for (pugi::xml_node child : root.children())
             for (pugi::xml_node p : paragraphsOf(child))
                 if (!excluded.count(p.internal_object()) && !insideTextBox(p))
                     takeHeading(p, switches, headings);
-        }
     }
 
-    // The paragraph as an entry, if it is a heading for the switches; returns whether a
-    // bookmark was added.
-    bool takeHeading(pugi::xml_node p, const TocSwitches &switches, std::vector<Heading> &headings)
+    // The paragraph as an entry, if it is a heading for the switches.
+    void takeHeading(pugi::xml_node p, const TocSwitches &switches, std::vector<Heading> &headings)
     {
         const int level = levelOf(p, switches);
         if (level < switches.from || level > switches.to)
-            return false;
+            return;
         QString text = headingText(p);
         if (text.isEmpty())
-            return false;
+            return;
         headings.push_back({level, std::move(text), bookmarks_.mark(p)});
-        return true;
-    }
-
-    // What a paragraph's XML must hold to be a heading: an outline level of its own, or a
-    // style whose level is in range, which it names as w:val="id" (pugi writes every
-    // attribute in double quotes). Without a style a paragraph has the default one: when that
-    // is a heading, every paragraph is read (no needles).
-    using HeadingFilter = std::optional<std::vector<QByteArray>>;
-
-    HeadingFilter headingFilter(const TocSwitches &switches) const
-    {
-        const auto inRange = [&](int level) { return level >= switches.from && level <= switches.to; };
-        if (inRange(styles_.level(QString(), switches)))
-            return std::nullopt;
-        std::vector<QByteArray> needles;
-        if (switches.outlineLevels)
-            needles.push_back("<w:outlineLvl");
-        static const QRegularExpression escaped(u"[&<>\"'\\x00-\\x1f]"_s);
-        for (const QString &id : styles_.ids()) {
-            if (!inRange(styles_.level(id, switches)))
-                continue;
-            // An id the writer escapes is not looked for as written: every paragraph is read.
-            if (id.contains(escaped))
-                return std::nullopt;
-            needles.push_back("w:val=\"" + id.toUtf8() + '"');
-        }
-        return needles;
     }
 
     int levelOf(pugi::xml_node paragraph, const TocSwitches &switches)
@@ -473,7 +416,6 @@ private:
     }
 
     pugi::xml_node body_;
-    FrozenSections &sections_;
     Styles styles_;
     QHash<QByteArray, int> styleLevels_;   // for the switches of the field being filled
     Bookmarks bookmarks_;
@@ -507,11 +449,11 @@ int fillTablesOfContents(DocxDocument &document)
     // one, with no outline level of its own: only when the default style makes headings must
     // the contents look into them.
     const bool cellsMayBeHeadings = Styles(document.part(u"word/styles.xml"_s)).defaultIsHeading();
-    document.editXml([&](pugi::xml_node body, DocxPackage &package, FrozenSections &sections) {
+    document.editXml([&](pugi::xml_node body, DocxPackage &package) {
         const std::vector<Field> fields = tocFields(body);
         if (fields.empty())
             return;
-        TocBuilder builder(body, package, sections);
+        TocBuilder builder(body, package);
         for (const Field &field : fields)
             builder.fill(field);
         filled = builder.filled();
@@ -522,7 +464,7 @@ int fillTablesOfContents(DocxDocument &document)
 int unwrapTablesOfContents(DocxDocument &document)
 {
     int removed = 0;
-    document.editXml([&](pugi::xml_node body, DocxPackage &, FrozenSections &) {
+    document.editXml([&](pugi::xml_node body, DocxPackage &) {
         for (const Field &field : tocFields(body)) {
             removeMark(field.begin);
             for (pugi::xml_node instruction : field.instructions)

@@ -10,12 +10,12 @@ using namespace Qt::StringLiterals;
 
 namespace drellow::docx {
 
-namespace {
-
 bool is(pugi::xml_node node, const char *name)
 {
     return std::strcmp(node.name(), name) == 0;
 }
+
+namespace {
 
 // What an element is to the visible text of the paragraph holding it. Every element of every
 // paragraph is asked this each time a text is read, so the names are looked up once in a table
@@ -172,8 +172,7 @@ void setText(pugi::xml_node t, const QString &text)
 {
     const QByteArray utf8 = xmlUtf8(text, true);
     pugi::xml_node data = t.first_child();
-    // An emptied text keeps no data node: written as <w:t/>, it reads back as the same tree
-    // (a finished section is read back in from its text).
+    // An emptied text keeps no data node: written as <w:t/>, it reads back as the same tree.
     if (!data || data.type() != pugi::node_pcdata || utf8.isEmpty()) {
         while (t.first_child())
             t.remove_child(t.first_child());
@@ -209,6 +208,17 @@ ParagraphText paragraphText(pugi::xml_node paragraph)
 bool isBlank(pugi::xml_node paragraph)
 {
     return paragraphText(paragraph).text.isEmpty();
+}
+
+bool blankParagraphMayGo(pugi::xml_node paragraph)
+{
+    if (!isBlank(paragraph) || paragraph.child("w:pPr").child("w:sectPr"))
+        return false;
+    pugi::xml_node previous = paragraph.previous_sibling();
+    while (previous && !(previous.type() == pugi::node_element
+                         && (is(previous, "w:p") || is(previous, "w:tbl") || is(previous, "w:sdt"))))
+        previous = previous.previous_sibling();
+    return !previous || !is(previous, "w:tbl");
 }
 
 pugi::xml_node nextSkippingChildren(pugi::xml_node node, pugi::xml_node root)
@@ -373,11 +383,11 @@ pugi::xml_node finalSectionProperties(pugi::xml_node body)
     return last && is(last, "w:sectPr") ? last : pugi::xml_node();
 }
 
-pugi::xml_node lastBodyElement(pugi::xml_node body, bool (*isStandIn)(pugi::xml_node))
+pugi::xml_node lastBodyElement(pugi::xml_node body)
 {
     const pugi::xml_node sectPr = finalSectionProperties(body);
     pugi::xml_node last = sectPr ? sectPr.previous_sibling() : body.last_child();
-    while (last && last.type() != pugi::node_element && !isStandIn(last))
+    while (last && last.type() != pugi::node_element)
         last = last.previous_sibling();
     return last;
 }

@@ -24,7 +24,12 @@ struct ParagraphText {
 };
 
 ParagraphText paragraphText(pugi::xml_node paragraph);
+// Whether node's name is name ("w:p").
+bool is(pugi::xml_node node, const char *name);
 bool isBlank(pugi::xml_node paragraph);
+// Whether a paragraph left blank where text was cut away may go: the format needs it where it
+// ends a section, and after a table (two tables must not touch).
+bool blankParagraphMayGo(pugi::xml_node paragraph);
 
 // An on/off attribute as word processors write it: "1", "true" or "on".
 bool isOn(pugi::xml_attribute attribute);
@@ -151,10 +156,9 @@ pugi::xml_node owningParagraph(pugi::xml_node node);
 
 // The body's final section properties (its last element, when that is a w:sectPr), or null.
 pugi::xml_node finalSectionProperties(pugi::xml_node body);
-// The body's last element before its final section properties, where the next text goes; a
-// processing instruction standing for finished content counts as one (isStandIn). Null when
-// there is none.
-pugi::xml_node lastBodyElement(pugi::xml_node body, bool (*isStandIn)(pugi::xml_node));
+// The body's last element before its final section properties, where the next text goes; null
+// when there is none.
+pugi::xml_node lastBodyElement(pugi::xml_node body);
 
 // Calls line(view) for every line of text, split at "\r\n", "\r" and "\n" (one line for a
 // text without breaks, an empty one for an empty text); returns the number of lines.

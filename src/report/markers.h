@@ -31,30 +31,12 @@ struct FillOutcome {
 
 // Fills the document in the fixed order: repeat block, region, the site tables, the zone
 // tables, the self-assessment table and the calculation texts, then the zone names and every
-// variable marker of variableNames, for the site and for each record k. Each zone's copy of
-// the repeat block is filled with its zone's markers as soon as it is made (and the cancel
-// question asked before each), so that it need not stay in the document's tree; a record's
-// markers are filled the same whichever come first. 17 progress steps;
+// variable marker of variableNames, for the site and for each record k. 17 progress steps;
 // the cancel question is asked between steps, and before each record's variables. A value
 // that must be a number and is not ends the run with Failed; what was written stays.
 // Reads the results as they are: run the calculation (runCalculation) just before. The surface
 // table drops zero-area runoff rows from the records it shows, as the writers define.
 FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportProgress *progress);
-
-// Fills the markers 【*record-...*】 of one record (its tables, calculation texts, name and
-// variables) as fillMarkers would: for a document whose sections are written and filled one
-// zone at a time. Reads the results as they are (run the calculation just before).
-FillOutcome fillRecordMarkers(DocxDocument &document, ZoneList &zones, qsizetype record);
-
-// The same for zone k (k >= 1) from its record alone, which may be a copy: for a section made
-// apart from the document, on another thread. The surface table's builder changes the record
-// it is given as it would the zone's own.
-FillOutcome fillZoneMarkers(DocxDocument &document, ZoneRecord &zone, qsizetype k);
-
-// Whether zones are filled on other threads where they can be (the tables report's sections,
-// the repeat block's copies); the default. Tests fill both ways and compare.
-void setFillingApart(bool on);
-bool fillingApart();
 
 // The markers of one record of the vocabulary: "【*" + (k >= 0 ? k + "-" : "") + name + "*】".
 QString markerText(const QString &name, int record = -1);

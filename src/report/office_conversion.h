@@ -1,6 +1,6 @@
 #pragma once
-// A file converted with LibreOffice (a .doc/.wps template to .docx, a report to .pdf) without
-// blocking the caller's thread. The office program runs in a process group of its own, so that
+// A file converted with LibreOffice (a .doc/.wps template to .docx, a report to .pdf) while the
+// window that waits for it goes on. The office program runs in a process group of its own, so that
 // stopping the conversion (the progress window's 终止, or the time-out) ends every process it
 // started, not only the first.
 #include <QDeadlineTimer>

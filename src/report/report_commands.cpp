@@ -15,11 +15,11 @@
 #include <QUrl>
 #include <algorithm>
 #include <optional>
-#include "report/ahead_builder.h"
 #include "report/docx_document.h"
 #include "report/docx_package.h"
 #include "report/docx_toc.h"
 #include "report/markers.h"
+#include "report/error_message.h"
 #include "report/office_conversion.h"
 #include "report/office_location.h"
 
@@ -28,12 +28,6 @@ using namespace Qt::StringLiterals;
 namespace drellow {
 
 namespace {
-
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
 
 ReportOutcome saveFilled(const DocxDocument &document, const QString &outPath, const FillOutcome &fill)
 {
@@ -47,17 +41,6 @@ ReportOutcome saveFilled(const DocxDocument &document, const QString &outPath, c
         outcome.error = fill.error;
     return outcome;
 }
-
-// A zone's section of the tables report made on another thread, and what filling it left of
-// the copy of the zone's surfaces (the surface table drops those of no area).
-struct MadeZoneSection {
-    DocxDocument::MadeSection section;
-    FillOutcome filled;
-    QList<QStringList> runoffRows;
-};
-
-// Sections made ahead of the one taken in: enough to keep every thread busy, a few megabytes.
-constexpr qsizetype SectionsMadeAhead = 64;
 
 // A record's section of the tables report: its title, then each item's title and marker.
 QString sectionText(qsizetype k, const QString &zoneName)
@@ -83,50 +66,6 @@ QString sectionText(qsizetype k, const QString &zoneName)
     return text;
 }
 
-// Each record's section, filled as it is written and then kept finished: a report of thousands
-// of zones never holds all its sections as elements. The site's section is written here; the
-// zones' sections are made on other threads, each in a small document of its own from a copy
-// of its zone's record, and taken in here in order. One that cannot be taken in as made, or
-// whose filling failed, is written here as the site's was. A stop or a failure ends it early.
-FillOutcome writeRecordSections(DocxDocument &document, ProjectModel &project, ReportProgress *progress)
-{
-    const qsizetype sections = project.zones.count() == 2 ? 1 : project.zones.count();
-    std::optional<DocxDocument::SectionMaker> maker;
-    std::optional<AheadBuilder<MadeZoneSection>> made;   // declared after what its threads read
-    for (qsizetype k = 0; k < sections; ++k) {
-        if (progress && progress->cancelled())
-            return {FillStatus::Cancelled, QString()};   // the sections written so far stay
-        if (made) {
-            std::optional<MadeZoneSection> section = made->take(k);
-            if (section && section->filled.status == FillStatus::Completed
-                && document.appendMadeSection(std::move(section->section))) {
-                project.zones.record(k).runoffRows = std::move(section->runoffRows);
-                continue;
-            }
-        }
-        FillOutcome filled;
-        document.appendFinishedSection(sectionText(k, project.zones.record(k).name),
-                                       [&] { filled = fillRecordMarkers(document, project.zones, k); });
-        if (filled.status != FillStatus::Completed)
-            return filled;
-        if (!made && k + 1 < sections && fillingApart()) {
-            maker = document.sectionMaker();
-            const ZoneList &zones = project.zones;
-            made.emplace(k + 1, sections, SectionsMadeAhead, processorThreads(),
-                         [&maker, &zones](qsizetype n) {
-                             MadeZoneSection section;
-                             ZoneRecord record = zones.record(n);
-                             section.section = maker->make(sectionText(n, record.name), [&](DocxDocument &scratch) {
-                                 section.filled = fillZoneMarkers(scratch, record, n);
-                             });
-                             section.runoffRows = std::move(record.runoffRows);
-                             return section;
-                         });
-        }
-    }
-    return {};   // leaving, the threads end: the summary, filled next, changes the records
-}
-
 ReportOutcome refused(const QString &problem)
 {
     ReportOutcome outcome;
@@ -138,6 +77,9 @@ ReportOutcome refused(const QString &problem)
 
 QString reportSizeProblem(const ProjectModel &project)
 {
+    if (project.zones.zoneCount() > limits::MaxReportZones)
+        return u"工程有%1个汇水分区，超过了报告可列出的%2个汇水分区，无法生成报告。"_s.arg(project.zones.zoneCount())
+            .arg(limits::MaxReportZones);
     qint64 rows = 0;
     for (qsizetype z = 1; z <= project.zones.zoneCount(); ++z) {
         const ZoneRecord &record = project.zones.record(z);
@@ -145,7 +87,7 @@ QString reportSizeProblem(const ProjectModel &project)
     }
     if (rows <= limits::MaxReportRows)
         return QString();
-    return u"工程各汇水分区的汇水面和LID设施共%1行，超过了报告可列出的%2行。"_s.arg(rows).arg(limits::MaxReportRows);
+    return u"工程各汇水分区的汇水面和LID设施共%1行，超过了报告可列出的%2行，无法生成报告。"_s.arg(rows).arg(limits::MaxReportRows);
 }
 
 // ---- 计算表格 ------------------------------------------------------------------------------
@@ -168,18 +110,19 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
         u"表5：各汇水分区径流控制量表\r"_s,
         u"【*各汇水分区径流控制量表*】\r\r"_s,
     };
-    // One append per section: each append looks for the end of the body and refreshes the
-    // paragraphs it made, which for thousands of zones is worth doing once, not twenty times.
+    // The sections follow: one for the site, and one per zone unless there is only one.
     QString text;
     for (const QString &part : summary)
         text += part;
     document.appendText(text);
     if (progress)
         progress->step();
+    if (progress && progress->cancelled())
+        return saveFilled(document, outPath, {FillStatus::Cancelled, QString()});
 
-    const FillOutcome sections = writeRecordSections(document, project, progress);
-    if (sections.status != FillStatus::Completed)
-        return saveFilled(document, outPath, sections);   // the summary tables are not filled
+    const qsizetype sections = project.zones.count() == 2 ? 1 : project.zones.count();
+    for (qsizetype k = 0; k < sections; ++k)
+        document.appendText(sectionText(k, project.zones.record(k).name));
     if (progress)
         progress->step();
     const FillOutcome fill = fillMarkers(document, project, progress);
@@ -340,10 +283,20 @@ QString officeProgram()
     return findOfficeIn(windowsOfficeProgramFolders(), u"soffice.exe"_s);
 }
 
-bool templateNeedsConversion(const QString &templatePath)
+namespace {
+
+// The template formats LibreOffice converts to .docx before use.
+bool isConvertibleFormat(const QString &path)
 {
     static const QStringList convertible{u"doc"_s, u"dot"_s, u"wps"_s, u"wpt"_s};
-    return convertible.contains(QFileInfo(templatePath).suffix().toLower()) && !officeProgram().isEmpty();
+    return convertible.contains(QFileInfo(path).suffix().toLower());
+}
+
+} // namespace
+
+bool templateNeedsConversion(const QString &templatePath)
+{
+    return isConvertibleFormat(templatePath) && !officeProgram().isEmpty();
 }
 
 std::optional<QString> prepareTemplate(const QString &templatePath, const QString &workFolder, QString *error)
@@ -360,8 +313,7 @@ std::optional<QString> prepareTemplate(const QString &templatePath, const QStrin
     const QString suffix = info.suffix().toLower();
     if (suffix == u"docx" || suffix == u"dotx")
         return templatePath;
-    static const QStringList convertible{u"doc"_s, u"dot"_s, u"wps"_s, u"wpt"_s};
-    if (!convertible.contains(suffix) || officeProgram().isEmpty() || workFolder.isEmpty()) {
+    if (!templateNeedsConversion(templatePath) || workFolder.isEmpty()) {
         setError(error, supportedFormatsMessage(templatePath));
         return std::nullopt;
     }
@@ -423,7 +375,8 @@ QString pdfPathBeside(const QString &docxPath)
 
 // ---- Where reports go ----------------------------------------------------------------------
 
-QString defaultReportPath(const QString &projectName, ReportKind kind, const QString &documentsFolder)
+QString defaultReportPath(const QString &projectName, ReportKind kind, const QString &documentsFolder,
+                          const QString &templateName)
 {
     QString base = documentsFolder.isEmpty()
         ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : documentsFolder;
@@ -435,8 +388,9 @@ QString defaultReportPath(const QString &projectName, ReportKind kind, const QSt
     // Characters Windows forbids in file names.
     static const QRegularExpression forbidden(u"[\\\\/:*?\"<>|\\x00-\\x1f]"_s);
     project.replace(forbidden, u"_"_s);
-    const QString what = kind == ReportKind::Tables ? u"计算表格"_s
-                       : kind == ReportKind::CalcBook ? u"计算书"_s : u"变量列表"_s;
+    QString what = kind == ReportKind::Tables ? u"计算表格"_s
+                 : kind == ReportKind::CalcBook ? u"计算书"_s + templateName.trimmed() : u"变量列表"_s;
+    what.replace(forbidden, u"_"_s);
     const QString stem = project + u'-' + what + u'-'
         + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
     QString path = folder.filePath(stem + u".docx"_s);

@@ -19,8 +19,8 @@ struct ReportOutcome {
     bool ok() const { return written && !cancelled && error.isEmpty(); }
 };
 
-// Why the project is too large for a report (more rows than limits::MaxReportRows), or an
-// empty text. Both report commands ask first and write nothing for such a project.
+// Why the project is too large for a report (more zones than limits::MaxReportZones, or more
+// rows than limits::MaxReportRows), or an empty text. Both report commands ask first and write nothing for such a project.
 QString reportSizeProblem(const ProjectModel &project);
 
 // "计算表格": titles and markers for the summary and for every record's section, then
@@ -87,7 +87,9 @@ QString pdfPathBeside(const QString &docxPath);
 
 enum class ReportKind { Tables, CalcBook, VariableList };
 // "<documents>/Drellow报告/<project>-<kind>-<yyyyMMdd-HHmmss>.docx", with "-2", "-3"...
-// added when that name exists; the folder is created. projectName empty: "未命名工程".
-QString defaultReportPath(const QString &projectName, ReportKind kind, const QString &documentsFolder = QString());
+// added when that name exists; the folder is created. projectName empty: "未命名工程". A book
+// names its template after the kind ("计算书模板一"), so the books of two templates differ.
+QString defaultReportPath(const QString &projectName, ReportKind kind, const QString &documentsFolder = QString(),
+                          const QString &templateName = QString());
 
 } // namespace drellow

@@ -12,13 +12,28 @@ namespace drellow::ui {
 
 namespace {
 constexpr int ArrowHeight = 8;
+
+// The rounded body with the arrow on its top edge pointing at the cell.
+QPainterPath balloonShape(const QRectF &bounds)
+{
+    const QRectF body = bounds.adjusted(0, ArrowHeight, 0, 0);
+    QPainterPath path;
+    path.addRoundedRect(body, 6, 6);
+    QPainterPath arrow;
+    arrow.moveTo(10, body.top() + 1);
+    arrow.lineTo(16, bounds.top());
+    arrow.lineTo(24, body.top() + 1);
+    arrow.closeSubpath();
+    return path.united(arrow);
 }
+} // namespace
 
 BalloonHint::BalloonHint(QWidget *owner)
     : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint)
 {
     setObjectName(u"BalloonHint1"_s);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // The shape is cut out by a mask, not by a translucent background: without a compositing
+    // window manager a translucent window's clear corners show black.
     setAttribute(Qt::WA_ShowWithoutActivating);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 8 + ArrowHeight, 10, 8);
@@ -57,18 +72,15 @@ void BalloonHint::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF body = QRectF(rect()).adjusted(0.5, ArrowHeight + 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(body, 6, 6);
-    QPainterPath arrow;
-    arrow.moveTo(10, body.top() + 1);
-    arrow.lineTo(16, 0.5);
-    arrow.lineTo(24, body.top() + 1);
-    arrow.closeSubpath();
-    path = path.united(arrow);
     painter.setPen(QColor(118, 118, 118));
     painter.setBrush(QColor(255, 255, 225));
-    painter.drawPath(path);
+    painter.drawPath(balloonShape(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)));
+}
+
+void BalloonHint::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    setMask(QRegion(balloonShape(QRectF(rect())).toFillPolygon().toPolygon()));
 }
 
 } // namespace drellow::ui

@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include "data/catalog_files.h"
+#include "ui/CellEditing.h"
 #include "ui/GridCells.h"
 #include "ui/MessageBox.h"
 #include "ui/NameInputDialog.h"
@@ -42,8 +43,7 @@ QTableWidget *CatalogEditor::createGrid(const QString &objectName, const QString
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid_->verticalHeader()->hide();
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                           | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setupCellEditing(grid_);
     grid_->viewport()->installEventFilter(this);
     connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (showingRows_ || silentChange_)

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -16,6 +15,7 @@
 
 #include "ui/FileDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/DesktopOpener.h"
 #include "ui/MessageBox.h"
 
 using namespace Qt::StringLiterals;
@@ -63,13 +63,6 @@ ControlRateChartWindow::Opener &opener()
     return current;
 }
 
-bool openPicture(const QString &path)
-{
-    const QUrl url = QUrl::fromLocalFile(path);
-    if (const auto &custom = opener())
-        return custom(url);
-    return QDesktopServices::openUrl(url);
-}
 
 } // namespace
 
@@ -181,7 +174,7 @@ void ControlRateChartWindow::savePicture(PictureFormat preselected)
 {
     int typeIndex = typeIndexOf(preselected);
     const QString proposed = windowTitle() + u'.' + chart::pictureSuffix(preselected);
-    const QString chosen = FileDialog::getSaveFileName(this, QString(), pictureFilter(), proposed, &typeIndex);
+    const QString chosen = FileDialog::getSaveFileName(this, u"保存图片"_s, pictureFilter(), proposed, &typeIndex);
     if (chosen.trimmed().isEmpty())
         return;
     // The type left chosen in the dialog decides the format, and the name gets its ending.
@@ -193,7 +186,8 @@ void ControlRateChartWindow::savePicture(PictureFormat preselected)
         return;
     }
     lastSaved_ = path;
-    openPicture(path);
+    openOnDesktop(this, QUrl::fromLocalFile(path), opener(),
+                  u"图片已保存到：%1"_s.arg(QDir::toNativeSeparators(path)));
 }
 
 void ControlRateChartWindow::copyPicture()

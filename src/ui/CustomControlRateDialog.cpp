@@ -10,11 +10,13 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "core/numbers.h"
 #include "core/results.h"
 #include "core/textfile.h"
 #include "data/daily_rainfall.h"
+#include "ui/CellEditing.h"
 #include "ui/DailyRainfallDialog.h"
 #include "ui/FileDialog.h"
 #include "ui/GridCells.h"
@@ -75,62 +77,63 @@ void CustomControlRateDialog::setSources(const QString &programFolder, const Rai
 
 void CustomControlRateDialog::buildControls()
 {
-    StringGrid_CustomControlRate = new QTableWidget(2, 1, this);
-    QTableWidget *grid = StringGrid_CustomControlRate;
+    ratesGrid_ = new QTableWidget(2, 1, this);
+    QTableWidget *grid = ratesGrid_;
     grid->setObjectName(u"StringGrid_CustomControlRate"_s);
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
-    grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    grid->setEditTriggers(QAbstractItemView::CurrentChanged);
+    setupCellEditing(grid);
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid->setFixedHeight(2 * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth()
                          + grid->horizontalScrollBar()->sizeHint().height());
-    Edit_Province = nameField(this, u"Edit_Province"_s);
-    Edit_City = nameField(this, u"Edit_City"_s);
-    SpinEdit_colNum = new QSpinBox(this);
-    SpinEdit_colNum->setObjectName(u"SpinEdit_colNum"_s);
-    SpinEdit_colNum->setRange(1, kMaxDataColumns);
-    SpinEdit_colNum->setValue(kDefaultDataColumns);
-    SpinEdit_colNum->setToolTip(u"年径流总量控制率列数"_s);
-    Button_Add = button(this, u"Button_Add"_s, u"增加"_s, u"增加一列数据"_s);
-    Button_Del = button(this, u"Button_Del"_s, u"删除"_s, u"删除当前列数据"_s);
-    Button_Sort = button(this, u"Button_Sort"_s, u"排序"_s, u"按年径流总量控制率大小排序并去除空白数据"_s);
-    Button_FromDaily = button(this, u"Button_FromDaily"_s, u"由日降雨资料计算..."_s,
+    provinceEdit_ = nameField(this, u"Edit_Province"_s);
+    cityEdit_ = nameField(this, u"Edit_City"_s);
+    columnCountSpin_ = new QSpinBox(this);
+    columnCountSpin_->setObjectName(u"SpinEdit_colNum"_s);
+    columnCountSpin_->setRange(1, kMaxDataColumns);
+    columnCountSpin_->setValue(kDefaultDataColumns);
+    columnCountSpin_->setToolTip(u"年径流总量控制率列数"_s);
+    addButton_ = button(this, u"Button_Add"_s, u"增加"_s, u"增加一列数据"_s);
+    deleteButton_ = button(this, u"Button_Del"_s, u"删除"_s, u"删除当前列数据"_s);
+    sortButton_ = button(this, u"Button_Sort"_s, u"排序"_s, u"按年径流总量控制率大小排序并去除空白数据"_s);
+    fromDailyButton_ = button(this, u"Button_FromDaily"_s, u"由日降雨资料计算..."_s,
                               u"读入气象站日降雨资料，计算各年径流总量控制率对应的设计降雨量"_s);
-    Button_Cancle = button(this, u"Button_Cancle"_s, u"取消"_s, QString());
-    Button_OK = button(this, u"Button_OK"_s, u"确定"_s, QString());
-    Button_OK->setDefault(true);
+    cancelButton_ = button(this, u"Button_Cancle"_s, u"取消"_s, QString());
+    okButton_ = button(this, u"Button_OK"_s, u"确定"_s, QString());
+    okButton_->setDefault(true);
 
     auto *fields = new QHBoxLayout;
     fields->addWidget(new QLabel(u"省/直辖市："_s, this));
-    fields->addWidget(Edit_Province);
+    fields->addWidget(provinceEdit_);
     fields->addWidget(new QLabel(u"市/地："_s, this));
-    fields->addWidget(Edit_City);
+    fields->addWidget(cityEdit_);
     fields->addWidget(new QLabel(u"列数："_s, this));
-    fields->addWidget(SpinEdit_colNum);
+    fields->addWidget(columnCountSpin_);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {Button_Add, Button_Del, Button_Sort, Button_FromDaily})
+    for (QPushButton *b : {addButton_, deleteButton_, sortButton_, fromDailyButton_})
         buttons->addWidget(b);
     buttons->addStretch();
-    buttons->addWidget(Button_Cancle);
-    buttons->addWidget(Button_OK);
+    buttons->addWidget(cancelButton_);
+    buttons->addWidget(okButton_);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(grid);
     layout->addLayout(fields);
     layout->addLayout(buttons);
     resize(640, 150);
 
-    connect(SpinEdit_colNum, &QSpinBox::valueChanged, this, &CustomControlRateDialog::setDataColumnCount);
-    connect(Button_Add, &QPushButton::clicked, this, &CustomControlRateDialog::addColumnThroughEstimator);
-    connect(Button_Del, &QPushButton::clicked, this, &CustomControlRateDialog::deleteCurrentColumn);
-    connect(Button_Sort, &QPushButton::clicked, this, &CustomControlRateDialog::sortColumns);
-    connect(Button_FromDaily, &QPushButton::clicked, this, &CustomControlRateDialog::fillFromDailyRainfall);
-    connect(Button_Cancle, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Button_OK, &QPushButton::clicked, this, &CustomControlRateDialog::confirmUnlessRegionKept);
+    connect(columnCountSpin_, &QSpinBox::valueChanged, this, &CustomControlRateDialog::setDataColumnCount);
+    connect(addButton_, &QPushButton::clicked, this, &CustomControlRateDialog::addColumnThroughEstimator);
+    connect(deleteButton_, &QPushButton::clicked, this, &CustomControlRateDialog::deleteCurrentColumn);
+    connect(sortButton_, &QPushButton::clicked, this, &CustomControlRateDialog::sortColumns);
+    connect(fromDailyButton_, &QPushButton::clicked, this, &CustomControlRateDialog::fillFromDailyRainfall);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton_, &QPushButton::clicked, this, &CustomControlRateDialog::confirmUnlessRegionKept);
 }
 
 void CustomControlRateDialog::setDataColumnCount(int count)
 {
-    QTableWidget *grid = StringGrid_CustomControlRate;
+    QTableWidget *grid = ratesGrid_;
     const int old = grid->columnCount();
     grid->setColumnCount(count + 1);
     const QColor fixed = grid->palette().color(QPalette::Button);
@@ -150,26 +153,26 @@ void CustomControlRateDialog::setDataColumnCount(int count)
 
 int CustomControlRateDialog::dataColumnCount() const
 {
-    return StringGrid_CustomControlRate->columnCount() - 1;
+    return ratesGrid_->columnCount() - 1;
 }
 
 void CustomControlRateDialog::showDataColumnCount()
 {
     // The spin field cannot show 0: an empty table keeps one empty column.
-    SpinEdit_colNum->setValue(std::max(dataColumnCount(), 1));
+    columnCountSpin_->setValue(std::max(dataColumnCount(), 1));
 }
 
 QList<RatePair> CustomControlRateDialog::columns() const
 {
     QList<RatePair> pairs;
     for (int c = 1; c <= dataColumnCount(); ++c)
-        pairs.append({cellText(StringGrid_CustomControlRate, 0, c), cellText(StringGrid_CustomControlRate, 1, c)});
+        pairs.append({cellText(ratesGrid_, 0, c), cellText(ratesGrid_, 1, c)});
     return pairs;
 }
 
 void CustomControlRateDialog::setColumns(const QList<RatePair> &pairs)
 {
-    QTableWidget *grid = StringGrid_CustomControlRate;
+    QTableWidget *grid = ratesGrid_;
     setDataColumnCount(int(pairs.size()));
     for (int i = 0; i < pairs.size(); ++i) {
         setCellText(grid, 0, i + 1, pairs[i].rate);
@@ -183,33 +186,33 @@ void CustomControlRateDialog::prepare(const QStringList &rateCells, const QStrin
     QList<RatePair> pairs;
     for (qsizetype i = 0; i < rateCells.size(); ++i)
         pairs.append({rateCells[i].chopped(std::min<qsizetype>(1, rateCells[i].size())), rainfallCells.value(i)});
-    StringGrid_CustomControlRate->clearContents();
-    StringGrid_CustomControlRate->setColumnCount(1);
+    ratesGrid_->clearContents();
+    ratesGrid_->setColumnCount(1);
     setColumns(pairs);
     if (pairs.isEmpty())
         setDataColumnCount(1);
     {
-        const QSignalBlocker blocker(SpinEdit_colNum);
-        SpinEdit_colNum->setValue(std::max(dataColumnCount(), 1));
+        const QSignalBlocker blocker(columnCountSpin_);
+        columnCountSpin_->setValue(std::max(dataColumnCount(), 1));
     }
-    Edit_Province->setText(province);
-    Edit_City->setText(city);
+    provinceEdit_->setText(province);
+    cityEdit_->setText(city);
     if (dataColumnCount() > 0)
-        StringGrid_CustomControlRate->setCurrentCell(0, 1);
+        ratesGrid_->setCurrentCell(0, 1);
 }
 
 void CustomControlRateDialog::sortColumns()
 {
     const QList<RatePair> sorted = sortControlRatePairs(columns());
-    StringGrid_CustomControlRate->clearContents();
-    StringGrid_CustomControlRate->setColumnCount(1);
+    ratesGrid_->clearContents();
+    ratesGrid_->setColumnCount(1);
     setColumns(sorted);
     showDataColumnCount();
 }
 
 void CustomControlRateDialog::deleteCurrentColumn()
 {
-    QTableWidget *grid = StringGrid_CustomControlRate;
+    QTableWidget *grid = ratesGrid_;
     const int current = grid->currentColumn();
     if (current < 1 || current > dataColumnCount())
         return;
@@ -242,17 +245,17 @@ void CustomControlRateDialog::addColumnThroughEstimator()
 
 void CustomControlRateDialog::confirmUnlessRegionKept()
 {
-    Edit_Province->setText(trimText(Edit_Province->text()));
-    Edit_City->setText(trimText(Edit_City->text()));
-    QTableWidget *grid = StringGrid_CustomControlRate;
+    provinceEdit_->setText(trimText(provinceEdit_->text()));
+    cityEdit_->setText(trimText(cityEdit_->text()));
+    QTableWidget *grid = ratesGrid_;
     for (int c = 1; c <= dataColumnCount(); ++c) {
         for (int row = 0; row < 2; ++row) {
             if (grid->item(row, c))
                 setCellText(grid, row, c, trimText(cellText(grid, row, c)));
         }
     }
-    const QString province = Edit_Province->text();
-    const QString city = Edit_City->text();
+    const QString province = provinceEdit_->text();
+    const QString city = cityEdit_->text();
     // A line without a name could never be chosen again.
     if (province.isEmpty() || city.isEmpty()) {
         MessageBox::error(this, u"请填写省/直辖市和市/地的名称。"_s);
@@ -273,7 +276,7 @@ void CustomControlRateDialog::confirmUnlessRegionKept()
 std::optional<CustomControlRateDialog::Region> CustomControlRateDialog::saveConfirmedTable()
 {
     sortColumns();
-    const Region region{trimText(Edit_Province->text()), trimText(Edit_City->text())};
+    const Region region{trimText(provinceEdit_->text()), trimText(cityEdit_->text())};
     QString error;
     if (!saveCustomControlRate(programFolder_, region.province, region.city, columns(), &error)) {
         MessageBox::error(this, error);
@@ -310,7 +313,13 @@ void CustomControlRateDialog::fillFromDailyRainfall()
         return;
     DailyRainfallDialog dialog(this);
     dialog.setRates(rates);
-    if (!dialog.loadSeries(path) || dialog.exec() != QDialog::Accepted || !dialog.table())
+    // The file is read once the dialog is on screen, so that what is said about it appears over
+    // the dialog; a file that cannot be used closes it again.
+    QTimer::singleShot(0, &dialog, [&dialog, path] {
+        if (!dialog.loadSeries(path))
+            dialog.reject();
+    });
+    if (dialog.exec() != QDialog::Accepted || !dialog.table())
         return;
     const QList<double> &rainfalls = dialog.table()->rainfalls;
     if (useDefaults) {

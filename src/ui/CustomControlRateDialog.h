@@ -59,18 +59,6 @@ public:
     int dataColumnCount() const;
     RainfallEstimatorDialog *estimator() const { return estimator_; }
 
-    // Controls (objectNames as the users' documentation names them).
-    QTableWidget *StringGrid_CustomControlRate = nullptr;
-    QLineEdit *Edit_Province = nullptr;
-    QLineEdit *Edit_City = nullptr;
-    QSpinBox *SpinEdit_colNum = nullptr;
-    QPushButton *Button_Add = nullptr;
-    QPushButton *Button_Del = nullptr;
-    QPushButton *Button_Sort = nullptr;
-    QPushButton *Button_FromDaily = nullptr;
-    QPushButton *Button_Cancle = nullptr;
-    QPushButton *Button_OK = nullptr;
-
 private:
     void buildControls();
     void setDataColumnCount(int count);
@@ -80,6 +68,18 @@ private:
     QString programFolder_;
     const RainfallDatabase *db_ = nullptr;
     RainfallEstimatorDialog *estimator_ = nullptr;
+
+    // Controls; each keeps its name in the users' documentation as its objectName.
+    QTableWidget *ratesGrid_ = nullptr;
+    QLineEdit *provinceEdit_ = nullptr;
+    QLineEdit *cityEdit_ = nullptr;
+    QSpinBox *columnCountSpin_ = nullptr;
+    QPushButton *addButton_ = nullptr;
+    QPushButton *deleteButton_ = nullptr;
+    QPushButton *sortButton_ = nullptr;
+    QPushButton *fromDailyButton_ = nullptr;
+    QPushButton *cancelButton_ = nullptr;
+    QPushButton *okButton_ = nullptr;
 };
 
 } // namespace drellow::ui

@@ -41,56 +41,56 @@ DailyRainfallDialog::DailyRainfallDialog(QWidget *parent) : QDialog(parent), rat
 {
     setObjectName(u"DailyRainfallDialog"_s);
     setWindowTitle(u"由日降雨资料计算"_s);
-    Edit_DailyFile = new QLineEdit(this);
-    Edit_DailyFile->setObjectName(u"Edit_DailyFile"_s);
-    Edit_DailyFile->setReadOnly(true);
-    Edit_DailyFile->setToolTip(u"日期（YYYY-MM-DD、YYYY/MM/DD或YYYYMMDD）、日降雨量(mm)，可带日平均气温(℃)一列"_s);
-    Button_BrowseDaily = button(this, u"Button_BrowseDaily"_s, u"浏览..."_s);
-    Edit_TemperatureFile = new QLineEdit(this);
-    Edit_TemperatureFile->setObjectName(u"Edit_TemperatureFile"_s);
-    Edit_TemperatureFile->setReadOnly(true);
-    Edit_TemperatureFile->setPlaceholderText(u"可选：日期、日平均气温(℃)，用于剔除降雪日"_s);
-    Button_BrowseTemperature = button(this, u"Button_BrowseTemperature"_s, u"浏览..."_s);
-    SpinEdit_FromYear = yearField(this, u"SpinEdit_FromYear"_s);
-    SpinEdit_ToYear = yearField(this, u"SpinEdit_ToYear"_s);
-    Label_Summary = new QLabel(this);
-    Label_Summary->setObjectName(u"Label_Summary"_s);
-    Label_Summary->setWordWrap(true);
-    Label_Warning = new QLabel(this);
-    Label_Warning->setObjectName(u"Label_Warning"_s);
-    Label_Warning->setWordWrap(true);
-    Label_Warning->setStyleSheet(u"color: red; font-weight: bold;"_s);
-    Button_OK = button(this, u"Button_OK"_s, u"确定"_s);
-    Button_OK->setDefault(true);
-    Button_OK->setEnabled(false);
-    Button_Cancle = button(this, u"Button_Cancle"_s, u"取消"_s);
+    seriesFileEdit_ = new QLineEdit(this);
+    seriesFileEdit_->setObjectName(u"Edit_DailyFile"_s);
+    seriesFileEdit_->setReadOnly(true);
+    seriesFileEdit_->setToolTip(u"日期（YYYY-MM-DD、YYYY/MM/DD或YYYYMMDD）、日降雨量(mm)，可带日平均气温(℃)一列"_s);
+    browseSeriesButton_ = button(this, u"Button_BrowseDaily"_s, u"浏览..."_s);
+    temperatureFileEdit_ = new QLineEdit(this);
+    temperatureFileEdit_->setObjectName(u"Edit_TemperatureFile"_s);
+    temperatureFileEdit_->setReadOnly(true);
+    temperatureFileEdit_->setPlaceholderText(u"可选：日期、日平均气温(℃)，用于剔除降雪日"_s);
+    browseTemperatureButton_ = button(this, u"Button_BrowseTemperature"_s, u"浏览..."_s);
+    fromYearSpin_ = yearField(this, u"SpinEdit_FromYear"_s);
+    toYearSpin_ = yearField(this, u"SpinEdit_ToYear"_s);
+    summaryLabel_ = new QLabel(this);
+    summaryLabel_->setObjectName(u"Label_Summary"_s);
+    summaryLabel_->setWordWrap(true);
+    warningLabel_ = new QLabel(this);
+    warningLabel_->setObjectName(u"Label_Warning"_s);
+    warningLabel_->setWordWrap(true);
+    warningLabel_->setStyleSheet(u"color: red; font-weight: bold;"_s);
+    okButton_ = button(this, u"Button_OK"_s, u"确定"_s);
+    okButton_->setDefault(true);
+    okButton_->setEnabled(false);
+    cancelButton_ = button(this, u"Button_Cancle"_s, u"取消"_s);
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(new QLabel(u"日降雨资料："_s, this), 0, 0);
-    layout->addWidget(Edit_DailyFile, 0, 1, 1, 3);
-    layout->addWidget(Button_BrowseDaily, 0, 4);
+    layout->addWidget(seriesFileEdit_, 0, 1, 1, 3);
+    layout->addWidget(browseSeriesButton_, 0, 4);
     layout->addWidget(new QLabel(u"日平均气温："_s, this), 1, 0);
-    layout->addWidget(Edit_TemperatureFile, 1, 1, 1, 3);
-    layout->addWidget(Button_BrowseTemperature, 1, 4);
+    layout->addWidget(temperatureFileEdit_, 1, 1, 1, 3);
+    layout->addWidget(browseTemperatureButton_, 1, 4);
     layout->addWidget(new QLabel(u"起始年份："_s, this), 2, 0);
-    layout->addWidget(SpinEdit_FromYear, 2, 1);
+    layout->addWidget(fromYearSpin_, 2, 1);
     layout->addWidget(new QLabel(u"结束年份："_s, this), 2, 2);
-    layout->addWidget(SpinEdit_ToYear, 2, 3);
-    layout->addWidget(Label_Summary, 3, 0, 1, 5);
-    layout->addWidget(Label_Warning, 4, 0, 1, 5);
+    layout->addWidget(toYearSpin_, 2, 3);
+    layout->addWidget(summaryLabel_, 3, 0, 1, 5);
+    layout->addWidget(warningLabel_, 4, 0, 1, 5);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button_OK);
-    buttons->addWidget(Button_Cancle);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
     layout->addLayout(buttons, 5, 0, 1, 5);
     resize(480, 200);
 
-    connect(Button_BrowseDaily, &QPushButton::clicked, this, &DailyRainfallDialog::chooseSeriesFile);
-    connect(Button_BrowseTemperature, &QPushButton::clicked, this, &DailyRainfallDialog::chooseTemperatureFile);
-    connect(SpinEdit_FromYear, &QSpinBox::valueChanged, this, &DailyRainfallDialog::recompute);
-    connect(SpinEdit_ToYear, &QSpinBox::valueChanged, this, &DailyRainfallDialog::recompute);
-    connect(Button_OK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button_Cancle, &QPushButton::clicked, this, &QDialog::reject);
+    connect(browseSeriesButton_, &QPushButton::clicked, this, &DailyRainfallDialog::chooseSeriesFile);
+    connect(browseTemperatureButton_, &QPushButton::clicked, this, &DailyRainfallDialog::chooseTemperatureFile);
+    connect(fromYearSpin_, &QSpinBox::valueChanged, this, &DailyRainfallDialog::recompute);
+    connect(toYearSpin_, &QSpinBox::valueChanged, this, &DailyRainfallDialog::recompute);
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void DailyRainfallDialog::setRates(const QList<double> &rates)
@@ -107,18 +107,20 @@ bool DailyRainfallDialog::loadSeries(const QString &path)
         MessageBox::error(this, error);
         return false;
     }
+    if (const QString notice = nonNumericNotice(series); !notice.isEmpty())
+        MessageBox::information(this, notice);
     series_ = std::move(series);
-    Edit_DailyFile->setText(QDir::toNativeSeparators(path));
+    seriesFileEdit_->setText(QDir::toNativeSeparators(path));
     const QList<int> years = completeYears(series_);
     const int first = years.isEmpty() ? series_.days.front().date.year() : years.front();
     const int last = years.isEmpty() ? series_.days.back().date.year() : years.back();
     {
-        const QSignalBlocker fromBlocker(SpinEdit_FromYear);
-        const QSignalBlocker toBlocker(SpinEdit_ToYear);
-        SpinEdit_FromYear->setRange(first, last);
-        SpinEdit_ToYear->setRange(first, last);
-        SpinEdit_FromYear->setValue(first);
-        SpinEdit_ToYear->setValue(last);
+        const QSignalBlocker fromBlocker(fromYearSpin_);
+        const QSignalBlocker toBlocker(toYearSpin_);
+        fromYearSpin_->setRange(first, last);
+        toYearSpin_->setRange(first, last);
+        fromYearSpin_->setValue(first);
+        toYearSpin_->setValue(last);
     }
     recompute();
     return true;
@@ -132,8 +134,10 @@ bool DailyRainfallDialog::loadTemperatures(const QString &path)
         MessageBox::error(this, error);
         return false;
     }
+    if (const QString notice = nonNumericNotice(temperatures, DailyFileKind::Temperature); !notice.isEmpty())
+        MessageBox::information(this, notice);
     temperatures_ = std::move(temperatures);
-    Edit_TemperatureFile->setText(QDir::toNativeSeparators(path));
+    temperatureFileEdit_->setText(QDir::toNativeSeparators(path));
     recompute();
     return true;
 }
@@ -155,25 +159,25 @@ void DailyRainfallDialog::chooseTemperatureFile()
 void DailyRainfallDialog::recompute()
 {
     table_.reset();
-    Label_Warning->clear();
+    warningLabel_->clear();
     if (series_.days.isEmpty()) {
-        Label_Summary->setText(u"请选择日降雨资料文件。"_s);
-        Button_OK->setEnabled(false);
+        summaryLabel_->setText(u"请选择日降雨资料文件。"_s);
+        okButton_->setEnabled(false);
         return;
     }
     DailyRainfallSeries merged = series_;
     mergeTemperatures(merged, temperatures_);
     DesignRainfallTable table;
     QString error;
-    if (computeDesignRainfalls(merged, rates_, SpinEdit_FromYear->value(), SpinEdit_ToYear->value(), table, &error)) {
-        Label_Summary->setText(table.summary());
-        Label_Warning->setText(table.warning());
+    if (computeDesignRainfalls(merged, rates_, fromYearSpin_->value(), toYearSpin_->value(), table, &error)) {
+        summaryLabel_->setText(table.summary());
+        warningLabel_->setText(table.warning());
         table_ = table;
     } else {
-        Label_Summary->clear();
-        Label_Warning->setText(error);
+        summaryLabel_->clear();
+        warningLabel_->setText(error);
     }
-    Button_OK->setEnabled(table_.has_value());
+    okButton_->setEnabled(table_.has_value());
 }
 
 } // namespace drellow::ui

@@ -23,25 +23,14 @@ public:
     // The rates (%) whose design rainfalls are wanted.
     void setRates(const QList<double> &rates);
     // Reads the series; a file that cannot be used is refused with a message ("错误") naming the
-    // first bad line, and the dialog keeps what it had. The period becomes every complete year.
+    // first bad line, and the dialog keeps what it had. Values that are no numbers are taken as
+    // missing days and named in a message ("信息"). The period becomes every complete year.
     bool loadSeries(const QString &path);
     // Reads daily mean temperatures for the days of the series that have none.
     bool loadTemperatures(const QString &path);
 
     // The table for the chosen period, when one could be computed.
     const std::optional<DesignRainfallTable> &table() const { return table_; }
-
-    // Controls (objectNames as the users' documentation names them).
-    QLineEdit *Edit_DailyFile = nullptr;
-    QPushButton *Button_BrowseDaily = nullptr;
-    QLineEdit *Edit_TemperatureFile = nullptr;
-    QPushButton *Button_BrowseTemperature = nullptr;
-    QSpinBox *SpinEdit_FromYear = nullptr;
-    QSpinBox *SpinEdit_ToYear = nullptr;
-    QLabel *Label_Summary = nullptr;
-    QLabel *Label_Warning = nullptr;
-    QPushButton *Button_OK = nullptr;
-    QPushButton *Button_Cancle = nullptr;
 
 private:
     void chooseSeriesFile();
@@ -52,6 +41,18 @@ private:
     DailyRainfallSeries temperatures_;
     QList<double> rates_;
     std::optional<DesignRainfallTable> table_;
+
+    // Controls; each keeps its name in the users' documentation as its objectName.
+    QLineEdit *seriesFileEdit_ = nullptr;
+    QPushButton *browseSeriesButton_ = nullptr;
+    QLineEdit *temperatureFileEdit_ = nullptr;
+    QPushButton *browseTemperatureButton_ = nullptr;
+    QSpinBox *fromYearSpin_ = nullptr;
+    QSpinBox *toYearSpin_ = nullptr;
+    QLabel *summaryLabel_ = nullptr;
+    QLabel *warningLabel_ = nullptr;
+    QPushButton *okButton_ = nullptr;
+    QPushButton *cancelButton_ = nullptr;
 };
 
 } // namespace drellow::ui

@@ -75,6 +75,13 @@ private:
 EditHistory::EditHistory(MainWindow *window)
     : QObject(window), window_(window), stack_(new QUndoStack(this))
 {
+    connect(stack_, &QUndoStack::cleanChanged, this, &EditHistory::modifiedStateChanged);
+    connect(stack_, &QUndoStack::indexChanged, this, &EditHistory::modifiedStateChanged);
+}
+
+bool EditHistory::showsModified() const
+{
+    return !stack_->isClean() || (pending_ && !restoring_);
 }
 
 QString EditHistory::stepText(ProjectChange change)
@@ -102,12 +109,14 @@ void EditHistory::reset()
     pending_ = false;
     typingGrid_ = nullptr;
     current_ = window_->snapshot();
+    emit modifiedStateChanged();
 }
 
 void EditHistory::markSaved()
 {
     settle();
     stack_->setClean();
+    emit modifiedStateChanged();
 }
 
 void EditHistory::markUnsaved()
@@ -130,7 +139,10 @@ void EditHistory::notePending()
 {
     if (restoring_)
         return;
-    pending_ = true;
+    if (!pending_) {
+        pending_ = true;
+        emit modifiedStateChanged();
+    }
     if (recordQueued_)
         return;
     recordQueued_ = true;
@@ -192,6 +204,7 @@ void EditHistory::record(const QString &text)
     const ProjectChange change = classifyChange(current_, after);
     if (change == ProjectChange::None) {
         current_ = std::move(after);   // results and storage volumes follow the input
+        emit modifiedStateChanged();
         return;
     }
     const QString caption = text.isEmpty() ? stepText(change) : text;
@@ -224,6 +237,7 @@ void EditHistory::show(const ProjectSnapshot &snapshot)
     window_->recalculate();
     pending_ = false;
     current_ = window_->snapshot();
+    emit modifiedStateChanged();
 }
 
 } // namespace drellow::ui

@@ -35,6 +35,9 @@ public:
     // A change that cannot be undone made the project differ from the saved file.
     void markUnsaved();
     bool isModified();
+    // What the title's mark shows: away from the clean state, or an edit under way (whether it
+    // changes anything is known once it is recorded; it then says so again).
+    bool showsModified() const;
 
     // Something changed the project; it becomes a step when the edit is done.
     void notePending();
@@ -57,6 +60,10 @@ public:
 
     // The caption of a step for a kind of change.
     static QString stepText(ProjectChange change);
+
+signals:
+    // What showsModified() answers may have changed.
+    void modifiedStateChanged();
 
 private:
     friend class SnapshotCommand;

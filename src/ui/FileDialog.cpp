@@ -1,8 +1,14 @@
 #include "ui/FileDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QQueue>
+#include <QStandardPaths>
 #include <QStringList>
+
+#include "data/options.h"
+#include "ui/MainWindow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +20,7 @@ struct TestState {
     QQueue<QString> names;
     QQueue<int> typeIndexes;
     int calls = 0;
+    QString lastStart;
 };
 TestState &state()
 {
@@ -29,6 +36,43 @@ bool nextTestName(QString &name)
         return false;
     name = s.names.isEmpty() ? QString() : s.names.dequeue();
     return true;
+}
+
+MainWindow *mainWindowOf(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *main = qobject_cast<MainWindow *>(w))
+            return main;
+    return nullptr;
+}
+
+// Where a dialog starts: a folder (or a file in one) given by the caller; else the current
+// project's folder, else the folder last used (kept in options.ini), else the documents folder.
+// A bare file name is proposed in that folder.
+QString startPath(QWidget *parent, const QString &directory)
+{
+    if (!directory.isEmpty() && QFileInfo(directory).isAbsolute())
+        return directory;
+    QString folder;
+    if (MainWindow *main = mainWindowOf(parent)) {
+        const QString project = main->projectFileName();
+        folder = project.isEmpty() ? loadLastFolder(main->optionsFile()) : QFileInfo(project).absolutePath();
+    }
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString start = directory.isEmpty() ? folder : QDir(folder).filePath(directory);
+    state().lastStart = start;
+    return start;
+}
+
+// The folder of a chosen file is where the next dialog starts when no project says otherwise.
+QString remembered(QWidget *parent, const QString &chosen)
+{
+    if (chosen.trimmed().isEmpty())
+        return chosen;
+    if (MainWindow *main = mainWindowOf(parent))
+        saveLastFolder(main->optionsFile(), QFileInfo(chosen).absolutePath());   // a hint only
+    return chosen;
 }
 } // namespace
 
@@ -55,36 +99,39 @@ QString FileDialog::qtFilter(const QString &pipeFilter)
 QString FileDialog::getOpenFileName(QWidget *parent, const QString &caption, const QString &filter,
                                     const QString &directory)
 {
+    const QString start = startPath(parent, directory);
     QString name;
     if (nextTestName(name))
-        return name;
-    return QFileDialog::getOpenFileName(parent, caption, directory, qtFilter(filter));
+        return remembered(parent, name);
+    return remembered(parent, QFileDialog::getOpenFileName(parent, caption, start, qtFilter(filter)));
 }
 
 QString FileDialog::getSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
                                     const QString &directory)
 {
+    const QString start = startPath(parent, directory);
     QString name;
     if (nextTestName(name))
-        return name;
-    return QFileDialog::getSaveFileName(parent, caption, directory, qtFilter(filter));
+        return remembered(parent, name);
+    return remembered(parent, QFileDialog::getSaveFileName(parent, caption, start, qtFilter(filter)));
 }
 
 QString FileDialog::getSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
                                     const QString &directory, int *typeIndex)
 {
+    const QString start = startPath(parent, directory);
     QString name;
     if (nextTestName(name)) {
         if (!state().typeIndexes.isEmpty())
             *typeIndex = state().typeIndexes.dequeue();
-        return name;
+        return remembered(parent, name);
     }
     const QStringList types = qtFilter(filter).split(u";;"_s);
     QString selected = types.value(*typeIndex);
-    name = QFileDialog::getSaveFileName(parent, caption, directory, types.join(u";;"_s), &selected);
+    name = QFileDialog::getSaveFileName(parent, caption, start, types.join(u";;"_s), &selected);
     if (const qsizetype chosen = types.indexOf(selected); chosen >= 0)
         *typeIndex = static_cast<int>(chosen);
-    return name;
+    return remembered(parent, name);
 }
 
 void FileDialog::setTestMode(bool on)
@@ -110,6 +157,11 @@ void FileDialog::setNextFileName(const QString &name)
 {
     state().on = true;
     state().names.enqueue(name);
+}
+
+QString FileDialog::lastStartPath()
+{
+    return state().lastStart;
 }
 
 int FileDialog::callCount()

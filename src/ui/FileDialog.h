@@ -1,5 +1,8 @@
 #pragma once
 // The open and save dialogs behind one seam: tests hand in the name the user would choose.
+// A dialog starts where the caller says (an absolute folder or file); otherwise in the folder
+// of the main window's project, else in the folder last chosen (options.ini), else in the
+// documents folder, a bare file name proposed there. Every chosen file's folder is remembered.
 #include <QString>
 
 class QWidget;
@@ -30,6 +33,7 @@ public:
     static void setNextFileName(const QString &name);   // queued; also turns test mode on
     static void setNextTypeIndex(int index);            // queued; the type a test user picks
     static int callCount();                             // dialogs asked for since start
+    static QString lastStartPath();                     // where the last dialog started
 };
 
 } // namespace drellow::ui

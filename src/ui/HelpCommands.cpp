@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,6 +13,7 @@
 #include "ui/AboutDialog.h"
 #include "ui/InfiltrationDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/DesktopOpener.h"
 #include "ui/MessageBox.h"
 
 using namespace Qt::StringLiterals;
@@ -116,9 +116,7 @@ void HelpCommands::setModelessAboutForTests(bool on)
 
 bool HelpCommands::open(const QUrl &url)
 {
-    if (openerOverride())
-        return openerOverride()(url);
-    return QDesktopServices::openUrl(url);
+    return openOnDesktop(window_, url, openerOverride());
 }
 
 void HelpCommands::checkForUpdate()
@@ -190,7 +188,7 @@ void HelpCommands::showAbout()
         const int provinces = database_ ? database_->provinceCount() : 0;
         const int cities = database_ ? database_->cityCount() : 0;
         aboutDialog_ = new AboutDialog(settings_.productTitle, programVersion(), provinces, cities,
-                                       settings_.makerSiteLink, [](const QUrl &url) { open(url); },
+                                       settings_.makerSiteLink, [this](const QUrl &url) { open(url); },
                                        window_);
     }
     if (QScreen *screen = aboutDialog_->screen())

@@ -68,7 +68,7 @@ private:
     QAction *addCommand(const QString &text, const QString &objectName, bool configured,
                         void (HelpCommands::*command)());
     void showUpdateResult(const UpdateCheckResult &result);
-    static bool open(const QUrl &url);
+    bool open(const QUrl &url);
 
     QWidget *window_;
     ProductSettings settings_;

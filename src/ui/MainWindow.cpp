@@ -37,6 +37,7 @@
 #include "ui/ZoneNameEditor.h"
 #include "ui/ZonePanel.h"
 #include "ui/WindowPlacement.h"
+#include "net/product_settings.h"
 #include "ui/ZoneStack.h"
 
 using namespace Qt::StringLiterals;
@@ -62,7 +63,7 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
     : QMainWindow(parent), folders_(folders)
 {
     setObjectName(u"FormDrellow"_s);
-    setWindowTitle(u"Drellow 海绵城市设计计算"_s);
+    setWindowTitle(ProductSettings::builtIn().productTitle);
     QFont font = QApplication::font();
     font.setFamilies({u"SimSun"_s, u"宋体"_s, u"Noto Sans CJK SC"_s, u"Noto Serif CJK SC"_s});
     font.setPointSize(9);
@@ -71,6 +72,7 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
     progress_ = std::make_unique<ProgressController>(this);
     commands_ = new ProjectCommands(this);
     history_ = new EditHistory(this);
+    connect(history_, &EditHistory::modifiedStateChanged, this, &MainWindow::updateWindowTitle);
     editCommands_ = new EditCommands(this);
     balloon_ = new BalloonHint(this);
     balloon_->setObjectName(u"BalloonHint1"_s);
@@ -90,7 +92,8 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
         editCommands_->attachGrid(findChild<QTableWidget *>(QString::fromLatin1(name)));
     editCommands_->attachRegionBoxes();
     resize(854, 586 + menuBar()->sizeHint().height());
-    splitter_->setSizes({854 - 250 - splitter_->handleWidth(), 250});
+    const int resultsWidth = resultsPanel_->sizeHint().width();
+    splitter_->setSizes({854 - resultsWidth - splitter_->handleWidth(), resultsWidth});
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     connect(resultsPanel_->saveButton(), &QPushButton::clicked, commands_,
@@ -238,7 +241,7 @@ QWidget *MainWindow::buildLeftPanel()
         clearAllResults();
     });
     connect(regionPanel_, &RegionPanel::runoffConfigActivated, this, &MainWindow::runoffConfigChosen);
-    connect(zoneStack_, &ZoneStack::addZoneRequested, this, &MainWindow::addZone);
+    connect(zoneStack_, &ZoneStack::addZoneRequested, this, &MainWindow::addZoneForUser);
     connect(zoneStack_, &ZoneStack::panelAdded, editCommands_, &EditCommands::attachZonePanel);
     return left;
 }
@@ -291,6 +294,14 @@ RegionSelection &MainWindow::regions()
 QString MainWindow::projectFileName() const
 {
     return commands_->fileName();
+}
+
+void MainWindow::updateWindowTitle()
+{
+    const QString file = commands_->fileName();
+    const QString name = file.isEmpty() ? u"未命名工程"_s : QFileInfo(file).fileName();
+    setWindowTitle(name + u"[*] - "_s + ProductSettings::builtIn().productTitle);
+    setWindowModified(history_->showsModified());
 }
 
 // ---------------------------------------------------------------- project initialisation
@@ -481,7 +492,14 @@ void MainWindow::addZone()
     rebuildCoefficientRanges();
     panel->buildLidMenu();
     recalculate();
+}
+
+void MainWindow::addZoneForUser()
+{
+    addZone();
+    ZonePanel *panel = zonePanel(zoneCount());
     zoneStack_->scrollToNewPanel(panel);
+    panel->focusFirstAreaCell();
 }
 
 void MainWindow::showZone(ZonePanel *panel, qsizetype index)
@@ -640,6 +658,11 @@ void MainWindow::clearAllResults()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Unsaved edits are asked about as 新建工程 asks; 取消 (or a failed save) keeps the window.
+    if (!startupFailed_ && !commands_->askToSaveChanges()) {
+        event->ignore();
+        return;
+    }
     balloon_->hideHint();
     zoneStack_->hideNameEditor();
     progress_->close();

@@ -60,6 +60,8 @@ public:
     // Every change of the project says so here; it becomes an undo step once done.
     void markModified();
     QString projectFileName() const;
+    // "文件名[*] - Drellow 海绵城市设计计算", the mark showing unsaved edits.
+    void updateWindowTitle();
     // A report is being written: report commands refuse a second one meanwhile.
     bool reportInProgress() const { return reportInProgress_; }
     void setReportInProgress(bool busy) { reportInProgress_ = busy; }
@@ -82,6 +84,8 @@ public:
 
     // --- zones ---
     void addZone();
+    // 添加新汇水分区: a zone added, scrolled into view, the keyboard in its first area cell.
+    void addZoneForUser();
     void deleteZone(ZonePanel *zone);
     qsizetype zoneCount() const;
     ZonePanel *zonePanel(qsizetype index) const;   // 1..n

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QQueue>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +31,17 @@ void labelButtons(QMessageBox &box)
     for (const auto &l : labels)
         if (QAbstractButton *b = box.button(l.button))
             b->setText(QString::fromUtf16(l.text));
+}
+
+// The window a box appears over: parent's, or, while that is hidden (a dialog not yet shown,
+// or closed a moment ago), the nearest window above it that is on screen. A box over a hidden
+// window would appear at the screen's corner.
+QWidget *ownerOnScreen(QWidget *parent)
+{
+    for (QWidget *w = parent; w; w = w->window()->parentWidget())
+        if (w->window()->isVisible())
+            return w;
+    return parent;
 }
 
 MessageBox::Button safestButton(MessageBox::Buttons buttons)
@@ -115,9 +127,13 @@ void MessageBox::clearShown()
 MessageBox::Button MessageBox::show(QWidget *parent, const QString &caption, const QString &text,
                                     QMessageBox::Icon icon, Buttons buttons, Button defaultButton)
 {
+    parent = ownerOnScreen(parent);
     TestState &s = state();
     if (s.on) {
-        s.shown.append({caption, text, icon, QGuiApplication::overrideCursor() != nullptr});
+        QWidget *window = parent ? parent->window() : nullptr;
+        s.shown.append({caption, text, icon, QGuiApplication::overrideCursor() != nullptr, window,
+                        window ? QString::fromLatin1(window->metaObject()->className()) : QString(),
+                        window && window->isVisible()});
         if (!s.answers.isEmpty())
             return s.answers.dequeue();
         return defaultButton;

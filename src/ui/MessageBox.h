@@ -1,7 +1,9 @@
 #pragma once
 // The program's message boxes with their fixed Chinese captions, behind one seam so that tests
-// can answer them without a modal loop (the boxes never block while test mode is on).
+// can answer them without a modal loop (the boxes never block while test mode is on). A box
+// whose parent window is hidden appears over the nearest window above it that is on screen.
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +48,11 @@ public:
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         bool underBusyCursor = false;   // an override cursor (WaitCursor) was in force
+        // The window the box belongs to and whether it was on screen: a box over a hidden
+        // window appears at the screen's corner.
+        QPointer<QWidget> parentWindow;
+        QString parentWindowClass;   // kept after the window is gone
+        bool overVisibleWindow = false;
     };
     // While on, no box is shown: each call records itself and returns the next queued answer,
     // or, when none is queued, the box's safest button (Cancel/No when offered, else OK).

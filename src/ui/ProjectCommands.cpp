@@ -41,8 +41,13 @@ void ProjectCommands::newProject()
 
 void ProjectCommands::exitProgram()
 {
-    if (askToSaveChanges())
-        window_->close();
+    window_->close();
+}
+
+void ProjectCommands::setFileName(const QString &path)
+{
+    fileName_ = path;
+    window_->updateWindowTitle();
 }
 
 bool ProjectCommands::saveProject(const QString &fileName)
@@ -54,13 +59,14 @@ bool ProjectCommands::saveProject(const QString &fileName)
             return false;
         const QFileInfo info(path);
         path = info.dir().filePath(info.completeBaseName() + u".txt"_s);
-        fileName_ = path;
     }
     QString error;
     if (!window_->saveProjectTo(path, &error)) {
         MessageBox::error(window_, error);
         return false;
     }
+    // The project is the file only once it was written: a failed 另存为 keeps the old name.
+    setFileName(path);
     return true;
 }
 
@@ -88,7 +94,7 @@ bool ProjectCommands::openProjectFile(const QString &path)
         MessageBox::error(window_, error);
         return false;
     }
-    fileName_ = path;
+    setFileName(path);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The project commands of the main window: 新建工程, 打开工程..., 保存工程, 工程另存为...,
-// 退出, and the unsaved-work question before any of them drops a modified project.
+// 退出, and the unsaved-work question before any of them (or closing the window) drops a
+// modified project.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,7 @@ public:
 
     // The file the project was opened from or last saved to; empty for a new project.
     QString fileName() const { return fileName_; }
-    void forgetFileName() { fileName_.clear(); }
+    void forgetFileName() { setFileName(QString()); }
 
     // The question before unsaved work is dropped: true when the command may go on.
     bool askToSaveChanges();
@@ -32,9 +33,12 @@ public:
     // Saves to fileName; an empty name asks for one first. False when nothing was written.
     bool saveProject(const QString &fileName);
     bool saveProjectAs() { return saveProject(QString()); }
+    // Closes the window, which asks the question (MainWindow::closeEvent).
     void exitProgram();
 
 private:
+    void setFileName(const QString &path);
+
     MainWindow *window_;
     QString fileName_;
 };

@@ -22,19 +22,19 @@ public:
     QString rateText() const;
     QString rainfallText() const;
 
-    // Controls (objectNames as the users' documentation names them).
-    QLabel *Label7 = nullptr;
-    QLineEdit *Edit1 = nullptr;           // rate, %
-    QLabel *Label8 = nullptr;
-    QLineEdit *Edit2 = nullptr;           // rainfall, mm
-    QCheckBox *CheckBox1 = nullptr;       // "自动插值计算"
-    QPushButton *ButtonOK = nullptr;
-    QPushButton *ButtonCancle = nullptr;
-
 private:
     void estimateRainfall();
 
     QStringList rateTable_;
+
+    // Controls; each keeps its name in the users' documentation as its objectName.
+    QLabel *rateLabel_ = nullptr;
+    QLineEdit *rateEdit_ = nullptr;           // rate, %
+    QLabel *rainfallLabel_ = nullptr;
+    QLineEdit *rainfallEdit_ = nullptr;           // rainfall, mm
+    QCheckBox *autoEstimateCheck_ = nullptr;       // "自动插值计算"
+    QPushButton *okButton_ = nullptr;
+    QPushButton *cancelButton_ = nullptr;
 };
 
 } // namespace drellow::ui

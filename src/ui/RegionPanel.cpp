@@ -433,9 +433,17 @@ void RegionPanel::fillControlRateGrid()
 void RegionPanel::fillControlRateWidths()
 {
     QTableWidget *grid = controlRateGrid_;
-    const QString first = cellText(grid, 0, 1);
-    const int width = first.isEmpty() ? 35 : std::max(grid->fontMetrics().horizontalAdvance(first) + 8, 35);
-    grid->setColumnWidth(0, 120);
+    // Every cell whole: the headers in their column, the widest rate or rainfall in each of the
+    // data columns (one width for all, as a table reads best).
+    const QFontMetrics metrics = grid->fontMetrics();
+    int headerWidth = 120;
+    int width = 35;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        headerWidth = std::max(headerWidth, metrics.horizontalAdvance(cellText(grid, row, 0)) + 8);
+        for (int c = 1; c < grid->columnCount(); ++c)
+            width = std::max(width, metrics.horizontalAdvance(cellText(grid, row, c)) + 8);
+    }
+    grid->setColumnWidth(0, headerWidth);
     for (int c = 1; c < grid->columnCount(); ++c)
         grid->setColumnWidth(c, width);
     fitHeight();

@@ -246,7 +246,11 @@ std::optional<ReportCommands::ChosenTemplate> ReportCommands::chooseTemplate(QAc
             return std::nullopt;
         }
         chosen.path = chosen.builtinCopy = *copy;
+        static const QString builtinNames[] = {u"模板一"_s, u"模板二"_s, u"模板三"_s};
+        chosen.name = builtinNames[std::clamp(tag, 1, 3) - 1];
     }
+    if (chosen.name.isEmpty())
+        chosen.name = u'-' + QFileInfo(chosen.path).completeBaseName();
     return chosen;
 }
 
@@ -290,7 +294,7 @@ void ReportCommands::createCalculationBook(QAction *item)
         templatePath = *converted;
     }
     WindowProgress watcher(progress);
-    const QString path = newReportPath(ReportKind::CalcBook);
+    const QString path = newReportPath(ReportKind::CalcBook, chosen->name);
     finish(writeCalcBook(*snapshot, templatePath, path, &watcher), path, true);
 }
 
@@ -343,11 +347,11 @@ void ReportCommands::createVariableList()
     finish(writeVariableList(path), path, false);
 }
 
-QString ReportCommands::newReportPath(ReportKind kind) const
+QString ReportCommands::newReportPath(ReportKind kind, const QString &templateName) const
 {
     const QString project = window_->projectFileName().isEmpty()
                                 ? QString() : QFileInfo(window_->projectFileName()).completeBaseName();
-    return defaultReportPath(project, kind, documentsFolder());
+    return defaultReportPath(project, kind, documentsFolder(), templateName);
 }
 
 void ReportCommands::finish(const ReportOutcome &outcome, const QString &path, bool withProgress)

@@ -60,6 +60,7 @@ private:
     struct ChosenTemplate {
         QString path;
         QString builtinCopy;   // the extracted copy of a built-in template, removed after use
+        QString name;          // after "计算书" in the report's name: "模板一", "-" + a file's base name
     };
     void buildTemplateMenu();
     // The template an item of the menu stands for; nothing when the user cancels or the
@@ -73,7 +74,7 @@ private:
     // the window stays responsive and 终止 ends the office program with all it started.
     // Nothing when stopped or failed (the reason shown).
     std::optional<QString> convertTemplateInBackground(const QString &templatePath, const QString &workFolder);
-    QString newReportPath(ReportKind kind) const;
+    QString newReportPath(ReportKind kind, const QString &templateName = QString()) const;
     // Common end of every command: a complete file is opened and its path shown; anything
     // less is removed and the reason shown (nothing on a cancel).
     void finish(const ReportOutcome &outcome, const QString &path, bool withProgress);

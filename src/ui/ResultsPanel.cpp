@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -21,6 +23,9 @@ using namespace Qt::StringLiterals;
 namespace drellow::ui {
 
 namespace {
+constexpr int ValueColumnWidth = 68;
+constexpr int DefaultWidth = 250;   // the panel's width in the users' documentation
+
 QPushButton *outputButton(const QString &name, const QString &caption, QWidget *parent)
 {
     auto *button = new QPushButton(caption, parent);
@@ -47,6 +52,8 @@ ResultsPanel::ResultsPanel(QWidget *parent) : QWidget(parent)
     resultGrid_->verticalHeader()->setVisible(false);
     resultGrid_->verticalHeader()->setDefaultSectionSize(24);
     resultGrid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // A wider panel gives the values the room; the captions have theirs (fitLabelColumn).
+    resultGrid_->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(resultGrid_, 1);
     connect(resultGrid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
         QApplication::clipboard()->setText(cellText(resultGrid_, row, column));
@@ -100,12 +107,33 @@ void ResultsPanel::initResultGrid()
     resultGrid_->setColumnCount(2);
     resultGrid_->setRowCount(int(captions.size()));
     resultGrid_->setHorizontalHeaderLabels({resultGridNameHeader(), resultGridValueHeader()});
-    resultGrid_->setColumnWidth(0, 168);
-    resultGrid_->setColumnWidth(1, 68);
+    resultGrid_->setColumnWidth(1, ValueColumnWidth);
     for (int r = 0; r < captions.size(); ++r) {
         setCellText(resultGrid_, r, 0, captions.at(r));
         setCellText(resultGrid_, r, 1, QString());
     }
+    fitLabelColumn();
+}
+
+void ResultsPanel::fitLabelColumn()
+{
+    resultGrid_->resizeColumnToContents(0);
+    setMinimumWidth(sizeHint().width());
+    updateGeometry();
+}
+
+QSize ResultsPanel::sizeHint() const
+{
+    const int grid = resultGrid_->columnWidth(0) + ValueColumnWidth + 2 * resultGrid_->frameWidth()
+                     + resultGrid_->verticalScrollBar()->sizeHint().width();
+    return {std::max(grid, DefaultWidth), QWidget::sizeHint().height()};
+}
+
+void ResultsPanel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && resultGrid_)
+        fitLabelColumn();
 }
 
 void ResultsPanel::refillSelector()

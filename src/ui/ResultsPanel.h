@@ -35,7 +35,15 @@ public:
 
     QPushButton *saveButton() const { return saveButton_; }
 
+    // Wide enough for every caption of the label column and a value beside it.
+    QSize sizeHint() const override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The label column as wide as its longest caption; the panel cannot get narrower than that.
+    void fitLabelColumn();
     QWidget *buildSelectorBar();
     QWidget *buildButtonBar();
     void initResultGrid();

@@ -8,18 +8,17 @@ namespace drellow::ui {
 
 ZoneGridDelegate::ZoneGridDelegate(QSet<int> editableColumns, int deleteColumn,
                                    QObject *keyWatcher, QObject *parent)
-    : QStyledItemDelegate(parent), editable_(std::move(editableColumns)),
+    : CellEditDelegate(parent), editable_(std::move(editableColumns)),
       deleteColumn_(deleteColumn), keyWatcher_(keyWatcher)
 {
 }
 
-QWidget *ZoneGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+QWidget *ZoneGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                         const QModelIndex &index) const
 {
     if (!editable_.contains(index.column()))
         return nullptr;
-    auto *editor = new QLineEdit(parent);
-    editor->setFrame(false);
+    auto *editor = static_cast<QLineEdit *>(CellEditDelegate::createEditor(parent, option, index));
     // The cell follows the editor while typing, as the grid's own text would.
     connect(editor, &QLineEdit::textEdited, this, [this, editor] {
         emit const_cast<ZoneGridDelegate *>(this)->commitData(editor);
@@ -27,18 +26,6 @@ QWidget *ZoneGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     if (keyWatcher_)
         editor->installEventFilter(keyWatcher_);
     return editor;
-}
-
-void ZoneGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
-{
-    auto *line = qobject_cast<QLineEdit *>(editor);
-    if (!line)
-        return;
-    const QString text = index.data(Qt::EditRole).toString();
-    if (line->text() != text) {
-        line->setText(text);
-        line->selectAll();
-    }
 }
 
 void ZoneGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

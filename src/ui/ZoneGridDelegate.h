@@ -1,13 +1,14 @@
 #pragma once
-// Cell editing and drawing of the zone grids: the in-place editor writes through on every
+// Cell editing and drawing of the zone grids (editing as every grid has it, CellEditing.h): the in-place editor writes through on every
 // keystroke (so a key release sees the typed text in the cell), only the editable columns get
 // an editor, and the delete column shows the delete picture in every data row.
 #include <QSet>
-#include <QStyledItemDelegate>
+
+#include "ui/CellEditing.h"
 
 namespace drellow::ui {
 
-class ZoneGridDelegate : public QStyledItemDelegate {
+class ZoneGridDelegate : public CellEditDelegate {
     Q_OBJECT
 public:
     ZoneGridDelegate(QSet<int> editableColumns, int deleteColumn, QObject *keyWatcher,
@@ -15,7 +16,6 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 

@@ -29,6 +29,7 @@
 #include "ui/ZoneNameEditor.h"
 #include "ui/GridCells.h"
 #include "ui/MessageBox.h"
+#include "ui/CellEditing.h"
 #include "ui/ZoneGridDelegate.h"
 #include "ui/ZoneStack.h"
 
@@ -184,7 +185,7 @@ void ZonePanel::buildTitleMenu()
     titleMenu_->addAction(u"折叠所有汇水分区"_s, this, [this] { main_->zones().foldAll(true); });
     titleMenu_->addAction(u"展开所有汇水分区"_s, this, [this] { main_->zones().foldAll(false); });
     titleMenu_->addSeparator();
-    titleMenu_->addAction(u"添加新汇水分区"_s, main_, [this] { main_->addZone(); });
+    titleMenu_->addAction(u"添加新汇水分区"_s, main_, [this] { main_->addZoneForUser(); });
     titleMenu_->addAction(u"删除汇水分区"_s, this, &ZonePanel::askDeleteZone);
     titleMenu_->addAction(u"修改汇水分区名称"_s, this, &ZonePanel::startRenaming);
 }
@@ -195,9 +196,9 @@ void ZonePanel::setupGridBehaviour(QTableWidget *grid, GridTable table)
     const QSet<int> editable = runoff ? QSet<int>{1, 2, 3} : QSet<int>{0, 1, 2, 3, 4, 5, 6};
     const int deleteColumn = runoff ? RunoffDeleteColumn : LidDeleteColumn;
     grid->setItemDelegate(new ZoneGridDelegate(editable, deleteColumn, this, grid));
-    grid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed
-                          | QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                          | QAbstractItemView::EditKeyPressed);
+    // The editor opens as soon as a cell becomes current; the rest is every grid's editing.
+    grid->setEditTriggers(QAbstractItemView::CurrentChanged);
+    setupCellEditing(grid);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -278,6 +279,13 @@ void ZonePanel::setPsiColumnShown(bool shown)
     runoffGrid_->setColumnHidden(RunoffPsi, !shown);
     if (shown)
         runoffGrid_->setColumnWidth(RunoffPsi, 88);
+}
+
+void ZonePanel::focusFirstAreaCell()
+{
+    runoffGrid_->setFocus();
+    if (runoffGrid_->rowCount() > 0)
+        runoffGrid_->setCurrentCell(0, RunoffArea);
 }
 
 // ---------------------------------------------------------------- menus and rows

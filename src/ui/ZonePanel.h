@@ -56,6 +56,8 @@ public:
     // The split between the surface grid and the facility grid (kept with the window's placement).
     QSplitter *gridSplitter() const { return splitter_; }
     void setPsiColumnShown(bool shown);
+    // The keyboard to the first surface's area, the cell a new zone is filled in from.
+    void focusFirstAreaCell();
     void setFolded(bool folded);
     bool isFolded() const { return height() <= FoldedHeight; }
 

@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "ui/ZoneNameEditor.h"
@@ -164,8 +165,15 @@ void ZoneStack::clearInvalidMarks()
 
 void ZoneStack::scrollToNewPanel(ZonePanel *panel)
 {
-    scrollArea_->widget()->adjustSize();
-    scrollArea_->ensureWidgetVisible(panel, 0, 0);
+    // The panel has its place only once it is shown (a layout shows a new child later, from
+    // the event loop) and the layouts have run; scrolling before that aims at where it is not.
+    panel->show();
+    settleLayout();
+    // A panel taller than the view shows its top (title and first rows), not its middle.
+    if (panel->height() > scrollArea_->viewport()->height())
+        scrollArea_->verticalScrollBar()->setValue(panel->y());
+    else
+        scrollArea_->ensureWidgetVisible(panel, 0, 0);
 }
 
 void ZoneStack::ensureVisible(QWidget *widget)

@@ -97,7 +97,7 @@ enum class Damage { DataPageFlipped, TruncatedAfterCities };
 // T_City, T_Data, T_Options: pages 2, 3, 4), then damaged as asked.
 inline bool writeDamagedDatabase(const QString &path, Damage damage)
 {
-    if (!makeDatabase(path, rainfallDatabasePassword(), programVersion(),
+    if (!makeDatabase(path, rainfallDatabaseKey(), programVersion(),
                       {{1, u"湖北", 0, 1, 1}, {2, u"武汉", 1, 1, 1}},
                       {{2, u"80=33.6|85=43.5|90=58.2"}}))
         return false;
@@ -106,7 +106,7 @@ inline bool writeDamagedDatabase(const QString &path, Damage damage)
     {
         SqliteConnection db;
         SqliteOpenSettings settings;
-        settings.key = rainfallDatabasePassword();
+        settings.key = rainfallDatabaseKey();
         settings.create = false;
         if (!db.open(path, settings))
             return false;

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "core/input_limits.h"
 #include "core/pipelist.h"
 #include "data/project_file.h"
 #include "cli_test_support.h"
@@ -140,6 +141,32 @@ TEST_F(CliReportTest, UsageAndFailuresLeaveTheOutputAlone)
         EXPECT_EQ(readBytes(out), QByteArray("earlier report")) << label;
     }
     EXPECT_FALSE(QFileInfo::exists(path(u"无此文件夹"_s)));
+}
+
+// A project of more zones than a report lists opens and calculates, but neither report is
+// written: the message names the limit, the exit code is 1 and an earlier file stays.
+TEST_F(CliReportTest, MoreZonesThanAReportListsAreRefusedButStillCalculate)
+{
+    const qsizetype zones = limits::MaxReportZones + 1;
+    QStringList lines{u"SIGN="_s + projectSignature(), u"DATA_VERSION=1.00"_s, u"省=湖北"_s, u"市=武汉"_s,
+                      u"径流系数配置文件=默认"_s, u"安全系数=100"_s, u"年径流总量控制率=85%"_s,
+                      u"汇水分区个数="_s + QString::number(zones)};
+    for (qsizetype k = 1; k <= zones; ++k)
+        lines << u"%1-分区名称=区%1"_s.arg(k) << u"%1-径流系数="_s.arg(k) + joinLoose({runoffRow(u"硬屋面"_s, u"0.9"_s, u"100"_s)})
+              << u"%1-LID设施="_s.arg(k) + joinLoose({lidRow(u"雨水罐"_s, u"10"_s, u"2"_s)});
+    const QString large = writeProject(lines, u"大工程.txt"_s);
+    const QString out = path(u"报告.docx"_s);
+    ASSERT_TRUE(writeBytes(out, "earlier report"));
+    for (const QStringList &kind : {QStringList{u"--tables"_s}, QStringList{u"--book"_s, u"1"_s}}) {
+        const CliRun r = run(QStringList{large} + kind + QStringList{u"-o"_s, out});
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::number(limits::MaxReportZones)) && r.err.contains(u"无法生成报告"_s))
+            << r.err.toStdString();
+        EXPECT_EQ(readBytes(out), QByteArray("earlier report"));
+    }
+    const CliRun calc = runCli({u"calc"_s, large, u"--json"_s, u"--program-folder"_s, folder}, QProcessEnvironment::systemEnvironment(), 120000);
+    EXPECT_EQ(calc.exitCode, 0) << calc.err.toStdString();
+    EXPECT_EQ(calc.json()[u"records"_s].toArray().size(), zones + 1);
 }
 
 // The text of a PDF as pdftotext lays it out; empty (and a failure) when it cannot be read.

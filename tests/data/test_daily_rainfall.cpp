@@ -89,6 +89,44 @@ TEST(DailyRainfall, ReadsTheUsualLayouts)
     }
 }
 
+// A value that is text but no number is a missing day the user is told about, line by line.
+TEST(DailyRainfall, ValuesThatAreNoNumbersAreCountedAndNamed)
+{
+    QStringList many{u"date,p"_s};
+    for (int d = 1; d <= 12; ++d)
+        many << u"2001-01-"_s + QString::number(d).rightJustified(2, u'0') + u",x"_s;
+    many << u"2001-01-13,1"_s;
+    struct Case {
+        const char *what;
+        QStringList lines;
+        qsizetype count;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"numbers and blanks", {u"2001-03-01,1"_s, u"2001-03-02,"_s, u"2001-03-03, "_s}, 0, QString()},
+        {"one text", {u"date,p"_s, u"2001-03-01,1"_s, u"2001-03-02,abc"_s}, 1,
+         u"第3行的日降雨量“abc”不是数值，已按缺测处理。"_s},
+        {"two texts", {u"2001-03-01,1,2"_s, u"2001-03-02,1mm"_s, u"2001-03-03,—"_s}, 2,
+         u"共2行的日降雨量不是数值，已按缺测处理：第2、3行。"_s},
+        {"more than are named", many, 12,
+         u"共12行的日降雨量不是数值，已按缺测处理：第2、3、4、5、6、7、8、9、10、11行等。"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const DailyRainfallSeries series = parsed(c.lines);
+        EXPECT_EQ(series.nonNumericCount, c.count);
+        EXPECT_EQ(nonNumericNotice(series), c.notice);
+        if (c.count > 0) {
+            EXPECT_FALSE(series.days.at(1).precipitation.has_value()) << "a missing day";
+        }
+    }
+    DailyRainfallSeries temperatures;
+    ASSERT_TRUE(parseDailyRainfall({u"2001-03-01,5"_s, u"2001-03-02,warm"_s}, temperatures, nullptr,
+                                   DailyFileKind::Temperature));
+    EXPECT_EQ(nonNumericNotice(temperatures, DailyFileKind::Temperature),
+              u"第2行的日平均气温“warm”不是数值，已按缺测处理。"_s);
+}
+
 TEST(DailyRainfall, RefusesBadFilesNamingTheLine)
 {
     struct Case {

@@ -26,7 +26,7 @@ TEST(DamagedDatabase, AQueryThatFailsIsAnErrorNotAnEmptyAnswer)
     ASSERT_TRUE(writeDamagedDatabase(path, Damage::DataPageFlipped));
     RainfallDatabase db;
     // The version and the counts read intact pages: the damage shows only where T_Data is read.
-    const RainfallOpenResult opened = db.openFile(path, rainfallDatabasePassword());
+    const RainfallOpenResult opened = db.openFile(path, rainfallDatabaseKey());
     ASSERT_TRUE(opened.ok()) << opened.detail().toStdString();
     EXPECT_EQ(db.provinceNames().value(), QStringList{u"湖北"_s});
     const auto table = db.controlRateData(2);
@@ -52,14 +52,14 @@ TEST(DamagedDatabase, TheOpenFailsWhenTheChecksCannotRead)
     const QString path = dir.filePath(u"short.db"_s);
     ASSERT_TRUE(writeDamagedDatabase(path, Damage::TruncatedAfterCities));
     RainfallDatabase db;
-    const RainfallOpenResult opened = db.openFile(path, rainfallDatabasePassword());
+    const RainfallOpenResult opened = db.openFile(path, rainfallDatabaseKey());
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.code(), ErrorCode::Database);
     EXPECT_FALSE(opened.detail().isEmpty());
 
     // A path that does not exist fails and leaves no empty database behind.
     RainfallDatabase none;
-    EXPECT_EQ(none.openFile(dir.filePath(u"none.db"_s), rainfallDatabasePassword()).code(), ErrorCode::Database);
+    EXPECT_EQ(none.openFile(dir.filePath(u"none.db"_s), rainfallDatabaseKey()).code(), ErrorCode::Database);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"none.db"_s)));
 }
 
@@ -153,7 +153,7 @@ TEST_F(CliFailures, DamagedDatabasesEndTheCommandsWithTheReason)
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"t.docx"_s)));
     }
     // The same database undamaged answers.
-    ASSERT_TRUE(makeDatabase(flipped, rainfallDatabasePassword(), programVersion(),
+    ASSERT_TRUE(makeDatabase(flipped, rainfallDatabaseKey(), programVersion(),
                              {{1, u"湖北", 0, 1, 1}, {2, u"武汉", 1, 1, 1}}, {{2, u"80=33.6|85=43.5"}}));
     const CliRun intact = run({u"rates"_s, u"湖北"_s, u"武汉"_s}, flipped);
     EXPECT_EQ(intact.exitCode, 0) << intact.err.toStdString();

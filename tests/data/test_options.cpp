@@ -94,3 +94,22 @@ TEST(Options, AlsoWritePdfIsOffUntilSavedAndLeavesTheViewOptionsAlone)
     ASSERT_TRUE(saveAlsoWritePdf(path, false));
     EXPECT_EQ(QString::fromUtf8(readBytes(path)), u"[OPTION]\r\n显示流量径流系数=1\r\n自动关联添加=0\r\n同时输出PDF=0\r\n"_s);
 }
+
+// The folder last chosen in a file dialog has a section of its own; the options keep theirs, and
+// a folder holding "=" or non-ASCII text reads back as written.
+TEST(Options, LastFolderIsKeptBesideTheOptions)
+{
+    QTemporaryDir dir;
+    const QString path = optionsFilePath(dir.path());
+    EXPECT_EQ(loadLastFolder(path), QString());   // no file yet
+    ASSERT_TRUE(saveOptions(path, Options{false, true}));
+    const QString folder = u"/home/设计/a=b 工程"_s;
+    ASSERT_TRUE(saveLastFolder(path, folder));
+    EXPECT_EQ(loadLastFolder(path), folder);
+    EXPECT_FALSE(loadOptions(path).showFlowCoefficient);
+    ASSERT_TRUE(saveOptions(path, Options{true, true}));
+    EXPECT_EQ(loadLastFolder(path), folder);
+    ASSERT_TRUE(saveLastFolder(path, u"/tmp"_s));
+    EXPECT_EQ(QString::fromUtf8(readBytes(path)),
+              u"[OPTION]\r\n显示流量径流系数=1\r\n自动关联添加=1\r\n\r\n[FOLDERS]\r\nLastFolder=/tmp\r\n"_s);
+}

@@ -96,23 +96,37 @@ TEST(RainfallDatabase, SecondOpenReusesTheCopyAndRecounts)
     EXPECT_EQ(again->cityCount, expectedFromSources().cities);
 }
 
-TEST(RainfallDatabase, WrongPasswordFailsWithTheErrorMessage)
+// The embedded database stays encrypted under the build's raw key: its bytes are no plain
+// SQLite file, and it opens with no other key (none, the same digits taken as a passphrase,
+// another raw key, a passphrase).
+TEST(RainfallDatabase, OpensOnlyWithTheBuildsRawKey)
 {
+    const QByteArray key = rainfallDatabaseKey();
+    ASSERT_TRUE(key.startsWith("x'") && key.endsWith("'") && key.size() == 67) << key.toStdString();
+    EXPECT_FALSE(embeddedRainfallData().startsWith(QByteArray("SQLite format 3\0", 16)));
+    QByteArray otherKey = key;
+    otherKey[2] = otherKey[2] == '0' ? '1' : '0';
+    for (const QByteArray &wrong : {QByteArray(), key.mid(2, 64), otherKey, QByteArray("not the password")}) {
+        SCOPED_TRACE(wrong.toStdString());
+        PrivateTempFolder temp;
+        RainfallDatabase db;
+        const RainfallOpenResult result = db.openCopyOf(embeddedRainfallData(), wrong);
+        EXPECT_EQ(result.code(), ErrorCode::Database);
+        // SQLite's own text, without wording: the window and the command line add their own.
+        EXPECT_TRUE(result.detail().contains(u"not a database"_s)) << result.detail().toStdString();
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_TRUE(temp.files().isEmpty());    // the useless copy does not stay behind
+    }
     PrivateTempFolder temp;
     RainfallDatabase db;
-    const RainfallOpenResult result = db.openCopyOf(embeddedRainfallData(), "not the password");
-    EXPECT_EQ(result.code(), ErrorCode::Database);
-    // SQLite's own text, without wording: the window and the command line add their own.
-    EXPECT_TRUE(result.detail().contains(u"not a database"_s)) << result.detail().toStdString();
-    EXPECT_FALSE(db.isOpen());
-    EXPECT_TRUE(temp.files().isEmpty());    // the useless copy does not stay behind
+    EXPECT_TRUE(db.openCopyOf(embeddedRainfallData(), key).ok());
 }
 
 TEST(RainfallDatabase, CopyIsWrittenToTheTemporaryFolder)
 {
     PrivateTempFolder temp;
     RainfallDatabase db;
-    ASSERT_TRUE(db.openCopyOf(embeddedRainfallData(), rainfallDatabasePassword()).ok());
+    ASSERT_TRUE(db.openCopyOf(embeddedRainfallData(), rainfallDatabaseKey()).ok());
     ASSERT_EQ(temp.files().size(), 1);
     EXPECT_TRUE(temp.files().first().startsWith(u"tmp"_s));
     EXPECT_EQ(readFile(db.copyPath()), embeddedRainfallData());
@@ -144,7 +158,7 @@ TEST(RainfallDatabase, DamagedFilesFail)
 
     for (const QByteArray &bytes : {flipped, truncated, garbage}) {
         RainfallDatabase db;
-        const RainfallOpenResult result = db.openCopyOf(bytes, rainfallDatabasePassword());
+        const RainfallOpenResult result = db.openCopyOf(bytes, rainfallDatabaseKey());
         EXPECT_EQ(result.code(), ErrorCode::Database);
         EXPECT_FALSE(result.detail().isEmpty());
         EXPECT_FALSE(result.detail().contains(u"错误"_s));

@@ -53,7 +53,7 @@ def check_deb(deb, work, env, reference, build_cli, sample):
     for name in ("Package", "Depends", "Description", "Section"):
         fields[name] = run(["dpkg-deb", "-f", deb, name], env).stdout.decode("utf-8")
     check(fields["Package"].strip() == "drellow", "package name: " + fields["Package"])
-    for dependency in ("libqt6core6", "libqt6widgets6", "libsqlcipher0", "qt6-qpa-plugins"):
+    for dependency in ("libqt6core6", "libqt6widgets6", "libsqlcipher0", "qt6-qpa-plugins", "qt6-translations-l10n"):
         check(dependency in fields["Depends"], "Depends lacks " + dependency + ": " + fields["Depends"])
     check("stormwater" in fields["Description"] and "海绵城市" in fields["Description"],
           "description not in English and Chinese: " + fields["Description"])

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include "report/doc_table.h"
-#include "report/docx_frozen_sections.h"
 #include <pugixml.hpp>
 
 using namespace Qt::StringLiterals;
@@ -489,47 +488,7 @@ TEST(DocxDocument, TablesKeptAsTextSaveAsTheirElementsWould)
     EXPECT_TRUE(table(dump, 0)[u"rows"_s].toArray()[1].toArray()[0].toObject()[u"text"_s].toString().contains(u"贰"_s));
 }
 
-// Sections finished as they are appended (kept as text, the next section joining the open
-// last paragraph) save as the same sections appended whole and filled afterwards, and the
-// finished ones stand in as one instruction however many there are.
-TEST(DocxDocument, FinishedSectionsSaveAsTheSectionsAppendedWhole)
-{
-    const auto sectionText = [](int k) {
-        const QString n = QString::number(k);
-        return u"节"_s + n + u"\r【*"_s + n + u"-表*】\r\r值【*"_s + n + u"-值*】，末\r【*"_s + n + u"-表*】\r\r"_s;
-    };
-    const auto fill = [](DocxDocument &d, int k) {
-        const QString n = QString::number(k);
-        d.replaceWithTable(u"【*"_s + n + u"-表*】"_s, smallTable());
-        d.replaceMarkers({{u"【*"_s + n + u"-值*】"_s, u"一\r\n二"_s}});
-    };
-    DocxDocument finished = DocxDocument::createEmpty();
-    DocxDocument whole = DocxDocument::createEmpty();
-    finished.appendText(u"头\r"_s);
-    whole.appendText(u"头\r"_s);
-    for (int k = 0; k < 12; ++k) {
-        finished.appendFinishedSection(sectionText(k), [&] { fill(finished, k); });
-        whole.appendText(sectionText(k));
-    }
-    for (int k = 0; k < 12; ++k)
-        fill(whole, k);
-    finished.appendText(u"尾"_s);
-    whole.appendText(u"尾"_s);
-
-    int standIns = 0;
-    finished.editXml([&](pugi::xml_node body, DocxPackage &, docx::FrozenSections &) {
-        for (pugi::xml_node child : body.children())
-            standIns += docx::FrozenSections::isStandIn(child) ? 1 : 0;
-    }, DocxDocument::WrittenTables::LeftAsWritten);
-    EXPECT_EQ(standIns, 1);
-    const QByteArray kept = mainPartOf(finished);
-    EXPECT_EQ(kept.count("<w:tbl>"), 24);
-    EXPECT_EQ(kept, mainPartOf(whole));
-    EXPECT_EQ(finished.text(), whole.text());
-}
-
-// The serialiser hands its output over in pieces of a few kilobytes: stand-ins cut by a
-// piece boundary are replaced as well as whole ones.
+// Tables kept as text until saving save as their elements would, wherever they stand.
 TEST(DocxDocument, ManyTablesKeptAsTextSaveAsTheirElementsWould)
 {
     QByteArray body;

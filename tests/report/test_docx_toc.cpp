@@ -2,7 +2,6 @@
 #include "docx_test_support.h"
 
 #include "report/doc_table.h"
-#include "report/docx_frozen_sections.h"
 #include "report/docx_toc.h"
 #include <pugixml.hpp>
 
@@ -234,11 +233,9 @@ TEST(TableOfContents, TableCellsAreEntriesOnlyWhenTheDefaultStyleIsAHeading)
     }
 }
 
-// Headings in finished sections are read where they stand, only the paragraphs that may be
-// headings: the contents and the bookmarks must be those of the same body as elements, with
-// headings in tables and content controls, paragraphs in text boxes (never entries), and
-// markup that only looks like a paragraph (a comment, CDATA, an attribute value).
-TEST(TableOfContents, HeadingsOfFinishedSectionsAreThoseOfTheSameElements)
+// Headings in tables and content controls are entries, paragraphs in text boxes never, and
+// markup that only looks like a paragraph (a comment, CDATA, an attribute value) is no heading.
+TEST(TableOfContents, HeadingsInTablesAndControlsCountTextBoxesAndLookalikesDoNot)
 {
     const QByteArray textBox =
         "<w:p><w:r><w:pict><v:shape><v:textbox><w:txbxContent>" + styled("Heading1", u"框内标题"_s)
@@ -256,25 +253,10 @@ TEST(TableOfContents, HeadingsOfFinishedSectionsAreThoseOfTheSameElements)
         SCOPED_TRACE(instruction.toStdString());
         const QByteArray body = oneParagraphToc(instruction) + para(u"前"_s) + headings + headings;
         DocxDocument asElements = documentWithBody(body);
-        DocxDocument finished = documentWithBody(body);
-        // Everything after the contents' paragraph, in two stretches, kept as text.
-        finished.editXml([](pugi::xml_node root, DocxPackage &, docx::FrozenSections &sections) {
-            std::vector<pugi::xml_node> children;
-            for (pugi::xml_node child : root.children())
-                children.push_back(child);
-            ASSERT_GT(children.size(), 10u);
-            const pugi::xml_node sectPr = children.back();
-            const pugi::xml_node middle = children[children.size() / 2];
-            ASSERT_TRUE(sections.freeze(children[1], middle));
-            ASSERT_TRUE(sections.freeze(middle, sectPr));
-        }, DocxDocument::WrittenTables::LeftAsWritten);
         EXPECT_EQ(fillTablesOfContents(asElements), 1);
-        EXPECT_EQ(fillTablesOfContents(finished), 1);
-        const QByteArray expected = asElements.toBytes(nullptr).value_or(QByteArray());
-        const QByteArray got = finished.toBytes(nullptr).value_or(QByteArray());
-        EXPECT_FALSE(expected.isEmpty());
-        EXPECT_TRUE(got == expected);
-        EXPECT_EQ(finished.text().toStdString(), asElements.text().toStdString());
+        const QString text = asElements.text();
+        EXPECT_EQ(text.count(u"框内标题"_s), 2) << "a text box's paragraph is no entry";
+        EXPECT_EQ(text.count(u"注释"_s), 0);
         EXPECT_GE(asElements.text().count(u"1.1 位置"_s), 4) << "two headings, two entries";
     }
 }

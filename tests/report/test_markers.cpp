@@ -3,7 +3,6 @@
 #include "report_project_fixture.h"
 
 #include "core/zone_records.h"
-#include "report/docx_frozen_sections.h"
 #include "report/markers.h"
 #include <pugixml.hpp>
 
@@ -237,10 +236,11 @@ TEST(fillMarkers, AValueThatIsNoNumberEndsTheRunWithAMessageKeepingWhatWasWritte
     EXPECT_TRUE(doc.contains(u"【*控制容积(m3)*】"));
 }
 
-// Filling each copy of the repeat block as it is made must give the document that filling
-// the fully expanded block gives: the reference expands first (no marker filled), and
-// fillMarkers then finds no block and fills every record over the whole document.
-TEST(fillMarkers, CopiesFilledAsTheyAreMadeGiveTheDocumentOfFillingAfterExpanding)
+// Repeat blocks of every shape (tables at the edges, markers inside text, the block in one
+// paragraph or in table cells, drawings, contents fields, numbered markers outside it) fill
+// completely: every zone's copy names its zone, no marker of a record is left, and the document
+// opens again.
+TEST(fillMarkers, RepeatBlocksOfEveryShapeFillEveryCopy)
 {
     const QString toc = u"<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> TOC \\o \"1-3\" </w:instrText></w:r>"
                         u"<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"_s;
@@ -268,7 +268,7 @@ TEST(fillMarkers, CopiesFilledAsTheyAreMadeGiveTheDocumentOfFillingAfterExpandin
         {"a zone's surface table outside the block, and one in it",
          para(u"【*2-下垫面组成及径流系数一览表*】【*3-分区名称*】"_s) + para(Start) + para(u"【*分区名称*】"_s)
              + para(u"【*下垫面组成及径流系数一览表*】"_s) + para(u"【*计算结果表*】"_s) + para(End), 5},
-        {"copies ending in a table, made apart after one another",
+        {"copies ending in a table, one after another",
          para(u"头"_s) + para(Start) + para(u"【*分区名称*】"_s) + para(u"【*计算结果表*】"_s) + para(End) + para(u"尾"_s), 6},
         {"a contents field inside the block",
          para(Start) + toc.toUtf8() + "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>【*分区名称*】</w:t></w:r></w:p>"
@@ -277,54 +277,25 @@ TEST(fillMarkers, CopiesFilledAsTheyAreMadeGiveTheDocumentOfFillingAfterExpandin
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ProjectModel project = reportProject(c.zones);
-        DocxDocument expanded = documentWithBody(c.body);
-        ASSERT_EQ(expandZoneRepeatBlocks(expanded, project.zones), DocxDocument::BlockOutcome::Expanded);
-        ProjectModel again = project;
-        ASSERT_EQ(fillMarkers(expanded, again, nullptr).status, FillStatus::Completed);
         DocxDocument filled = documentWithBody(c.body);
         ASSERT_EQ(fillMarkers(filled, project, nullptr).status, FillStatus::Completed);
-        EXPECT_EQ(filled.toBytes(nullptr).value(), expanded.toBytes(nullptr).value());
-        EXPECT_EQ(filled.text().toStdString(), expanded.text().toStdString());
+        const QString text = filled.text();
+        // A hand-numbered marker numbered again ("【*1-1-...*】") is no marker of the vocabulary.
+        static const QRegularExpression recordMarker(u"【\\*\\d+-[^\\d*][^*]*\\*】"_s);
+        EXPECT_FALSE(text.contains(recordMarker)) << text.toStdString();
+        if (c.body.contains("【*分区名称*】")) {
+            for (int k = 1; k <= c.zones; ++k)
+                EXPECT_TRUE(text.contains(project.zones.record(k).name)) << k;
+        }
+        const auto saved = filled.toBytes(nullptr);
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_TRUE(DocxDocument::fromBytes(*saved, nullptr).has_value());
     }
 }
 
-// What keeps a report of thousands of zones small: once filled, the copies stand in the body as
-// one instruction, whatever their number; a contents field in the block keeps them as elements
-// (the contents pass must find it in every copy).
-TEST(fillMarkers, FilledCopiesLeaveTheTreeAsOneStandIn)
-{
-    const auto bodyChildren = [](DocxDocument &doc) {
-        int standIns = 0;
-        int elements = 0;
-        doc.editXml([&](pugi::xml_node body, DocxPackage &, docx::FrozenSections &) {
-            for (pugi::xml_node child : body.children()) {
-                standIns += docx::FrozenSections::isStandIn(child) ? 1 : 0;
-                elements += child.type() == pugi::node_element ? 1 : 0;
-            }
-        }, DocxDocument::WrittenTables::LeftAsWritten);
-        return std::pair(standIns, elements);
-    };
-    const QByteArray block = para(Start) + para(u"【*分区名称*】"_s) + para(u"【*计算结果表*】"_s) + para(u"V=【*控制容积(m3)*】"_s);
-    for (const int zones : {3, 40}) {
-        ProjectModel project = reportProject(zones);
-        DocxDocument doc = documentWithBody(para(u"头"_s) + block + para(End));
-        ASSERT_EQ(fillMarkers(doc, project, nullptr).status, FillStatus::Completed);
-        const auto [standIns, elements] = bodyChildren(doc);
-        EXPECT_EQ(standIns, 1) << zones;
-        EXPECT_LE(elements, 8) << zones;   // the head, the site's block, the last paragraph, sectPr
-        EXPECT_TRUE(doc.text().contains(project.zones.record(zones).name)) << "read back in for whole-text passes";
-    }
-    const QString toc = u"<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>TOC \\o</w:instrText></w:r>"
-                        u"<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"_s;
-    ProjectModel project = reportProject(3);
-    DocxDocument doc = documentWithBody(block + toc.toUtf8() + para(End));
-    ASSERT_EQ(fillMarkers(doc, project, nullptr).status, FillStatus::Completed);
-    EXPECT_EQ(bodyChildren(doc).first, 0);
-}
-
-// A stop or a failure in the middle of the copies leaves every copy in the document, the later
-// ones unfilled, as a stop after the expansion would.
-TEST(fillMarkers, StoppingAmongTheCopiesKeepsTheRemainingCopiesUnfilled)
+// A stop or a failure leaves every copy of the block in the document; what the run had not
+// reached stays unfilled.
+TEST(fillMarkers, StoppingOrFailingKeepsTheCopiesAndLeavesWhatWasNotReached)
 {
     DRELLOW_SKIP_WITHOUT_DOCX_READER();
     const QByteArray body = para(Start) + para(u"V=【*控制容积(m3)*】"_s) + para(u"【*下垫面组成及径流系数一览表*】"_s) + para(End);
@@ -346,9 +317,10 @@ TEST(fillMarkers, StoppingAmongTheCopiesKeepsTheRemainingCopiesUnfilled)
         EXPECT_EQ(outcome.status, FillStatus::Failed);
         EXPECT_FALSE(outcome.error.isEmpty());
         const QString text = doc.text();
-        EXPECT_FALSE(text.contains(u"【*1-控制容积(m3)*】"_s)) << "the copy before the error is filled";
-        for (int k = 3; k <= 4; ++k)
-            EXPECT_TRUE(text.contains(u"【*"_s + QString::number(k) + u"-控制容积(m3)*】"_s)) << k;
+        EXPECT_FALSE(text.contains(u"【*1-下垫面组成及径流系数一览表*】"_s)) << "the table before the error is written";
+        EXPECT_TRUE(text.contains(u"【*2-下垫面组成及径流系数一览表*】"_s));
+        for (int k = 1; k <= 4; ++k)
+            EXPECT_TRUE(text.contains(u"【*"_s + QString::number(k) + u"-控制容积(m3)*】"_s)) << "values come last";
         EXPECT_TRUE(text.contains(u"【*控制容积(m3)*】"_s)) << "the site's markers are not filled";
         QTemporaryDir dir;
         saveAndRead(doc, dir);

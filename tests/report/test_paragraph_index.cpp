@@ -8,7 +8,6 @@
 #include <QSet>
 #include <pugixml.hpp>
 #include "report/doc_table.h"
-#include "report/docx_frozen_sections.h"
 
 using namespace Qt::StringLiterals;
 using namespace drellow;
@@ -116,7 +115,7 @@ const IndexCase Cases[] = {
       [](DocxDocument &d) { d.replaceMarkers({{u"【*new*】"_s, u"新"_s}}); }}},
     {"delete paragraphs through the XML", Body,
      {[](DocxDocument &d) {
-         d.editXml([](pugi::xml_node body, DocxPackage &, docx::FrozenSections &) { body.remove_child(body.child("w:p")); });
+         d.editXml([](pugi::xml_node body, DocxPackage &) { body.remove_child(body.child("w:p")); });
      },
       [](DocxDocument &d) { d.replaceAll(u"【*t*】", u"【*a*】"); }}},
 };

@@ -108,11 +108,10 @@ TEST(TablesReport, CancelDuringTheSectionsLeavesTitlesAndMarkersUnfilled)
     EXPECT_TRUE(paragraphs(dump).contains(u"【*综合雨量径流系数计算表*】"_s));
 }
 
-// The zones after the first have their tables and texts built ahead on another thread; the
-// documents must be those of filling each zone in turn, whatever a zone holds: surfaces of no
-// area (the surface table's builder drops them from the record, which the site tables then
-// show), or a cell that is no number (the run fails at that zone, keeping what was written).
-TEST(ReportsBuiltAhead, GiveTheDocumentsOfFillingEachZoneInTurn)
+// Whatever a zone holds, the reports are written: surfaces of no area leave the records the
+// report shows (the surface table's builder drops them, in the tables report and the books),
+// and a cell that is no number ends the run with a message, keeping what was written.
+TEST(ReportsOfEveryZone, DropSurfacesOfNoAreaAndStopAtACellThatIsNoNumber)
 {
     struct Case {
         int book;          // 0: the tables report
@@ -120,77 +119,82 @@ TEST(ReportsBuiltAhead, GiveTheDocumentsOfFillingEachZoneInTurn)
     };
     for (const Case c : {Case{0, 0}, Case{0, 4}, Case{1, 0}, Case{1, 3}, Case{2, 0}, Case{3, 0}, Case{3, 6}}) {
         SCOPED_TRACE(c.book * 10 + c.spoiltZone);
-        const auto write = [&](bool ahead) {
-            setFillingApart(ahead);
-            ProjectModel project = reportProject(7);
-            if (c.spoiltZone > 0)
-                project.zones.record(c.spoiltZone).runoffRows[1][RunoffArea] = u"abc"_s;
-            QTemporaryDir dir;
-            const QString out = dir.filePath(u"r.docx"_s);
-            ReportOutcome outcome;
-            if (c.book == 0) {
-                outcome = writeTablesReport(project, out, nullptr);
-            } else {
-                const auto path = extractBuiltinTemplate(c.book, nullptr);
-                EXPECT_TRUE(path);
-                outcome = writeCalcBook(project, path.value_or(QString()), out, nullptr);
-                QFile::remove(path.value_or(QString()));
-            }
-            setFillingApart(true);
-            QFile file(out);
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-            QList<QList<QStringList>> surfaces;   // what the report left of the records' surfaces
-            for (qsizetype k = 0; k < project.zones.count(); ++k)
-                surfaces.append(project.zones.record(k).runoffRows);
-            return std::tuple(outcome, file.readAll(), surfaces);
-        };
-        const auto [inTurn, inTurnBytes, inTurnSurfaces] = write(false);
-        const auto [ahead, aheadBytes, aheadSurfaces] = write(true);
-        EXPECT_TRUE(aheadSurfaces == inTurnSurfaces);
+        ProjectModel project = reportProject(7);
+        if (c.spoiltZone > 0)
+            project.zones.record(c.spoiltZone).runoffRows[1][RunoffArea] = u"abc"_s;
+        QTemporaryDir dir;
+        const QString out = dir.filePath(u"r.docx"_s);
+        ReportOutcome outcome;
         if (c.book == 0) {
-            EXPECT_LT(inTurnSurfaces[2].size(), 4) << "the surface of no area is dropped";
+            outcome = writeTablesReport(project, out, nullptr);
+        } else {
+            const auto path = extractBuiltinTemplate(c.book, nullptr);
+            ASSERT_TRUE(path);
+            outcome = writeCalcBook(project, *path, out, nullptr);
+            QFile::remove(*path);
         }
-        EXPECT_TRUE(inTurn.written);
-        EXPECT_EQ(inTurn.error.isEmpty(), c.spoiltZone == 0) << inTurn.error.toStdString();
-        EXPECT_EQ(ahead.written, inTurn.written);
-        EXPECT_EQ(ahead.error, inTurn.error);
-        EXPECT_TRUE(aheadBytes == inTurnBytes) << "the documents differ";
+        EXPECT_TRUE(outcome.written);
+        EXPECT_TRUE(QFileInfo(out).size() > 0);
+        EXPECT_EQ(outcome.error.isEmpty(), c.spoiltZone == 0) << outcome.error.toStdString();
+        if (c.spoiltZone == 0 && c.book == 0) {
+            EXPECT_EQ(project.zones.record(2).runoffRows.size(), 3) << "the surface of no area is dropped";
+        }
     }
 }
 
-// A project whose zones list more rows than a report may hold gets a message before anything
-// is built, from both reports, and the file already at the output path stays as it was.
-TEST(ReportSize, MoreRowsThanTheLimitAreRefusedBeforeAnythingIsWritten)
+// A project of more zones, or whose zones list more rows, than a report may hold gets a
+// message naming the limit before anything is built, from both reports, and the file already
+// at the output path stays as it was; at the limits nothing is said.
+TEST(ReportSize, MoreZonesOrRowsThanTheLimitsAreRefusedBeforeAnythingIsWritten)
 {
-    ProjectModel project = reportProject(2);   // 6 rows a zone
-    ZoneRecord &first = project.zones.record(1);
-    const QStringList row = first.runoffRows.first();
-    while (first.runoffRows.size() + first.lidRows.size() + 6 < limits::MaxReportRows)
-        first.runoffRows.append(row);
-    EXPECT_EQ(reportSizeProblem(project), QString()) << "at the limit";
-    project.zones.record(2).lidRows.append(project.zones.record(2).lidRows.first());
-    const QString problem = reportSizeProblem(project);
-    EXPECT_TRUE(problem.contains(QString::number(limits::MaxReportRows + 1))) << problem.toStdString();
-
+    const auto withRows = [](qint64 rows) {
+        ProjectModel project = reportProject(2);   // 6 rows a zone
+        ZoneRecord &first = project.zones.record(1);
+        const QStringList row = first.runoffRows.first();
+        while (first.runoffRows.size() + first.lidRows.size() + 6 < rows)
+            first.runoffRows.append(row);
+        return project;
+    };
+    struct Case {
+        const char *name;
+        ProjectModel project;
+        qint64 limit;   // 0: written
+    };
+    const Case cases[] = {
+        {"zones at the limit", reportProject(int(limits::MaxReportZones)), 0},
+        {"one zone more", reportProject(int(limits::MaxReportZones) + 1), limits::MaxReportZones},
+        {"rows at the limit", withRows(limits::MaxReportRows), 0},
+        {"one row more", withRows(limits::MaxReportRows + 1), limits::MaxReportRows},
+    };
     QString error;
     const auto book = extractBuiltinTemplate(1, &error);
     ASSERT_TRUE(book.has_value()) << error.toStdString();
-    const std::function<ReportOutcome(const QString &, ReportProgress *)> writers[] = {
-        [&](const QString &out, ReportProgress *progress) { return writeTablesReport(project, out, progress); },
-        [&](const QString &out, ReportProgress *progress) { return writeCalcBook(project, *book, out, progress); },
-    };
-    for (const auto &write : writers) {
-        QTemporaryDir dir;
-        const QString out = dir.filePath(u"report.docx"_s);
-        ASSERT_TRUE(saveBytes(out, "old", nullptr));
-        CountingProgress progress;
-        const ReportOutcome outcome = write(out, &progress);
-        EXPECT_FALSE(outcome.written);
-        EXPECT_EQ(outcome.error, problem);
-        EXPECT_EQ(progress.steps, 0);
-        QFile file(out);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), QByteArray("old"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectModel project = c.project;
+        const QString problem = reportSizeProblem(project);
+        if (c.limit == 0) {
+            EXPECT_EQ(problem, QString());
+            continue;
+        }
+        EXPECT_TRUE(problem.contains(QString::number(c.limit)) && problem.contains(u"无法生成报告"_s)) << problem.toStdString();
+        const std::function<ReportOutcome(const QString &, ReportProgress *)> writers[] = {
+            [&](const QString &out, ReportProgress *progress) { return writeTablesReport(project, out, progress); },
+            [&](const QString &out, ReportProgress *progress) { return writeCalcBook(project, *book, out, progress); },
+        };
+        for (const auto &write : writers) {
+            QTemporaryDir dir;
+            const QString out = dir.filePath(u"report.docx"_s);
+            ASSERT_TRUE(saveBytes(out, "old", nullptr));
+            CountingProgress progress;
+            const ReportOutcome outcome = write(out, &progress);
+            EXPECT_FALSE(outcome.written);
+            EXPECT_EQ(outcome.error, problem);
+            EXPECT_EQ(progress.steps, 0);
+            QFile file(out);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("old"));
+        }
     }
     QFile::remove(*book);
 }
@@ -438,6 +442,13 @@ TEST(ReportPaths, UniqueDescriptiveNamesInTheReportsFolder)
     const QString second = defaultReportPath(u"示例:工程"_s, ReportKind::CalcBook, dir.path());
     EXPECT_NE(second, first);
     EXPECT_TRUE(defaultReportPath(QString(), ReportKind::Tables, dir.path()).contains(u"未命名工程-计算表格-"_s));
+    // Books of different templates made in the same second get different names.
+    const QString one = defaultReportPath(u"示例"_s, ReportKind::CalcBook, dir.path(), u"模板一"_s);
+    const QString two = defaultReportPath(u"示例"_s, ReportKind::CalcBook, dir.path(), u"模板二"_s);
+    EXPECT_TRUE(QFileInfo(one).fileName().startsWith(u"示例-计算书模板一-"_s)) << one.toStdString();
+    EXPECT_TRUE(QFileInfo(two).fileName().startsWith(u"示例-计算书模板二-"_s)) << two.toStdString();
+    EXPECT_TRUE(QFileInfo(defaultReportPath(u"示例"_s, ReportKind::CalcBook, dir.path(), u"我的:模版"_s))
+                    .fileName().startsWith(u"示例-计算书我的_模版-"_s));
 }
 
 // ---- With LibreOffice -------------------------------------------------------------------

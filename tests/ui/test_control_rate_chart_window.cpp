@@ -80,6 +80,24 @@ protected:
     std::unique_ptr<ControlRateChartWindow> window;
 };
 
+// A saved picture no program opens: the message names it and says where it was saved.
+TEST_F(ChartWindowTest, APictureNoProgramOpensIsNamedWithWhereItWasSaved)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const test::OpenerOverride<ControlRateChartWindow> refusing([](const QUrl &) { return false; });
+    const QString path = QDir(dir.path()).filePath(u"曲线.png"_s);
+    FileDialog::setNextFileName(path);
+    FileDialog::setNextTypeIndex(4);   // PNG
+    window->savePicture(chart::PictureFormat::Png);
+    ASSERT_TRUE(QFile::exists(path));
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    const MessageBox::Shown &box = MessageBox::shown().constFirst();
+    EXPECT_EQ(box.caption, u"错误"_s);
+    EXPECT_TRUE(box.text.contains(u"图片已保存到："_s + QDir::toNativeSeparators(path))) << box.text.toStdString();
+    EXPECT_EQ(box.parentWindow, window.get());
+}
+
 TEST_F(ChartWindowTest, LayoutMenuAndCurveFromTheGrid)
 {
     EXPECT_EQ(window->windowTitle(), u"湖北-武汉年径流总量控制率曲线图"_s);

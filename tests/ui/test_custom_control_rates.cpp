@@ -77,8 +77,8 @@ protected:
     }
     void typeColumn(int column, const QString &rate, const QString &rainfall)
     {
-        setCellText(editor->StringGrid_CustomControlRate, 0, column, rate);
-        setCellText(editor->StringGrid_CustomControlRate, 1, column, rainfall);
+        setCellText(named<QTableWidget>(editor.get(), "StringGrid_CustomControlRate"), 0, column, rate);
+        setCellText(named<QTableWidget>(editor.get(), "StringGrid_CustomControlRate"), 1, column, rainfall);
     }
     QString customFile() const { return customControlRateFilePath(programDir.path()); }
 
@@ -91,32 +91,32 @@ TEST_F(CustomRateEditorTest, SortDropsIncompleteColumnsStripsPercentAndOrdersByI
 {
     editor->prepare({u"60%"_s, u"55%"_s, u"70%"_s}, {u"10"_s, u"8"_s, u"14"_s}, u"浙江"_s, u"杭州"_s);
     EXPECT_EQ(editor->columns(), pairs({{u"60", u"10"}, {u"55", u"8"}, {u"70", u"14"}}));
-    EXPECT_EQ(editor->SpinEdit_colNum->value(), 3);
-    editor->SpinEdit_colNum->setValue(7);
-    ASSERT_EQ(editor->StringGrid_CustomControlRate->columnCount(), 8);
+    EXPECT_EQ(named<QSpinBox>(editor.get(), "SpinEdit_colNum")->value(), 3);
+    named<QSpinBox>(editor.get(), "SpinEdit_colNum")->setValue(7);
+    ASSERT_EQ(named<QTableWidget>(editor.get(), "StringGrid_CustomControlRate")->columnCount(), 8);
     typeColumn(4, u" 65% "_s, u"12%"_s);
     typeColumn(5, u"72.5"_s, u"13"_s);
     typeColumn(6, u"80"_s, u"  "_s);   // no rainfall: dropped
-    editor->Button_Sort->click();
+    named<QPushButton>(editor.get(), "Button_Sort")->click();
     EXPECT_EQ(editor->columns(), pairs({{u"72.5", u"13"}, {u"55", u"8"}, {u"60", u"10"}, {u"65", u"12"}, {u"70", u"14"}}))
         << shown(editor->columns());
-    EXPECT_EQ(editor->SpinEdit_colNum->value(), 5);
-    QTableWidget *grid = editor->StringGrid_CustomControlRate;
+    EXPECT_EQ(named<QSpinBox>(editor.get(), "SpinEdit_colNum")->value(), 5);
+    QTableWidget *grid = named<QTableWidget>(editor.get(), "StringGrid_CustomControlRate");
     EXPECT_EQ(cellText(grid, 0, 0), u"目标年径流总量控制率(%)"_s);
     EXPECT_EQ(cellText(grid, 1, 0), u"目标设计降雨量(mm)"_s);
     EXPECT_FALSE(grid->item(0, 0)->flags() & Qt::ItemIsEditable);
     EXPECT_EQ(grid->columnWidth(0), 120);
     EXPECT_EQ(grid->columnWidth(3), 40);
     EXPECT_EQ(editor->windowTitle(), u"自定义年径流总量控制率"_s);
-    EXPECT_EQ(editor->SpinEdit_colNum->maximum(), 200);
+    EXPECT_EQ(named<QSpinBox>(editor.get(), "SpinEdit_colNum")->maximum(), 200);
 }
 
 TEST_F(CustomRateEditorTest, DeleteAsksFirstAndRemovesOnlyOnYes)
 {
     editor->prepare({u"55%"_s, u"60%"_s, u"70%"_s}, {u"8"_s, u"10"_s, u"14"_s}, QString(), QString());
-    editor->StringGrid_CustomControlRate->setCurrentCell(1, 2);
+    named<QTableWidget>(editor.get(), "StringGrid_CustomControlRate")->setCurrentCell(1, 2);
     MessageBox::clearShown();
-    editor->Button_Del->click();   // no answer queued: "否"
+    named<QPushButton>(editor.get(), "Button_Del")->click();   // no answer queued: "否"
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown()[0].caption, u"删除"_s);
     EXPECT_EQ(MessageBox::shown()[0].text, u"将要删除数据[60%-10]，确定吗？"_s);
@@ -124,9 +124,9 @@ TEST_F(CustomRateEditorTest, DeleteAsksFirstAndRemovesOnlyOnYes)
     EXPECT_EQ(editor->columns().size(), 3);
 
     MessageBox::setNextAnswer(QMessageBox::Yes);
-    editor->Button_Del->click();
+    named<QPushButton>(editor.get(), "Button_Del")->click();
     EXPECT_EQ(editor->columns(), pairs({{u"55", u"8"}, {u"70", u"14"}})) << shown(editor->columns());
-    EXPECT_EQ(editor->SpinEdit_colNum->value(), 2);
+    EXPECT_EQ(named<QSpinBox>(editor.get(), "SpinEdit_colNum")->value(), 2);
 }
 
 TEST_F(CustomRateEditorTest, AddTakesThePairFromTheEstimator)
@@ -134,22 +134,22 @@ TEST_F(CustomRateEditorTest, AddTakesThePairFromTheEstimator)
     editor->prepare({u"70%"_s, u"60%"_s}, {u"14.5"_s, u"10.5"_s}, QString(), QString());
     whenShown<RainfallEstimatorDialog>([](RainfallEstimatorDialog *estimator) {
         EXPECT_EQ(estimator->rateTable(), (QStringList{u"60=10.5"_s, u"70=14.5"_s}));   // sorted first
-        estimator->Edit1->clear();
-        typeKeys(estimator->Edit1, u"6a5"_s);   // the letter is refused
-        EXPECT_EQ(estimator->Edit1->text(), u"65"_s);
-        EXPECT_EQ(estimator->Edit2->text(), u"12.5"_s);
-        estimator->ButtonOK->click();
+        named<QLineEdit>(estimator, "Edit1")->clear();
+        typeKeys(named<QLineEdit>(estimator, "Edit1"), u"6a5"_s);   // the letter is refused
+        EXPECT_EQ(named<QLineEdit>(estimator, "Edit1")->text(), u"65"_s);
+        EXPECT_EQ(named<QLineEdit>(estimator, "Edit2")->text(), u"12.5"_s);
+        named<QPushButton>(estimator, "ButtonOK")->click();
     });
-    editor->Button_Add->click();
+    named<QPushButton>(editor.get(), "Button_Add")->click();
     EXPECT_EQ(editor->columns(), pairs({{u"60", u"10.5"}, {u"65", u"12.5"}, {u"70", u"14.5"}})) << shown(editor->columns());
-    EXPECT_EQ(editor->SpinEdit_colNum->value(), 3);
+    EXPECT_EQ(named<QSpinBox>(editor.get(), "SpinEdit_colNum")->value(), 3);
 
     // Cancelled: nothing added; the fields keep their texts from the last use.
     whenShown<RainfallEstimatorDialog>([](RainfallEstimatorDialog *estimator) {
-        EXPECT_EQ(estimator->Edit1->text(), u"65"_s);
-        estimator->ButtonCancle->click();
+        EXPECT_EQ(named<QLineEdit>(estimator, "Edit1")->text(), u"65"_s);
+        named<QPushButton>(estimator, "ButtonCancle")->click();
     });
-    editor->Button_Add->click();
+    named<QPushButton>(editor.get(), "Button_Add")->click();
     EXPECT_EQ(editor->columns().size(), 3);
 }
 
@@ -171,18 +171,18 @@ TEST(RainfallEstimatorDialog, EstimatesWhileTheRateIsTyped)
     RainfallEstimatorDialog dialog;
     dialog.setRateTable({u"60=10"_s, u"70=15"_s});
     EXPECT_EQ(dialog.windowTitle(), u"插值估算"_s);
-    EXPECT_TRUE(dialog.CheckBox1->isChecked());
+    EXPECT_TRUE(named<QCheckBox>(&dialog, "CheckBox1")->isChecked());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        dialog.CheckBox1->setChecked(c.autoInterpolate);
-        dialog.Edit1->clear();
-        dialog.Edit2->setText(u"before"_s);
-        typeKeys(dialog.Edit1, c.typed);
+        named<QCheckBox>(&dialog, "CheckBox1")->setChecked(c.autoInterpolate);
+        named<QLineEdit>(&dialog, "Edit1")->clear();
+        named<QLineEdit>(&dialog, "Edit2")->setText(u"before"_s);
+        typeKeys(named<QLineEdit>(&dialog, "Edit1"), c.typed);
         EXPECT_EQ(dialog.rateText(), c.rate);
         EXPECT_EQ(dialog.rainfallText(), c.rainfall);
     }
     // Pasted text with letters is refused as typed letters are, in both fields.
-    for (QLineEdit *edit : {dialog.Edit1, dialog.Edit2}) {
+    for (QLineEdit *edit : {named<QLineEdit>(&dialog, "Edit1"), named<QLineEdit>(&dialog, "Edit2")}) {
         edit->setText(u"12"_s);
         edit->selectAll();
         edit->insert(u"3x"_s);
@@ -216,20 +216,20 @@ TEST_F(CustomRateEditorTest, ConfirmAsksBeforeOverwritingAnExistingRegion)
         MessageBox::clearShown();
         if (c.answer)
             MessageBox::setNextAnswer(*c.answer);
-        editor->Button_OK->click();
+        named<QPushButton>(editor.get(), "Button_OK")->click();
         EXPECT_EQ(MessageBox::shown().size(), c.asked ? 1 : 0);
         if (c.asked && !MessageBox::shown().isEmpty()) {
             EXPECT_EQ(MessageBox::shown()[0].caption, u"询问"_s);
             EXPECT_EQ(MessageBox::shown()[0].text, regionExistsQuestion(trimText(c.province), trimText(c.city)));
         }
         EXPECT_EQ(editor->result() == QDialog::Accepted, c.accepted);
-        EXPECT_EQ(editor->Edit_City->text(), trimText(c.city));
+        EXPECT_EQ(named<QLineEdit>(editor.get(), "Edit_City")->text(), trimText(c.city));
     }
     // A nameless region could never be chosen: refused with a message.
     editor->prepare({u"60%"_s}, {u"10"_s}, u"浙江"_s, u"  "_s);
     editor->setResult(QDialog::Rejected);
     MessageBox::clearShown();
-    editor->Button_OK->click();
+    named<QPushButton>(editor.get(), "Button_OK")->click();
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown()[0].caption, u"错误"_s);
     EXPECT_NE(editor->result(), QDialog::Accepted);
@@ -247,24 +247,24 @@ TEST_F(MainWindowTest, CustomRatesButtonSavesTheTableAndChoosesItsRegion)
     const QString province = provinceBox->currentText();
 
     // Cancelled: nothing saved.
-    whenShown<CustomControlRateDialog>([](CustomControlRateDialog *editor) { editor->Button_Cancle->click(); });
+    whenShown<CustomControlRateDialog>([](CustomControlRateDialog *editor) { named<QPushButton>(editor, "Button_Cancle")->click(); });
     button->click();
     EXPECT_FALSE(QFileInfo::exists(customControlRateFilePath(programDir.path())));
 
     whenShown<CustomControlRateDialog>([&](CustomControlRateDialog *editor) {
-        EXPECT_EQ(editor->Edit_Province->text(), province);
+        EXPECT_EQ(named<QLineEdit>(editor, "Edit_Province")->text(), province);
         ASSERT_EQ(editor->columns().size(), onScreen.size());
         EXPECT_EQ(editor->columns()[0].rate + u'%', onScreen[0]);
-        editor->Edit_Province->setText(u"浙江"_s);
-        editor->Edit_City->setText(u"杭州"_s);
-        editor->SpinEdit_colNum->setValue(3);
-        setCellText(editor->StringGrid_CustomControlRate, 0, 1, u"60"_s);
-        setCellText(editor->StringGrid_CustomControlRate, 1, 1, u"14"_s);
-        setCellText(editor->StringGrid_CustomControlRate, 0, 2, u"55%"_s);
-        setCellText(editor->StringGrid_CustomControlRate, 1, 2, u"12"_s);
-        setCellText(editor->StringGrid_CustomControlRate, 0, 3, u"70"_s);
-        setCellText(editor->StringGrid_CustomControlRate, 1, 3, u"18"_s);
-        editor->Button_OK->click();
+        named<QLineEdit>(editor, "Edit_Province")->setText(u"浙江"_s);
+        named<QLineEdit>(editor, "Edit_City")->setText(u"杭州"_s);
+        named<QSpinBox>(editor, "SpinEdit_colNum")->setValue(3);
+        setCellText(named<QTableWidget>(editor, "StringGrid_CustomControlRate"), 0, 1, u"60"_s);
+        setCellText(named<QTableWidget>(editor, "StringGrid_CustomControlRate"), 1, 1, u"14"_s);
+        setCellText(named<QTableWidget>(editor, "StringGrid_CustomControlRate"), 0, 2, u"55%"_s);
+        setCellText(named<QTableWidget>(editor, "StringGrid_CustomControlRate"), 1, 2, u"12"_s);
+        setCellText(named<QTableWidget>(editor, "StringGrid_CustomControlRate"), 0, 3, u"70"_s);
+        setCellText(named<QTableWidget>(editor, "StringGrid_CustomControlRate"), 1, 3, u"18"_s);
+        named<QPushButton>(editor, "Button_OK")->click();
     });
     button->click();
 
@@ -299,29 +299,29 @@ TEST_F(CustomRateEditorTest, DailySeriesFillsTheColumns)
     const QString series = programDir.filePath(u"站点日降雨.csv"_s);
     ASSERT_TRUE(writeTextFile(series, lines, TextEncoding::Utf8Bom));
     const auto acceptTable = [](DailyRainfallDialog *dialog) {
-        EXPECT_TRUE(dialog->Label_Summary->text().contains(u"2个完整年份（2001—2002年）、4个降雨日"_s))
-            << dialog->Label_Summary->text().toStdString();
-        EXPECT_TRUE(dialog->Label_Warning->text().contains(u"少于30年"_s)) << dialog->Label_Warning->text().toStdString();
-        EXPECT_TRUE(dialog->Button_OK->isEnabled());
-        dialog->Button_OK->click();
+        EXPECT_TRUE(named<QLabel>(dialog, "Label_Summary")->text().contains(u"2个完整年份（2001—2002年）、4个降雨日"_s))
+            << named<QLabel>(dialog, "Label_Summary")->text().toStdString();
+        EXPECT_TRUE(named<QLabel>(dialog, "Label_Warning")->text().contains(u"少于30年"_s)) << named<QLabel>(dialog, "Label_Warning")->text().toStdString();
+        EXPECT_TRUE(named<QPushButton>(dialog, "Button_OK")->isEnabled());
+        named<QPushButton>(dialog, "Button_OK")->click();
     };
 
     // No pairs yet: the rates 50..90 %.
     editor->prepare({}, {}, QString(), QString());
     FileDialog::setNextFileName(series);
     whenShown<DailyRainfallDialog>(acceptTable);
-    editor->Button_FromDaily->click();
+    named<QPushButton>(editor.get(), "Button_FromDaily")->click();
     EXPECT_EQ(editor->columns(), pairs({{u"50", u"15.0"}, {u"55", u"17.5"}, {u"60", u"20.0"}, {u"65", u"22.5"},
                                         {u"70", u"25.0"}, {u"75", u"27.5"}, {u"80", u"30.0"}, {u"85", u"32.5"},
                                         {u"90", u"35.0"}}))
         << shown(editor->columns());
-    EXPECT_EQ(editor->SpinEdit_colNum->value(), 9);
+    EXPECT_EQ(named<QSpinBox>(editor.get(), "SpinEdit_colNum")->value(), 9);
 
     // The table's own rates; a rate that is no percentage keeps its rainfall.
     editor->prepare({u"50%"_s, u"72.5%"_s, u"abc%"_s, u"30%"_s}, {u"1"_s, u"2"_s, u"9"_s, u"3"_s}, QString(), QString());
     FileDialog::setNextFileName(series);
     whenShown<DailyRainfallDialog>(acceptTable);
-    editor->Button_FromDaily->click();
+    named<QPushButton>(editor.get(), "Button_FromDaily")->click();
     EXPECT_EQ(editor->columns(), pairs({{u"72.5", u"26.3"}, {u"abc", u"9"}, {u"30", u"7.5"}, {u"50", u"15.0"}}))
         << shown(editor->columns());
 
@@ -330,11 +330,62 @@ TEST_F(CustomRateEditorTest, DailySeriesFillsTheColumns)
     ASSERT_TRUE(writeTextFile(bad, {u"date,p"_s, u"2001-01-01,1"_s, u"2001-01-02,-1"_s}));
     MessageBox::clearShown();
     FileDialog::setNextFileName(bad);
-    editor->Button_FromDaily->click();
+    named<QPushButton>(editor.get(), "Button_FromDaily")->click();
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown()[0].caption, u"错误"_s);
     EXPECT_TRUE(MessageBox::shown()[0].text.contains(u"第3行"_s)) << MessageBox::shown()[0].text.toStdString();
     EXPECT_EQ(editor->columns().size(), 4);
+}
+
+
+// The series is read once its dialog is on screen: what is said about the file appears over that
+// dialog, and values that are no numbers are named.
+TEST_F(CustomRateEditorTest, DailySeriesMessagesAppearOverTheEditor)
+{
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    editor->prepare({}, {}, QString(), QString());
+    QStringList lines{u"日期,降水量"_s};
+    for (QDate d(2001, 1, 1); d <= QDate(2001, 12, 31); d = d.addDays(1))
+        lines << d.toString(u"yyyy-MM-dd"_s) + (d == QDate(2001, 6, 1) ? u",abc"_s : u",1"_s);
+    const QString series = programDir.filePath(u"带文字.csv"_s);
+    ASSERT_TRUE(writeTextFile(series, lines));
+    const QString bad = programDir.filePath(u"bad.csv"_s);
+    ASSERT_TRUE(writeTextFile(bad, {u"2001-01-01,-1"_s}));
+    struct Case {
+        QString file;
+        QString caption;
+        QString text;
+    };
+    const Case cases[] = {
+        {series, u"信息"_s, u"第153行的日降雨量“abc”不是数值，已按缺测处理。"_s},
+        {bad, u"错误"_s, u"第1行"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        MessageBox::clearShown();
+        FileDialog::setNextFileName(c.file);
+        if (c.file == series)
+            whenShown<DailyRainfallDialog>([](DailyRainfallDialog *dialog) { dialog->reject(); });
+        named<QPushButton>(editor.get(), "Button_FromDaily")->click();
+        ASSERT_FALSE(MessageBox::shown().isEmpty());
+        const MessageBox::Shown &box = MessageBox::shown().constFirst();
+        EXPECT_EQ(box.caption, c.caption);
+        EXPECT_TRUE(box.text.contains(c.text)) << box.text.toStdString();
+        EXPECT_EQ(box.parentWindowClass, QString::fromLatin1(DailyRainfallDialog::staticMetaObject.className()));
+        EXPECT_TRUE(box.overVisibleWindow);
+    }
+}
+
+// A box asked for over a window that is hidden (a dialog just closed) appears over the window
+// above it that is on screen.
+TEST_F(CustomRateEditorTest, AMessageOfAHiddenDialogAppearsOverTheWindowOnScreen)
+{
+    ASSERT_FALSE(editor->isVisible());
+    MessageBox::error(editor.get(), u"x"_s);
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown().constFirst().parentWindow, window.get());
+    EXPECT_TRUE(MessageBox::shown().constFirst().overVisibleWindow);
 }
 
 } // namespace drellow::ui::test

@@ -355,6 +355,48 @@ TEST_F(EditingTest, UndoingBackToTheSavedProjectMakesItUnmodified)
     EXPECT_EQ(cellText(runoff(), 0, RunoffArea), u"100"_s);
 }
 
+// The title names the project's file and marks unsaved edits, following the history step by
+// step: an undo back to the saved state clears the mark, as it clears the question.
+TEST_F(EditingTest, TheTitleNamesTheFileAndMarksUnsavedEditsAsTheHistoryDoes)
+{
+    const QString path = QDir(userDir.path()).filePath(u"工地.txt"_s);
+    struct Step {
+        const char *name;
+        std::function<void()> act;
+        QString title;
+        bool marked;
+    };
+    const QString untitled = u"未命名工程[*] - Drellow 海绵城市设计计算"_s;
+    const QString saved = u"工地.txt[*] - Drellow 海绵城市设计计算"_s;
+    const Step steps[] = {
+        {"start", [] {}, untitled, false},
+        {"typing", [&] { typeAndCommit(runoff(), 0, RunoffArea, u"100"_s); }, untitled, true},
+        {"save as", [&] { ASSERT_TRUE(window->projectCommands().saveProject(path)); }, saved, false},
+        {"typing again", [&] { typeAndCommit(runoff(), 0, RunoffArea, u"200"_s); }, saved, true},
+        {"undo to the saved state", [&] { trigger("Menu_Undo"); }, saved, false},
+        {"undo before it", [&] { trigger("Menu_Undo"); }, saved, true},
+        {"redo to it", [&] { trigger("Menu_Redo"); }, saved, false},
+        {"a zone added", [&] { window->addZone(); QApplication::processEvents(); }, saved, true},
+        {"its undo", [&] { trigger("Menu_Undo"); }, saved, false},
+        {"new project", [&] { trigger("Menu_New"); }, untitled, false},
+        {"open", [&] { FileDialog::setNextFileName(path); trigger("Menu_Open"); }, saved, false},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        QApplication::processEvents();
+        EXPECT_EQ(window->windowTitle(), s.title);
+        EXPECT_EQ(window->isWindowModified(), s.marked);
+        EXPECT_EQ(window->isModified(), s.marked);
+    }
+    // A failed 另存为 keeps the name of the file the project still is.
+    typeAndCommit(runoff(), 0, RunoffArea, u"300"_s);
+    FileDialog::setNextFileName(QDir(userDir.path()).filePath(u"no/such/folder/x.txt"_s));
+    EXPECT_FALSE(window->projectCommands().saveProjectAs());
+    EXPECT_EQ(window->windowTitle(), saved);
+    EXPECT_TRUE(window->isWindowModified());
+}
+
 // As a new user: four areas copied from a spreadsheet column, pasted with Ctrl+V into the area
 // column; Ctrl+Z brings back the old values and results, Ctrl+Y the paste.
 TEST_F(EditingTest, KeysOfTheEditMenuWorkInsideAGridCell)

@@ -103,7 +103,7 @@ TEST(StartupTest, ADatabaseThatFailsAQueryIsShownOnce)
     // the one it uses. The program's own database comes back for the tests after this one.
     RainfallDatabase &shared = sharedRainfallDatabase();
     shared.close();
-    ASSERT_TRUE(shared.openFile(damaged, rainfallDatabasePassword()).ok());
+    ASSERT_TRUE(shared.openFile(damaged, rainfallDatabaseKey()).ok());
     const MessageBoxTestMode messageBoxes;
     {
         MainWindow window(StartupFolders{program.path(), user.path()});

@@ -4,8 +4,10 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QStandardPaths>
 
 #include "core/textfile.h"
+#include "data/options.h"
 #include "data/project_file.h"
 
 using namespace Qt::StringLiterals;
@@ -208,12 +210,97 @@ TEST_F(ProjectCommandsTest, AFailedSaveKeepsTheProjectModified)
     EXPECT_EQ(MessageBox::shown().constLast().caption, u"错误"_s);
 }
 
-TEST_F(ProjectCommandsTest, ClosingThroughTheTitleBarDoesNotAsk)
+// Closing the window (×, Alt+F4, 退出) asks as 新建工程 does; only 是 with a written file and 否
+// let it go, and the box belongs to the window it asks about.
+TEST_F(ProjectCommandsTest, ClosingTheWindowWithUnsavedEditsAsks)
 {
+    struct Case {
+        const char *name;
+        bool modified;
+        QMessageBox::StandardButton answer;
+        bool saveDialogAnswered;   // the file dialog of 是 gives a name
+        bool closes;
+        bool written;
+    };
+    const Case cases[] = {
+        {"unmodified: no question", false, QMessageBox::NoButton, false, true, false},
+        {"取消 keeps the window", true, QMessageBox::Cancel, false, false, false},
+        {"否 closes without saving", true, QMessageBox::No, false, true, false},
+        {"是, save dialog cancelled", true, QMessageBox::Yes, false, false, false},
+        {"是, saved", true, QMessageBox::Yes, true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->show();
+        window->initProject();
+        if (c.modified)
+            window->addZone();
+        ASSERT_EQ(window->isModified(), c.modified);
+        MessageBox::clearShown();
+        const QString path = QDir(userDir.path()).filePath(QString::fromUtf8(c.name) + u".txt"_s);
+        if (c.answer != QMessageBox::NoButton)
+            MessageBox::setNextAnswer(c.answer);
+        if (c.answer == QMessageBox::Yes)
+            FileDialog::setNextFileName(c.saveDialogAnswered ? path : QString());
+        EXPECT_EQ(window->close(), c.closes);
+        EXPECT_EQ(window->isVisible(), !c.closes);
+        EXPECT_EQ(QFile::exists(path), c.written);
+        if (!c.modified) {
+            EXPECT_TRUE(MessageBox::shown().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(MessageBox::shown().size(), 1);
+        const MessageBox::Shown &box = MessageBox::shown().constFirst();
+        EXPECT_EQ(box.caption, u"询问"_s);
+        EXPECT_EQ(box.text, u"工程还未保存，是否需要保存？"_s);
+        EXPECT_EQ(box.parentWindow, window.get());
+        EXPECT_TRUE(box.overVisibleWindow);
+    }
+    // 退出 asks once, not once for the command and again for the closing.
+    window->show();
     window->addZone();
-    ASSERT_TRUE(window->isModified());
-    EXPECT_TRUE(window->close());
-    EXPECT_TRUE(MessageBox::shown().isEmpty());
+    MessageBox::clearShown();
+    MessageBox::setNextAnswer(QMessageBox::No);
+    named<QAction>(window.get(), "Menu_Exit")->trigger();
+    EXPECT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_FALSE(window->isVisible());
+}
+
+// Open and save dialogs start in the project's folder, else in the folder last chosen (kept in
+// options.ini, so a new start finds it too), else in the documents folder.
+TEST_F(ProjectCommandsTest, FileDialogsStartWhereTheProjectOrTheLastChoiceIs)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folderA = QDir(userDir.path()).filePath(u"甲"_s);
+    const QString folderB = QDir(userDir.path()).filePath(u"乙"_s);
+    ASSERT_TRUE(QDir().mkpath(folderA) && QDir().mkpath(folderB));
+    const QString inA = QDir(folderA).filePath(u"p.txt"_s);
+    const QString inB = QDir(folderB).filePath(u"q.txt"_s);
+    const auto startOfOpen = [this] {
+        FileDialog::setNextFileName(QString());
+        window->projectCommands().openProject();
+        return FileDialog::lastStartPath();
+    };
+
+    EXPECT_EQ(startOfOpen(), documents);
+    ASSERT_TRUE(window->projectCommands().saveProject(inA));   // no dialog: nothing remembered
+    EXPECT_EQ(startOfOpen(), folderA) << "the project's folder";
+    named<QAction>(window.get(), "Menu_New")->trigger();
+    EXPECT_EQ(startOfOpen(), documents);
+
+    FileDialog::setNextFileName(inA);
+    window->projectCommands().openProject();
+    ASSERT_EQ(window->projectFileName(), inA);
+    named<QAction>(window.get(), "Menu_New")->trigger();
+    EXPECT_EQ(startOfOpen(), folderA) << "the folder last chosen";
+    FileDialog::setNextFileName(inB);
+    ASSERT_TRUE(window->projectCommands().saveProjectAs());
+    EXPECT_EQ(loadLastFolder(window->optionsFile()), folderB);
+
+    // A new start over the same user folder.
+    window.reset();
+    window = std::make_unique<MainWindow>(StartupFolders{programDir.path(), userDir.path()});
+    EXPECT_EQ(startOfOpen(), folderB);
 }
 
 } // namespace

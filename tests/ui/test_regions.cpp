@@ -115,9 +115,17 @@ TEST_F(MainWindowTest, ControlRateTableIsTheDesignTarget)
     ASSERT_GE(grid->columnCount(), 3);
     EXPECT_EQ(cellText(grid, 0, 0), u"目标年径流总量控制率(%)"_s);
     EXPECT_EQ(cellText(grid, 1, 0), u"目标设计降雨量(mm)"_s);
-    EXPECT_EQ(grid->columnWidth(0), 120);
-    const int textWidth = grid->fontMetrics().horizontalAdvance(cellText(grid, 0, 1));
-    EXPECT_EQ(grid->columnWidth(1), std::max(textWidth + 8, 35));
+    // The headers whole (120 pixels at least), and every data column as wide as the widest rate
+    // or rainfall (35 at least).
+    const QFontMetrics metrics = grid->fontMetrics();
+    EXPECT_EQ(grid->columnWidth(0), std::max({120, metrics.horizontalAdvance(cellText(grid, 0, 0)) + 8,
+                                              metrics.horizontalAdvance(cellText(grid, 1, 0)) + 8}));
+    int widest = 35;
+    for (int c = 1; c < grid->columnCount(); ++c)
+        for (int r = 0; r < 2; ++r)
+            widest = std::max(widest, metrics.horizontalAdvance(cellText(grid, r, c)) + 8);
+    for (int c = 1; c < grid->columnCount(); ++c)
+        EXPECT_EQ(grid->columnWidth(c), widest);
     EXPECT_EQ(grid->currentColumn(), 1);
     EXPECT_EQ(grid->currentRow(), 1);
 

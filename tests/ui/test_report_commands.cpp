@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "core/input_limits.h"
 #include "core/pipelist.h"
 #include "core/textfile.h"
 #include "core/zone_records.h"
@@ -288,7 +289,7 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
     // A found template fills a book: the region and the zones' names are in it.
     templateItem(u"甲.docx"_s)->trigger();
     ASSERT_EQ(reports().size(), 1);
-    EXPECT_TRUE(QFileInfo(reports().constFirst()).fileName().startsWith(u"工程-计算书-"_s));
+    EXPECT_TRUE(QFileInfo(reports().constFirst()).fileName().startsWith(u"工程-计算书-甲-"_s));
     const DocxText book = readDocxText(reports().constFirst());
     EXPECT_TRUE(book.lines.join(u'\n').contains(u"湖北-武汉"_s));
     EXPECT_TRUE(book.lines.join(u'\n').contains(u"绿地区"_s));
@@ -324,6 +325,9 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
         templateItem(builtinTemplateCaption(book))->trigger();
         ASSERT_EQ(reports().size(), before + book);
         EXPECT_TRUE(readDocxText(commands->lastReportPath()).read);
+        const QString names[] = {u"一"_s, u"二"_s, u"三"_s};
+        EXPECT_TRUE(QFileInfo(commands->lastReportPath()).fileName().startsWith(u"工程-计算书模板"_s + names[book - 1] + u'-'))
+            << commands->lastReportPath().toStdString();
     }
 
     // "浏览计算书模版...": cancelled does nothing; a chosen file is used.
@@ -375,6 +379,33 @@ TEST_F(ReportCommandsTest, UnwritableReportFolderGivesAnErrorAndNoFile)
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_FALSE(window->reportInProgress());
     EXPECT_FALSE(window->progress()->dialog()->isVisible());
+}
+
+// A project of more zones than a report lists is opened and calculated, but the report
+// commands say why they write nothing, naming the limit.
+TEST_F(ReportCommandsTest, MoreZonesThanAReportListsGiveTheLimitAndNoFile)
+{
+    const qsizetype zones = limits::MaxReportZones + 1;
+    QStringList lines = twoZoneProject().mid(0, 7);
+    lines << u"汇水分区个数="_s + QString::number(zones);
+    for (qsizetype k = 1; k <= zones; ++k)
+        lines << u"%1-分区名称=区%1"_s.arg(k) << u"%1-径流系数="_s.arg(k) + joinLoose({runoffRow(u"硬屋面"_s, u"0.9"_s, u"100"_s)})
+              << u"%1-LID设施="_s.arg(k) + joinLoose({lidRow(u"雨水罐"_s, u"10"_s, u"2"_s)});
+    const QString project = QDir(userDir.path()).filePath(u"大工程.txt"_s);
+    ASSERT_TRUE(writeTextFile(project, lines));
+    ASSERT_TRUE(window->projectCommands().openProjectFile(project));
+    ASSERT_EQ(window->zoneCount(), zones);
+    MessageBox::clearShown();
+
+    QTest::mouseClick(named<QPushButton>(window.get(), "Button_GenTables"), Qt::LeftButton);
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown().constFirst().caption, u"错误"_s);
+    const QString text = MessageBox::shown().constFirst().text;
+    EXPECT_TRUE(text.contains(QString::number(limits::MaxReportZones)) && text.contains(u"无法生成报告"_s))
+        << text.toStdString();
+    EXPECT_TRUE(reports().isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(window->reportInProgress());
 }
 
 TEST_F(ReportCommandsTest, InstallingTwiceKeepsOneSetOfCommands)

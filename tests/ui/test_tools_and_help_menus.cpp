@@ -114,6 +114,24 @@ TEST_F(ToolsAndHelpMenus, HelpOpensTheManualOfTheProgramFolder)
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(manual.fileName())});
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
+}
+
+// Without a PDF viewer the user is told, over the window, which file did not open.
+TEST_F(ToolsAndHelpMenus, AManualNoProgramOpensIsNamedInAMessage)
+{
+    const OpenerOverride<HelpCommands> opener([](const QUrl &) { return false; });
+    const QString manual = QDir(programDir.path()).filePath(u"软件说明书.pdf"_s);
+    QFile file(manual);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    window->findChild<QAction *>(u"Menu_help1"_s)->trigger();
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    const MessageBox::Shown &box = MessageBox::shown().constFirst();
+    EXPECT_EQ(box.caption, u"错误"_s);
+    EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(manual))) << box.text.toStdString();
+    EXPECT_EQ(box.parentWindow, window.get());
+    EXPECT_TRUE(box.overVisibleWindow);
 }
 
 namespace {
@@ -167,6 +185,11 @@ TEST_F(ConfiguredUpdateCheck, ButtonAsksWithTheNotesOrSaysUpToDate)
          u"新版本：Ver2.20 已经发布~\r\n更新内容:\r\n更新说明\r\n\r\n是否立即查看？"_s},
         {"2.19\r\nhttps://example.org/@@@@@@", u"提示"_s, u"已经是最新版本了"_s},
     };
+    QList<QUrl> opened;   // 是 (the question's default) opens the announced page
+    const OpenerOverride<HelpCommands> opener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
         server.setResponder([&c](const drellow::test::RecordedRequest &) {
@@ -178,5 +201,6 @@ TEST_F(ConfiguredUpdateCheck, ButtonAsksWithTheNotesOrSaysUpToDate)
         EXPECT_EQ(MessageBox::shown()[0].caption, c.caption);
         EXPECT_EQ(MessageBox::shown()[0].text, c.text);
     }
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(u"https://example.org/"_s)});
     EXPECT_EQ(server.requests().size(), 2);
 }

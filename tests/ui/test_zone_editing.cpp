@@ -2,6 +2,8 @@
 // row deletion, the catalog menus, and zones added, renamed, folded and deleted.
 #include "ui_fixture.h"
 
+#include <QScrollArea>
+
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -43,7 +45,8 @@ TEST_F(MainWindowTest, StartsWithOneZoneOfTheDefaultSurfacesAndItsResults)
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(window->zoneCount(), 1);
     EXPECT_EQ(named<QLabel>(z, "Label_CalcAreaName")->text(), u"(1)第1汇水分区"_s);
-    EXPECT_EQ(window->windowTitle(), u"Drellow 海绵城市设计计算"_s);
+    EXPECT_EQ(window->windowTitle(), u"未命名工程[*] - Drellow 海绵城市设计计算"_s);
+    EXPECT_FALSE(window->isWindowModified());
     EXPECT_EQ(named<QTableWidget>(z, "StringGrid_RunoffRate")->columnWidth(RunoffDelete), 26);
     EXPECT_EQ(named<QTableWidget>(z, "StringGrid_LID")->columnWidth(LidDepth), 40);
     // The default configuration's six default kinds, in kind order.
@@ -140,6 +143,19 @@ TEST_F(MainWindowTest, InvalidCellShowsTheBalloonMarksTheCellAndClearsEveryResul
     QApplication::processEvents();
     EXPECT_TRUE(window->balloon()->isVisible());
     EXPECT_EQ(window->balloon()->text(), u"出错：数值有误，计算终止，请检查！"_s);
+    {
+        // Its shape is cut by a mask on an opaque window, so a desktop without a compositor
+        // shows no black corners: the corners and the arrow's sides are outside the window.
+        BalloonHint *balloon = window->balloon();
+        EXPECT_FALSE(balloon->testAttribute(Qt::WA_TranslucentBackground));
+        const QRegion shape = balloon->mask();
+        const QRect r = balloon->rect();
+        for (const QPoint corner : {QPoint(0, 0), QPoint(r.right(), 9), QPoint(0, r.bottom()),
+                                    QPoint(r.right(), r.bottom()), QPoint(r.right(), 0)})
+            EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
+        EXPECT_TRUE(shape.contains(r.center()));
+        EXPECT_TRUE(shape.contains(QPoint(16, 3))) << "the arrow";
+    }
     QTableWidgetItem *cell = named<QTableWidget>(z, "StringGrid_RunoffRate")->item(roof, RunoffArea);
     EXPECT_EQ(cell->background().color(), QColor(255, 0, 0));
     EXPECT_EQ(named<QTableWidget>(z, "StringGrid_RunoffRate")->currentRow(), roof);
@@ -301,6 +317,65 @@ TEST_F(MainWindowTest, ZonesAreAddedRenamedFoldedAndDeleted)
 
 // A panel knows its zone by the zone's key, not by its place: a deletion before it does not
 // move it to another record, and a panel whose zone is gone reaches no record at all.
+// 添加新汇水分区 at the default size and at 1024 x 700: the new zone is scrolled into view and
+// the keyboard is in its first area cell, so typing fills the new zone.
+TEST_F(MainWindowTest, ANewZoneIsScrolledIntoViewWithItsFirstAreaCellFocused)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto *area = named<QScrollArea>(window.get(), "ScrollBox1");
+    for (const QSize size : {window->size(), QSize(1024, 700)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        QApplication::processEvents();
+        for (int added = 0; added < 3; ++added) {
+            named<QPushButton>(window.get(), "Button_AddNewCalcArea")->click();
+            QApplication::processEvents();
+            ZonePanel *panel = zone(window->zoneCount());
+            const QPoint top = panel->mapTo(area->viewport(), QPoint(0, 0));
+            EXPECT_GE(top.y(), 0);
+            EXPECT_LT(top.y() + 100, area->viewport()->height()) << "title and first rows in sight";
+            QTableWidget *runoff = named<QTableWidget>(panel, "StringGrid_RunoffRate");
+            EXPECT_TRUE(runoff->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == runoff);
+            EXPECT_EQ(runoff->currentRow(), 0);
+            EXPECT_EQ(runoff->currentColumn(), int(RunoffArea));
+        }
+    }
+}
+
+// At the default size and at 1024 x 700 every caption and value of the results grid and every
+// output button's caption is shown whole.
+TEST_F(MainWindowTest, NoResultTextIsCutAtTheDefaultSizeOrAt1024By700)
+{
+    typeIntoCell(named<QTableWidget>(zone(1), "StringGrid_RunoffRate"), 0, RunoffArea, u"123456.789"_s);
+    QApplication::processEvents();
+    QTableWidget *grid = named<QTableWidget>(window.get(), "StringGrid_Result");
+    for (const QSize size : {window->size(), QSize(1024, 700)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        QApplication::processEvents();
+        const QFontMetrics metrics = grid->fontMetrics();
+        const int shown = grid->viewport()->width();
+        EXPECT_LE(grid->columnViewportPosition(1) + grid->columnWidth(1), shown + 1) << "values in sight";
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < 2; ++c) {
+                const QString text = cellText(grid, r, c);
+                SCOPED_TRACE(text.toStdString());
+                // The text and the cell's margins (the style's, 3 pixels each side) fit.
+                EXPECT_LE(metrics.horizontalAdvance(text) + 6, grid->columnWidth(c));
+            }
+        QTableWidget *rates = named<QTableWidget>(window.get(), "StringGrid_ControlRate");
+        for (int r = 0; r < rates->rowCount(); ++r)
+            for (int c = 0; c < rates->columnCount(); ++c)
+                EXPECT_LE(rates->fontMetrics().horizontalAdvance(cellText(rates, r, c)) + 6, rates->columnWidth(c))
+                    << cellText(rates, r, c).toStdString();
+        for (const char *button : {"Button_CheckUpdate", "Button_GenTables", "Button_Save", "Button_GenCalcBook"}) {
+            auto *b = named<QPushButton>(window.get(), button);
+            EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 6, b->width()) << button;
+        }
+    }
+}
+
 TEST_F(MainWindowTest, ANameTypedForADeletedZoneReachesNoOtherZone)
 {
     window->addZone();

@@ -91,6 +91,9 @@ protected:
     {
         grid->setCurrentCell(row, column);
         QApplication::processEvents();
+        // A cell that already was current (a new zone's first area) opens on a click.
+        if (!grid->indexWidget(grid->currentIndex()))
+            grid->edit(grid->currentIndex());
         QLineEdit *editor = nullptr;
         // Editors closed a moment ago wait for deletion beside the open one.
         for (QLineEdit *candidate : grid->viewport()->findChildren<QLineEdit *>())
