@@ -138,7 +138,7 @@ TEST(RainfallDatabase, CopyOpensInAFolderWithAChineseName)
 {
     PrivateTempFolder temp(u"用户/张三 的文件/临时"_s);
     RainfallDatabase db;
-    const RainfallOpenResult result = db.openCopyOf(embeddedRainfallData(), rainfallDatabasePassword());
+    const RainfallOpenResult result = db.openCopyOf(embeddedRainfallData(), rainfallDatabaseKey());
     ASSERT_TRUE(result.ok()) << result.detail().toStdString();
     EXPECT_TRUE(db.copyPath().contains(u"张三 的文件"_s)) << db.copyPath().toStdString();
     EXPECT_EQ(temp.files().size(), 1);
