@@ -6,7 +6,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include "chart/metafile_picture.h"
 
@@ -125,7 +124,7 @@ QByteArray renderChartPicture(PictureFormat format, QSize size, const ControlRat
 }
 
 bool saveChartPicture(const QString &path, PictureFormat format, QSize size, const ControlRateCurve &curve,
-                      const ChartOptions &options, QString *error)
+                      const ChartOptions &options, QString *error, const QList<KeptFile> &kept)
 {
     const auto fail = [&](const QString &why) {
         if (error)
@@ -135,16 +134,12 @@ bool saveChartPicture(const QString &path, PictureFormat format, QSize size, con
     const QByteArray bytes = renderChartPicture(format, size, curve, options);
     if (bytes.isEmpty())
         return fail(u"图片尺寸 %1×%2 无法生成该格式。"_s.arg(size.width()).arg(size.height()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return fail(why);
+    OutputFile file(path, kept);
+    if (!file.open() || !file.write(bytes) || !file.commit()) {
+        if (error)
+            *error = file.failureMessage(u"无法保存图片"_s);
+        return false;
     }
-    if (!file.commit())
-        return fail(file.errorString());
     return true;
 }
 

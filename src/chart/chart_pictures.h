@@ -1,6 +1,6 @@
 #pragma once
 // The chart as a picture file: EMF and WMF (vector metafiles), BMP (24-bit), SVG, PNG and PDF,
-// all painted by the one chart routine and written through QSaveFile.
+// all painted by the one chart routine and written through OutputFile.
 #include <optional>
 #include <QByteArray>
 #include <QImage>
@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "chart/control_rate_chart.h"
+#include "core/output_file.h"
 
 namespace drellow::chart {
 
@@ -27,9 +28,9 @@ QImage renderChartImage(QSize size, const ControlRateCurve &curve, const ChartOp
 QByteArray renderChartPicture(PictureFormat format, QSize size, const ControlRateCurve &curve,
                               const ChartOptions &options);
 
-// Writes the picture to path through QSaveFile: a failure keeps any old file and gives the
-// reason in Chinese in *error.
+// Writes the picture to path through OutputFile: a failure keeps any old file and gives the
+// reason in Chinese in *error; kept are files the picture may not replace (the project).
 bool saveChartPicture(const QString &path, PictureFormat format, QSize size, const ControlRateCurve &curve,
-                      const ChartOptions &options, QString *error = nullptr);
+                      const ChartOptions &options, QString *error = nullptr, const QList<KeptFile> &kept = {});
 
 } // namespace drellow::chart

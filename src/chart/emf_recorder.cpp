@@ -1,6 +1,6 @@
 // Enhanced-metafile records through libUEMF. The file is assembled in memory (the library's
 // tracking buffer) rather than by the library's own file output, so that the caller writes it
-// through QSaveFile.
+// through OutputFile.
 #include <bit>
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Placeable 16-bit Windows-metafile records through libUEMF, assembled in memory so that the
-// caller writes the file through QSaveFile. Text is written in the GBK code page with a
+// caller writes the file through OutputFile. Text is written in the GBK code page with a
 // Chinese character set, the only way a 16-bit metafile carries Chinese characters.
 #include <bit>
 #include <cstddef>

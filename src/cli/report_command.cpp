@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include "cli_commands.h"
 #include "core/temporary_files.h"
+#include "core/output_file.h"
 #include "report/report_commands.h"
 
 using namespace Qt::StringLiterals;
@@ -19,27 +19,6 @@ namespace drellow::cli {
 namespace {
 
 QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
-
-// Copies the finished report over OUT through QSaveFile, so a failure keeps the old file.
-bool publish(const QString &from, const QString &to, QString *error)
-{
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        *error = source.errorString();
-        return false;
-    }
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError || bytes.size() != source.size()) {
-        *error = source.errorString();
-        return false;
-    }
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit()) {
-        *error = target.errorString();
-        return false;
-    }
-    return true;
-}
 
 // What the command line asks for.
 struct ReportRequest {
@@ -92,31 +71,43 @@ std::optional<int> parseReportRequest(const QStringList &arguments, ReportReques
 }
 
 // The calculation book from a built-in template (a private copy, removed afterwards) or a file.
-ReportOutcome writeBook(ProjectModel &project, const QString &book, const QString &draft)
+ReportOutcome writeBook(ProjectModel &project, const QString &book, const QString &draft, const QString &pdfDraft)
 {
     if (book != u"1"_s && book != u"2"_s && book != u"3"_s)
-        return writeCalcBook(project, book, draft, nullptr);
+        return writeCalcBook(project, book, draft, nullptr, pdfDraft);
     ReportOutcome outcome;
     const auto copy = extractBuiltinTemplate(book.toInt(), &outcome.error);
     if (!copy)
         return outcome;
-    outcome = writeCalcBook(project, *copy, draft, nullptr);
+    outcome = writeCalcBook(project, *copy, draft, nullptr, pdfDraft);
+    outcome.error = hidingFile(outcome.error, *copy, builtinTemplateCaption(book.toInt()));
     QFile::remove(*copy);
     return outcome;
 }
 
-// The requested document written into draft.
+// The requested document written into draft, made ready for conversion when a PDF is asked for.
 ReportOutcome writeRequestedReport(const ReportRequest &request, ProjectModel &project, const QString &draft)
 {
+    const QString docx = request.pdf ? QString() : draft;
+    const QString pdfDraft = request.pdf ? draft : QString();
     switch (request.kind) {
     case ReportRequest::Kind::Tables:
-        return writeTablesReport(project, draft, nullptr);
+        return writeTablesReport(project, docx, nullptr, pdfDraft);
     case ReportRequest::Kind::Variables:
-        return writeVariableList(draft);
+        return writeVariableList(docx, pdfDraft);
     case ReportRequest::Kind::Book:
         break;
     }
-    return writeBook(project, request.book, draft);
+    return writeBook(project, request.book, docx, pdfDraft);
+}
+
+// The project and a template file are never replaced by the report.
+QList<KeptFile> keptFiles(const ReportRequest &request)
+{
+    QList<KeptFile> kept{{request.projectPath, u"工程文件"_s}};
+    if (request.kind == ReportRequest::Kind::Book && !QStringList{u"1"_s, u"2"_s, u"3"_s}.contains(request.book))
+        kept.append({request.book, u"模版"_s});
+    return kept;
 }
 
 // The document made in a private folder; only a complete one reaches OUT (converted for a PDF).
@@ -127,15 +118,19 @@ int writeReportFile(const ReportRequest &request, ProjectModel &project, QTextSt
         err << u"无法创建临时文件夹：%1"_s.arg(work.errorString()) << Qt::endl;
         return ExitFailure;
     }
+    const QList<KeptFile> kept = keptFiles(request);
     const QString draft = work.filePath(u"report.docx"_s);
+    if (request.kind == ReportRequest::Kind::Book && request.book == u"2"_s)
+        if (const QString warning = singleZoneTemplateWarning(project, 2); !warning.isEmpty())
+            err << u"警告："_s << warning << Qt::endl;
     const ReportOutcome outcome = writeRequestedReport(request, project, draft);
     if (!outcome.ok()) {
         err << u"无法生成报告“%1”：%2"_s.arg(shown(request.output), outcome.error) << Qt::endl;
         return ExitFailure;
     }
     QString error;
-    if (request.pdf ? !writePdfCopy(draft, request.output, &error) : !publish(draft, request.output, &error)) {
-        err << u"无法写入报告“%1”：%2"_s.arg(shown(request.output), error) << Qt::endl;
+    if (request.pdf ? !writePdfCopy(draft, request.output, &error, kept) : !copyToOutputFile(draft, request.output, &error, kept)) {
+        err << error << Qt::endl;
         return ExitFailure;
     }
     out << QDir::toNativeSeparators(QFileInfo(request.output).absoluteFilePath()) << Qt::endl;
@@ -151,6 +146,11 @@ int runReportCommand(const QStringList &arguments)
     ReportRequest request;
     if (const std::optional<int> answered = parseReportRequest(arguments, request, out, err))
         return *answered;
+    // An output that may not be written is refused before any work.
+    if (const QString problem = outputTargetProblem(request.output, keptFiles(request)); !problem.isEmpty()) {
+        err << problem << Qt::endl;
+        return ExitFailure;
+    }
     // A PDF is the document converted by LibreOffice: without it there is no point in starting.
     if (request.pdf && officeProgram().isEmpty()) {
         err << officeMissingMessage() << Qt::endl;

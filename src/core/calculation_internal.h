@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include "core/calculation.h"
+#include "core/indicator_numbers.h"
 #include "core/project.h"
 #include "core/runoff_attributes.h"
 
@@ -78,11 +79,14 @@ QString storageText(double volume);
 
 // The indicators of one record from its row numbers into result (emptied first); returns P.
 // The caller has already written each LID row's storage into its cell 7.
+// numbers, when given, gets the unrounded values behind the results.
 double calcZoneValues(ResultList &result, const std::vector<RunoffValues> &runoff,
-                      const std::vector<LidValues> &lid, const IndicatorInputs &inputs);
+                      const std::vector<LidValues> &lid, const IndicatorInputs &inputs,
+                      IndicatorNumbers *numbers = nullptr);
 
 // Entries 26 to 28 of a record from its LID rows and its control rate P (percent).
-void appendPollutionEntries(ResultList &result, const std::vector<LidValues> &lid, double P);
+void appendPollutionEntries(ResultList &result, const std::vector<LidValues> &lid, double P,
+                            IndicatorNumbers *numbers = nullptr);
 
 // combineSitePollutionRemoval; without explain only the site's rate is set (the run discards the
 // text, so it does not pay for building it).

@@ -10,7 +10,8 @@ namespace drellow {
 
 namespace detail {
 
-void appendPollutionEntries(ResultList &result, const std::vector<LidValues> &lid, double P)
+void appendPollutionEntries(ResultList &result, const std::vector<LidValues> &lid, double P,
+                            IndicatorNumbers *numbers)
 {
     double T = 0;
     for (const LidValues &row : lid)
@@ -21,6 +22,11 @@ void appendPollutionEntries(ResultList &result, const std::vector<LidValues> &li
         for (const LidValues &row : lid)
             SS += row.catchment / T * row.ss;
         const double Q = SS * P / 100;
+        if (numbers) {
+            numbers->catchment = T;
+            numbers->SS = SS;
+            numbers->Q = Q;
+        }
         result.set(Indicator::SsRemoval, formatFloat(u"###0.##%", SS));
         result.set(Indicator::PollutionRemoval, formatFloat(u"###0.##%", Q));
         result.set(Indicator::LidCatchmentTotal, formatFloat(u"###0.##", T));

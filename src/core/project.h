@@ -27,6 +27,13 @@ struct ProjectModel {
     QString city;
     QString runoffConfigName;   // the selected runoff configuration ("默认" etc.)
 
+    // The project's name as the user gave it (the project file's "工程名称"), and the base name
+    // of the file it was last opened from or saved to. Books name the project by the first
+    // that is not empty (displayName()).
+    QString projectName;
+    QString fileBaseName;
+    QString displayName() const { return projectName.trimmed().isEmpty() ? fileBaseName : projectName.trimmed(); }
+
     // Set by every calculation run; cleared by project initialisation and by saving.
     bool modified = false;
 };

@@ -69,6 +69,8 @@ ProjectChange classifyChange(const ProjectSnapshot &before, const ProjectSnapsho
         changes << ProjectChange::TargetRate;
     if (a.safeRateText != b.safeRateText)
         changes << ProjectChange::SafetyFactor;
+    if (a.projectName != b.projectName)
+        changes << ProjectChange::ProjectName;
     if (before.configIndex != after.configIndex || before.appliedConfigIndex != after.appliedConfigIndex
         || a.runoffConfigName != b.runoffConfigName || a.runoffCatalog != b.runoffCatalog)
         changes << ProjectChange::RunoffConfig;

@@ -27,6 +27,7 @@ enum class ProjectChange {
     TargetRate,
     SafetyFactor,
     RunoffConfig,
+    ProjectName,    // the project's name for its books
     Several,        // more than one of the above
 };
 

@@ -4,11 +4,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include "core/input_limits.h"
+#include "core/output_file.h"
 
 using namespace Qt::StringLiterals;
 
@@ -205,20 +205,7 @@ bool writeTextFile(const QString &path, const QStringList &lines, TextEncoding e
             *error = u"无法写入文件“%1”：%2"_s.arg(path, gbkMissingText());
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = u"无法写入文件“%1”：%2"_s.arg(path, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = encodeTextLines(lines, encoding);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = u"无法写入文件“%1”：%2"_s.arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return writeOutputFile(path, encodeTextLines(lines, encoding), error);
 }
 
 QString trimText(const QString &text)

@@ -43,7 +43,7 @@ bool readWholeFile(const QString &path, qint64 maxBytes, QByteArray &out, QStrin
 // Chinese reason in *error) when it cannot be read or is refused.
 bool readTextFile(const QString &path, TextLines &out, QString *error = nullptr);
 
-// Writes through QSaveFile so that a failed write keeps the old file; false with the reason.
+// Writes through OutputFile so that a failed write keeps the old file; false with the reason.
 bool writeTextFile(const QString &path, const QStringList &lines,
                    TextEncoding encoding = TextEncoding::Gbk, QString *error = nullptr);
 

@@ -100,7 +100,8 @@ void setShares(ResultList &res, const std::array<double, CategoryCount> &A)
 // The achieved rainfall and rate; returns P. A φ that rounds to 0 at three decimals is shown as
 // "0", so it is treated as φ = 0 here too rather than dividing by it; the same holds for a
 // target rainfall that is not a number.
-double setAchieved(ResultList &res, double phi, double F, double U, const IndicatorInputs &in)
+double setAchieved(ResultList &res, double phi, double F, double U, const IndicatorInputs &in,
+                   IndicatorNumbers &numbers)
 {
     const double phi3 = roundHalfUp(phi, 3);
     if (phi == 0 || F == 0 || phi3 == 0 || !in.rainIsNumber) {
@@ -110,6 +111,9 @@ double setAchieved(ResultList &res, double phi, double F, double U, const Indica
         return 0;
     }
     const double R = U / phi3 / F * 1000;
+    numbers.achievedComputed = true;
+    numbers.estimatedFromPhi = U == 0;
+    numbers.R = R;
     double P = 0;
     QString explanation;
     if (U != 0) {
@@ -131,8 +135,11 @@ double setAchieved(ResultList &res, double phi, double F, double U, const Indica
 } // namespace
 
 double calcZoneValues(ResultList &res, const std::vector<RunoffValues> &runoff,
-                      const std::vector<LidValues> &lid, const IndicatorInputs &in)
+                      const std::vector<LidValues> &lid, const IndicatorInputs &in,
+                      IndicatorNumbers *numbersOut)
 {
+    IndicatorNumbers scratch;
+    IndicatorNumbers &numbers = numbersOut ? *numbersOut : scratch;
     res.clear();
     res.reserve(IndicatorCount);
     res.set(Indicator::TargetRate, in.targetRateText);
@@ -175,13 +182,29 @@ double calcZoneValues(ResultList &res, const std::vector<RunoffValues> &runoff,
     res.set(Indicator::SafetyFactor, formatFloat(Area2, k));
     res.set(Indicator::StoragePerArea, F2 == 0 ? zero() : formatFloat(Area5, U / F2));
 
-    const double P = setAchieved(res, phi, F, U, in);
+    const double P = setAchieved(res, phi, F, U, in, numbers);
+    numbers.F = F;
+    numbers.phi = phi;
+    numbers.psi = psi;
+    numbers.phi3 = roundHalfUp(phi, 3);
+    numbers.H = H;
+    numbers.V = V;
+    numbers.U0 = U0;
+    numbers.U = U;
+    numbers.k = k;
+    numbers.P = P;
+    numbers.green = sums.A[Green];
+    numbers.sunkenGreen = sums.A[SunkenGreen];
+    numbers.paving = sums.A[PermeablePaving];
+    numbers.hard = sums.A[HardGround];
+    numbers.greenRoof = sums.A[GreenRoof];
+    numbers.roof = sums.A[BuildingRoof];
 
     // A safety field of "0" would divide by zero: the shortfall then reads "0".
     res.set(Indicator::Shortfall,
             k == 0 ? zero() : formatFloat(Area2, (roundHalfUp(V, 2) - roundHalfUp(U, 2)) / k));
 
-    appendPollutionEntries(res, lid, P);
+    appendPollutionEntries(res, lid, P, &numbers);
 
     const double hard = sums.A[HardGround];
     res.set(Indicator::StoragePerHardArea,
@@ -190,6 +213,27 @@ double calcZoneValues(ResultList &res, const std::vector<RunoffValues> &runoff,
 }
 
 } // namespace detail
+
+IndicatorNumberSource::IndicatorNumberSource(const ProjectModel &project)
+    : inputs_(std::make_shared<detail::IndicatorInputs>(detail::indicatorInputs(project))),
+      safetyText_(project.safeRateText)
+{
+}
+
+IndicatorNumbers IndicatorNumberSource::numbers(const ZoneRecord &record) const
+{
+    using namespace detail;
+    std::vector<RunoffValues> runoff;
+    for (const QStringList &cells : record.runoffRows)
+        runoff.push_back(readRunoffRow(cells));
+    std::vector<LidValues> lid;
+    for (const QStringList &cells : record.lidRows)
+        lid.push_back(readLidRow(cells));
+    IndicatorNumbers numbers;
+    ResultList scratch;
+    calcZoneValues(scratch, runoff, lid, *inputs_, &numbers);
+    return numbers;
+}
 
 double computeZoneIndicators(ZoneRecord &record, const ProjectModel &project)
 {

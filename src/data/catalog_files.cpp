@@ -1,6 +1,7 @@
 #include "data/catalog_files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -13,8 +14,10 @@ namespace drellow {
 
 static TextEncoding encodingOfExistingFile(const QString &path)
 {
+    // Only a regular file is looked into: opening a pipe to read waits for a writer forever
+    // (the save then refuses the target).
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return TextEncoding::Gbk;
     return decodeTextLines(file.read(4)).encoding;
 }

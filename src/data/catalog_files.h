@@ -8,7 +8,7 @@
 
 namespace drellow {
 
-// Writes a catalog file through QSaveFile in the encoding the existing file was read with
+// Writes a catalog file through OutputFile in the encoding the existing file was read with
 // (byte-order mark, else GBK); a new file is GBK. Text that GBK cannot hold is written as
 // UTF-8 with a byte-order mark instead of being replaced by question marks. CR LF after every
 // line. False with the reason when the file cannot be written; the old file is then unchanged.

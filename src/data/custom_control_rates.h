@@ -41,7 +41,7 @@ bool readCustomControlRates(const QString &programFolder, TextLines &out, QStrin
 
 // The save of the editor: names trimmed, pairs sorted (sortControlRatePairs), every line of the
 // same province and city removed, the new line appended, the file written back in the encoding it was read with
-// (GBK when new) through QSaveFile. False with the reason; the old file is then unchanged.
+// (GBK when new) through OutputFile. False with the reason; the old file is then unchanged.
 bool saveCustomControlRate(const QString &programFolder, const QString &province,
                            const QString &city, const QList<RatePair> &pairs,
                            QString *error = nullptr);

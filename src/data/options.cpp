@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
 #include "core/input_limits.h"
 #include "core/numbers.h"
+#include "core/output_file.h"
 #include "core/textfile.h"
 
 using namespace Qt::StringLiterals;
@@ -227,11 +227,10 @@ bool saveIniValues(const QString &path, const QString &section, const IniValues 
             *error = u"无法保存选项文件“%1”：%2"_s.arg(path, reason);
         return false;
     }
-    QSaveFile file(path);
-    const QByteArray bytes = iniText(lines, section, values).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    OutputFile file(path);
+    if (!file.open() || !file.write(iniText(lines, section, values).toUtf8()) || !file.commit()) {
         if (error)
-            *error = u"无法保存选项文件“%1”：%2"_s.arg(path, file.errorString());
+            *error = file.failureMessage(u"无法保存选项文件"_s);
         return false;
     }
     return true;

@@ -24,7 +24,7 @@ struct Options {
 Options loadOptions(const QString &path);
 
 // Writes both keys as 1 or 0 into section "OPTION", keeping any other sections and keys of the
-// file. The file is written in UTF-8 through QSaveFile; false with the reason on failure. A
+// file. The file is written in UTF-8 through OutputFile; false with the reason on failure. A
 // file that exists but cannot be read (or is refused as too large or not a regular file) is
 // left as it is and the save fails, rather than losing the keys we could not read.
 bool saveOptions(const QString &path, const Options &options, QString *error = nullptr);

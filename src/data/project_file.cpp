@@ -27,6 +27,8 @@ const QString &keyConfig() { static const QString k = u"径流系数配置文件
 const QString &keySafeRate() { static const QString k = u"安全系数"_s; return k; }
 const QString &keyTargetRate() { static const QString k = u"年径流总量控制率"_s; return k; }
 const QString &keyZoneCount() { static const QString k = u"汇水分区个数"_s; return k; }
+// Optional, after the zones: readers that do not know it pass over it.
+const QString &keyProjectName() { static const QString k = u"工程名称"_s; return k; }
 
 constexpr int SafetyCellIndex = 6;
 
@@ -200,6 +202,7 @@ ProjectFileReadResult parseProjectLines(const QStringList &lines)
     data.safeRateText = keys.value(keySafeRate());
     data.targetRateText = keys.value(keyTargetRate());
     data.dataVersion = keys.value(keyVersion());
+    data.projectName = keys.value(keyProjectName());
     data.upgraded = trimText(data.dataVersion).isEmpty();
 
     data.zones.reserve(present);
@@ -247,6 +250,8 @@ QStringList projectFileLines(const ProjectModel &model)
         line(zoneRunoffKey(i), joinRows(record.runoffRows));
         line(zoneLidKey(i), joinRows(record.lidRows));
     }
+    if (!model.projectName.trimmed().isEmpty())
+        line(keyProjectName(), model.projectName.trimmed());
     return lines;
 }
 

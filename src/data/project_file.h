@@ -39,6 +39,7 @@ struct ProjectFileData {
     QString safeRateText;      // "安全系数"
     QString targetRateText;    // "年径流总量控制率" (the rate as shown, with "%")
     QString dataVersion;       // "DATA_VERSION" as read
+    QString projectName;       // "工程名称" (optional; empty when absent)
     bool upgraded = false;     // old format: "100" was inserted at cell 6 of every LID row
     QList<ProjectZoneData> zones;
 };
@@ -66,7 +67,7 @@ QStringList projectFileLines(const ProjectModel &model);
 // GBK, unless some text has no GBK code (emoji, rare CJK extension characters): then UTF-8
 // with a byte-order mark, which every reader of these files accepts, instead of losing them.
 TextEncoding projectFileEncoding(const QStringList &lines);
-// Writes the lines with CR LF through QSaveFile; a failure keeps the old file.
+// Writes the lines with CR LF through OutputFile; a failure keeps the old file.
 bool writeProjectFile(const QString &path, const ProjectModel &model, QString *error = nullptr);
 
 // Replaces the model's zones by the file's: zone i gets the generated name of number i as its

@@ -108,6 +108,8 @@ InitResult ProjectSession::initProject()
     result.outcome = calculate();
     model_.modified = false;
     fileName_.clear();
+    model_.projectName.clear();
+    model_.fileBaseName.clear();
     return result;
 }
 
@@ -155,8 +157,10 @@ OpenResult ProjectSession::openProject(const QString &path)
     setTargetColumn(column);
 
     applyProjectZones(model_, data);
+    model_.projectName = data.projectName;
     result.outcome = calculate();
     fileName_ = QFileInfo(path).absoluteFilePath();
+    model_.fileBaseName = QFileInfo(path).completeBaseName();
     return result;
 }
 
@@ -166,6 +170,7 @@ bool ProjectSession::saveProject(const QString &path, QString *error)
     if (!writeProjectFile(path, model_, error))
         return false;
     fileName_ = QFileInfo(path).absoluteFilePath();
+    model_.fileBaseName = QFileInfo(path).completeBaseName();
     model_.modified = false;
     return true;
 }

@@ -25,12 +25,11 @@ SqliteOpenSettings connectionSettings(const QByteArray &key)
     return settings;
 }
 
-// Writes bytes to a new unique file "tmpdrellow-<pid>-XXXXXX" in the temporary folder; it is
-// removed when the database closes, or by a later start when this process dies first.
+// Writes bytes to a new unique file in this process's private temporary folder; it is removed
+// when the database closes, or by a later start when this process dies first.
 QString writeTemporaryCopy(const QByteArray &bytes)
 {
-    const QString folder = QFileInfo(QDir::tempPath()).canonicalFilePath();
-    QTemporaryFile file(QDir(folder.isEmpty() ? QDir::tempPath() : folder).filePath(temporaryNamePrefix() + u"XXXXXX"_s));
+    QTemporaryFile file(temporaryNameTemplate());
     file.setAutoRemove(false);
     if (!file.open())
         return {};

@@ -46,7 +46,7 @@ public:
     RainfallDatabase(const RainfallDatabase &) = delete;
     RainfallDatabase &operator=(const RainfallDatabase &) = delete;
 
-    // Writes bytes to a new unique temporary file (prefix "tmpdrellow-<pid>-") and opens it
+    // Writes bytes to a new unique file (prefix "tmp") in the private temporary folder and opens it
     // with key; close() removes it.
     // Does nothing but the checks when already open. Then checks the data version and counts
     // the shown regions.

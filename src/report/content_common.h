@@ -19,6 +19,13 @@ DocTable newTable(int rows, std::initializer_list<double> widths, const QStringL
                   bool shadeHeader = true);
 
 // Centring of one cell: across (paragraph alignment), up and down (vertical alignment).
+// The project's place as a text says it: "湖北省武汉市", "北京市", "广西壮族自治区南宁市".
+// Without a city: the province followed by "-"; without either: "-".
+QString placeName(const QString &province, const QString &city);
+
+// A name with its units written as the books write them: "占地面积(m²)", "单位面积控制容积(m³/m²)".
+QString withUnitSigns(QString name);
+
 enum Centring { Across = 1, UpDown = 2, Both = Across | UpDown };
 void centre(DocTable &table, int row, int column, int how = Across);
 

@@ -24,6 +24,7 @@ public:
         // Centring of this one cell (the table-wide flag `centred` below centres every cell).
         bool centredAcross = false;   // paragraph alignment: centre
         bool centredUpDown = false;   // vertical alignment: centre
+        bool fillIn = false;          // for the designer to fill in: highlighted
     };
 
     DocTable(int rows, int columns);
@@ -62,6 +63,8 @@ public:
     // Horizontal and vertical centring of every cell (the report tables' layout). Tables whose
     // cells are centred one by one (Cell::centredAcross / centredUpDown) set this to false.
     bool centred = true;
+    // The first rows that repeat at the top of every page the table runs over.
+    int headerRows = 1;
     // Header shading is set per cell; tables whose first row is a header call shadeRow(1).
 
 private:

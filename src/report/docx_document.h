@@ -97,7 +97,7 @@ public:
     // A part of the package as it is now ("word/styles.xml"), or empty.
     QByteArray part(const QString &name) const;
 
-    // The .docx as bytes, or saved to path through QSaveFile.
+    // The .docx as bytes, or saved to path through OutputFile.
     std::optional<QByteArray> toBytes(QString *error) const;
     bool save(const QString &path, QString *error) const;
 

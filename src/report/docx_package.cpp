@@ -8,9 +8,12 @@
 #include <new>
 #include <vector>
 #include <QFile>
-#include <QSaveFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <set>
 #include <zip.h>
 #include "core/input_limits.h"
+#include "core/output_file.h"
 #include "core/textfile.h"
 #include "report/error_message.h"
 
@@ -39,6 +42,91 @@ QString zipErrorText(zip_error_t *err)
     return QString::fromUtf8(zip_error_strerror(err));
 }
 
+// Why an entry's name cannot be a part of ours: names that climb out of the package (".."),
+// name a drive ("C:") or the root ("/..."), or use "\\" as a separator; empty otherwise.
+QString entryNameProblem(const QString &name)
+{
+    static const QRegularExpression drive(u"^[A-Za-z]:"_s);
+    if (name.isEmpty() || name.startsWith(u'/') || name.contains(u'\\') || drive.match(name).hasMatch())
+        return u"条目名“%1”不是包内的相对路径"_s.arg(name);
+    for (const QStringView segment : QStringView(name).split(u'/'))
+        if (segment.isEmpty() || segment == u"." || segment == u"..")
+            return u"条目名“%1”不是包内的相对路径"_s.arg(name);
+    return QString();
+}
+
+// An XML part as the rest of the program reads and writes it, in UTF-8: UTF-16 (by its
+// byte-order mark, or a first "<" in UTF-16) is decoded and its declaration made to say UTF-8;
+// a declared encoding other than UTF-8 or UTF-16 is refused. False with the reason.
+bool makeUtf8Xml(const QString &name, QByteArray &data, QString *why)
+{
+    const bool littleEndian = data.startsWith("\xFF\xFE") || data.startsWith(QByteArrayView("<\0", 2));
+    const bool bigEndian = data.startsWith("\xFE\xFF") || data.startsWith(QByteArrayView("\0<", 2));
+    if (littleEndian || bigEndian) {
+        QStringDecoder decode(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        const QString text = decode(data);
+        if (decode.hasError()) {
+            *why = u"条目“%1”的UTF-16编码有误"_s.arg(name);
+            return false;
+        }
+        data = text.toUtf8();
+    }
+    static const QRegularExpression declared(uR"(^(?:\x{FEFF})?<\?xml[^>]*?encoding\s*=\s*["']([^"']*)["'])"_s);
+    const qsizetype head = std::min<qsizetype>(data.size(), 256);
+    const QRegularExpressionMatch match = declared.match(QString::fromUtf8(data.first(head)));
+    if (!match.hasMatch())
+        return true;
+    const QString encoding = match.captured(1).toLower();
+    if (encoding == u"utf-8" || encoding == u"utf8")
+        return true;
+    if (!littleEndian && !bigEndian && !encoding.startsWith(u"utf-16")) {
+        *why = u"条目“%1”的编码“%2”不受支持（只支持UTF-8和UTF-16）"_s.arg(name, match.captured(1));
+        return false;
+    }
+    // The declaration says what the bytes now are.
+    const QByteArray before = data.first(head);
+    const qsizetype at = before.indexOf(match.captured(1).toUtf8(), before.indexOf("encoding"));
+    data.replace(at, match.captured(1).toUtf8().size(), "UTF-8");
+    return true;
+}
+
+// The bytes of one entry, checked against its sum, XML parts in UTF-8 and of a size that
+// parses cheaply; false with the reason.
+bool readEntry(zip_t *archive, zip_uint64_t index, const zip_stat_t &st, const QString &name, QByteArray &data,
+               QString *why)
+{
+    zip_file_t *entry = zip_fopen_index(archive, index, 0);
+    if (!entry) {
+        *why = u"无法读取条目“%1”：%2"_s.arg(name, QString::fromUtf8(zip_strerror(archive)));
+        return false;
+    }
+    data.resize(qsizetype(st.size));
+    const zip_int64_t got = st.size ? zip_fread(entry, data.data(), st.size) : 0;
+    // Reading exactly the stated size stops short of the end, where libzip checks the sum:
+    // one more read reaches it.
+    char beyond = 0;
+    const zip_int64_t more = got >= 0 ? zip_fread(entry, &beyond, 1) : 0;
+    const bool badSum = more < 0 && zip_error_code_zip(zip_file_get_error(entry)) == ZIP_ER_CRC;
+    zip_fclose(entry);
+    if (badSum) {
+        *why = u"条目“%1”的校验和（CRC）不符，文件已损坏"_s.arg(name);
+        return false;
+    }
+    if (got < 0 || zip_uint64_t(got) != st.size || more != 0) {
+        *why = u"无法读取条目“%1”"_s.arg(name);
+        return false;
+    }
+    if (!isXmlPart(name))
+        return true;
+    if (!makeUtf8Xml(name, data, why))
+        return false;
+    if (std::count(data.cbegin(), data.cend(), '<') > limits::MaxXmlTags) {
+        *why = u"条目“%1”的XML元素过多"_s.arg(name);
+        return false;
+    }
+    return true;
+}
+
 struct ZipCloser {
     void operator()(zip_t *z) const { zip_discard(z); }
 };
@@ -47,17 +135,7 @@ struct ZipCloser {
 
 bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, u"无法写入文件“%1”：%2"_s.arg(path, file.errorString()));
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        setError(error, u"无法写入文件“%1”：%2"_s.arg(path, file.errorString()));
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return writeOutputFile(path, bytes, error);
 }
 
 std::optional<DocxPackage> DocxPackage::read(const QString &path, QString *error)
@@ -103,6 +181,7 @@ std::optional<DocxPackage> DocxPackage::fromBytes(const QByteArray &zipBytes, QS
         return std::nullopt;
     }
     DocxPackage package;
+    std::set<QString> names;
     zip_uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
@@ -111,9 +190,19 @@ std::optional<DocxPackage> DocxPackage::fromBytes(const QByteArray &zipBytes, QS
             setError(error, u"压缩包条目无法读取"_s);
             return std::nullopt;
         }
-        QString name = QString::fromUtf8(st.name);
+        const QString name = QString::fromUtf8(st.name);
         if (name.endsWith(u'/'))
             continue;   // folder entries carry nothing
+        if (const QString problem = entryNameProblem(name); !problem.isEmpty()) {
+            setError(error, problem);
+            return std::nullopt;
+        }
+        // Part names are compared without regard to case: two entries of one name leave it
+        // open which is meant.
+        if (!names.insert(name.toLower()).second) {
+            setError(error, u"条目“%1”在压缩包中出现了不止一次"_s.arg(name));
+            return std::nullopt;
+        }
         if (!(st.valid & ZIP_STAT_SIZE) || st.size > MaxPartBytes || total + st.size > MaxTotalBytes) {
             setError(error, u"压缩包内容过大（单个条目不得超过%1 MB，合计不得超过%2 MB）"_s
                                 .arg(limits::MaxDocxPartBytes / (1024 * 1024))
@@ -121,25 +210,12 @@ std::optional<DocxPackage> DocxPackage::fromBytes(const QByteArray &zipBytes, QS
             return std::nullopt;
         }
         total += st.size;
-        zip_file_t *entry = zip_fopen_index(archive.get(), zip_uint64_t(i), 0);
-        if (!entry) {
-            setError(error, u"无法读取条目“%1”：%2"_s.arg(name, QString::fromUtf8(zip_strerror(archive.get()))));
-            return std::nullopt;
-        }
         QByteArray data;
-        data.resize(qsizetype(st.size));
-        zip_int64_t got = st.size ? zip_fread(entry, data.data(), st.size) : 0;
-        zip_fclose(entry);
-        if (got < 0 || zip_uint64_t(got) != st.size) {
-            setError(error, u"无法读取条目“%1”"_s.arg(name));
+        QString why;
+        if (!readEntry(archive.get(), zip_uint64_t(i), st, name, data, &why)) {
+            setError(error, why);
             return std::nullopt;
         }
-        if (isXmlPart(name) && std::count(data.cbegin(), data.cend(), '<') > limits::MaxXmlTags) {
-            setError(error, u"条目“%1”的XML元素过多"_s.arg(name));
-            return std::nullopt;
-        }
-        if (name.startsWith(u'/'))
-            name.remove(0, 1);
         package.parts[name] = std::move(data);
     }
     return package;
@@ -260,16 +336,18 @@ bool DocxPackage::write(const QString &path, QString *error) const
     zip_source_t *buffer = buildArchive(parts, error);
     if (!buffer)
         return false;
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    ok = ok && readArchive(buffer, [&](const char *data, qint64 size) { return file.write(data, size) == size; });
-    zip_source_free(buffer);
-    if (!ok || !file.commit()) {
-        setError(error, u"无法写入文件“%1”：%2"_s.arg(path, file.errorString()));
-        file.cancelWriting();
+    OutputFile file(path);
+    if (!file.open()) {
+        zip_source_free(buffer);
+        setError(error, file.failureMessage(u"无法写入文件"_s));
         return false;
     }
-    return true;
+    const bool read = readArchive(buffer, [&](const char *data, qint64 size) { return file.write(data, size); });
+    zip_source_free(buffer);
+    if (read && file.commit())
+        return true;
+    setError(error, file.errorString().isEmpty() ? u"无法生成压缩包"_s : file.failureMessage(u"无法写入文件"_s));
+    return false;
 }
 
 } // namespace drellow

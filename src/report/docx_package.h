@@ -19,14 +19,14 @@ public:
 
     // The archive as bytes ([Content_Types].xml first, every part deflated).
     std::optional<QByteArray> toBytes(QString *error) const;
-    // Writes through QSaveFile: a failed save leaves any old file untouched. The compressed
+    // Writes through OutputFile: a failed save leaves any old file untouched. The compressed
     // archive goes to the file in pieces, not copied whole once more.
     bool write(const QString &path, QString *error) const;
 
     bool has(const QString &name) const { return parts.count(name) != 0; }
 };
 
-// Writes bytes to path through QSaveFile; on failure sets error to the system's reason.
+// Writes bytes to path through OutputFile; on failure sets error to the named cause.
 bool saveBytes(const QString &path, const QByteArray &bytes, QString *error);
 
 } // namespace drellow

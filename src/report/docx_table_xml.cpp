@@ -146,9 +146,12 @@ public:
         }
         if (layout.grid.size() > 1)
             out_ += "</w:tblGrid>";
-        // A row needs a cell, and a table a row: an empty cell across the table.
+        // A row needs a cell, and a table a row: an empty cell across the table. Rows never
+        // break across pages; header rows repeat on every page the table runs over.
+        int r = 0;
         for (const auto &row : layout.rows) {
-            out_ += "<w:tr>";
+            out_ += ++r <= table_.headerRows ? "<w:tr><w:trPr><w:cantSplit/><w:tblHeader/></w:trPr>"
+                                             : "<w:tr><w:trPr><w:cantSplit/></w:trPr>";
             for (const PlacedCell &pc : row)
                 cell(pc);
             if (row.empty())
@@ -156,7 +159,7 @@ public:
             out_ += "</w:tr>";
         }
         if (layout.rows.empty()) {
-            out_ += "<w:tr>";
+            out_ += "<w:tr><w:trPr><w:cantSplit/></w:trPr>";
             emptyCell(std::max<long long>(width, 1));
             out_ += "</w:tr>";
         }
@@ -183,8 +186,11 @@ private:
             out_ += "<w:vAlign w:val=\"center\"/>";
         out_ += "</w:tcPr>";
         const bool centred = table_.isCentredAcross(pc.row, pc.column);
+        const bool fillIn = table_.cell(pc.row, pc.column).fillIn;
         const QStringView text = pc.vmerge == VMerge::Continue ? QStringView() : QStringView(table_.cell(pc.row, pc.column).text);
-        forEachLine(text, [&](QStringView line) { paragraph(centred, !line.isEmpty(), line.isEmpty() ? QByteArray() : escapedText(line)); });
+        forEachLine(text, [&](QStringView line) {
+            paragraph(centred, !line.isEmpty(), line.isEmpty() ? QByteArray() : escapedText(line), fillIn);
+        });
         out_ += "</w:tc>";
     }
 
@@ -202,7 +208,8 @@ private:
     // a cell style those properties are the style's, written once instead of in every cell.
     // A line emptied by escaping keeps its run; blanks are kept as they are only where there
     // are any.
-    void paragraph(bool centredAcross, bool hasRun, const QByteArray &escaped)
+    // highlighted: text for the designer to fill in.
+    void paragraph(bool centredAcross, bool hasRun, const QByteArray &escaped, bool highlighted = false)
     {
         if (cellStyle_.isEmpty()) {
             out_ += "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
@@ -215,8 +222,13 @@ private:
             out_ += centredAcross ? "\"/><w:jc w:val=\"center\"/></w:pPr>" : "\"/></w:pPr>";   // left, as the style says
         }
         if (hasRun) {
-            if (cellStyle_.isEmpty())
+            if (cellStyle_.isEmpty() && highlighted)
+                out_ += "<w:r><w:rPr><w:rFonts w:hint=\"eastAsia\"/><w:highlight w:val=\"yellow\"/><w:sz w:val=\"21\"/>"
+                        "<w:szCs w:val=\"21\"/></w:rPr>";
+            else if (cellStyle_.isEmpty())
                 out_ += "<w:r><w:rPr><w:rFonts w:hint=\"eastAsia\"/><w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/></w:rPr>";
+            else if (highlighted)
+                out_ += "<w:r><w:rPr><w:highlight w:val=\"yellow\"/></w:rPr>";
             else
                 out_ += "<w:r>";
             out_ += needsPreservedSpace(escaped) ? "<w:t xml:space=\"preserve\">" : "<w:t>";

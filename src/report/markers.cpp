@@ -6,6 +6,8 @@
 #include <optional>
 #include <QHash>
 #include "core/input_limits.h"
+#include "report/content_common.h"
+#include "report/formula_text.h"
 #include "report/report_content.h"
 
 using namespace Qt::StringLiterals;
@@ -42,13 +44,15 @@ DocTable literalTable(DocTable table)
 // One marker of a record, 【*k-X*】 (or the plain 【*X*】 for the site), and what takes its
 // place: a table or a text built from the record. The pollution removal's text of the site
 // combines the zones' and comes from the whole list; a text written with blankAsSpace becomes
-// one space where it trims to nothing.
+// one space where it trims to nothing. A part with a site table takes it for the site's markers
+// (the project's verdicts, every zone's facilities).
 struct RecordPart {
     const char16_t *name;
     DocTable (*table)(ZoneRecord &record) = nullptr;
     QString (*text)(const ZoneRecord &record) = nullptr;
     QString (*siteText)(ZoneList &zones) = nullptr;
     bool blankAsSpace = false;
+    DocTable (*siteTable)(ZoneList &zones) = nullptr;
 };
 
 // The surface table's builder drops the record's zero-area rows, so it runs only where its
@@ -65,6 +69,20 @@ constexpr RecordPart FlowCoefficientProcess{u"流量综合径流系数计算过�
 constexpr RecordPart SsRemovalProcess{u"LID设施对SS综合去除率计算过程", nullptr, buildSsRemovalProcess, nullptr, true};
 constexpr RecordPart PollutionRemovalProcess{u"年径流污染去除率计算过程", nullptr, buildPollutionRemovalProcess,
                                              buildSitePollutionRemovalProcess, true};
+// The formulas, verdicts and facility lists of the built-in books' text.
+constexpr RecordPart SunkenGreenShareProcess{u"下沉式绿地率计算过程", nullptr, buildSunkenGreenShareProcess};
+constexpr RecordPart PavingShareProcess{u"透水铺装率计算过程", nullptr, buildPavingShareProcess};
+constexpr RecordPart GreenRoofShareProcess{u"绿色屋顶率计算过程", nullptr, buildGreenRoofShareProcess};
+constexpr RecordPart ControlVolumeProcess{u"控制容积计算过程", nullptr, buildControlVolumeProcess};
+constexpr RecordPart ControlVolumePerAreaProcess{u"单位面积控制容积计算过程", nullptr, buildControlVolumePerAreaProcess};
+constexpr RecordPart StoragePerAreaProcess{u"实际单位面积控制容积计算过程", nullptr, buildStoragePerAreaProcess};
+constexpr RecordPart AchievedRainfallProcess{u"实际设计降雨量计算过程", nullptr, buildAchievedRainfallProcess};
+constexpr RecordPart ShortfallProcess{u"达到目标还需调蓄容积计算过程", nullptr, buildShortfallProcess};
+constexpr RecordPart Verdict{u"达标结论", nullptr, buildZoneVerdict, [](ZoneList &z) { return buildProjectVerdict(z); }};
+constexpr RecordPart VerdictTable{u"分区达标情况表", nullptr, nullptr, nullptr, false,
+                                  [](ZoneList &z) { return buildVerdictTable(z); }};
+constexpr RecordPart FacilityTable{u"LID设施一览表", [](ZoneRecord &r) { return buildZoneFacilityTable(r); }, nullptr,
+                                   nullptr, false, [](ZoneList &z) { return buildSiteFacilityTable(z); }};
 
 // Record k's part in place of its marker (number: k, or -1 for the site's plain marker).
 void writePart(DocxDocument &document, ZoneList &zones, const RecordPart &part, qsizetype k, int number)
@@ -72,10 +90,16 @@ void writePart(DocxDocument &document, ZoneList &zones, const RecordPart &part, 
     const QString marker = markerText(QString::fromUtf16(part.name), number);
     if (!document.contains(marker))
         return;
+    if (k == 0 && part.siteTable) {
+        document.replaceWithTable(marker, literalTable(part.siteTable(zones)));
+        return;
+    }
     if (part.table) {
         document.replaceWithTable(marker, literalTable(part.table(zones.record(k))));
         return;
     }
+    if (!part.text)
+        return;   // a site-only part: the zones' markers stay
     const QString text = k == 0 && part.siteText ? part.siteText(zones) : part.text(zones.record(k));
     document.replaceAll(marker, DocxDocument::literal(part.blankAsSpace ? blankAsSpace(text) : text));
 }
@@ -130,7 +154,10 @@ const std::array<FillStep, 15> &fillOrder()
         {true, std::nullopt, {&ResultTable}},
         {true, std::nullopt, {&SiteAreaProcess}},
         {true, std::nullopt, {&HardAreaStorageProcess}},
-        {true, std::nullopt, {&RainfallCoefficientProcess, &FlowCoefficientProcess}},
+        {true, std::nullopt, {&RainfallCoefficientProcess, &FlowCoefficientProcess, &SunkenGreenShareProcess,
+                              &PavingShareProcess, &GreenRoofShareProcess, &ControlVolumeProcess,
+                              &ControlVolumePerAreaProcess, &StoragePerAreaProcess, &AchievedRainfallProcess,
+                              &ShortfallProcess, &Verdict, &VerdictTable, &FacilityTable}},
     }};
     return steps;
 }
@@ -149,6 +176,10 @@ QHash<QString, QString> recordValues(const ZoneRecord &record, int k)
     for (const Indicator result : variableResults())
         values.insert(markerText(resultName(result), k),
                       DocxDocument::literal(blankAsSpace(resultText(record, result))));
+    // The rate's process as a formula that holds (the stored text rounds φ in its estimate).
+    if (!record.results.isEmpty())
+        values.insert(markerText(resultName(Indicator::AchievedRateProcess), k),
+                      DocxDocument::literal(blankAsSpace(buildAchievedRateProcess(record))));
     return values;
 }
 
@@ -158,7 +189,10 @@ FillOutcome fillInOrder(DocxDocument &document, ProjectModel &project, ReportPro
     const FillOutcome cancelled{FillStatus::Cancelled, QString()};
     if (stopRequested(progress))
         return cancelled;
-    replaceMarkerWithText(document, u"【*项目所在地区*】", project.province + u'-' + project.city);
+    replaceMarkerWithText(document, u"【*项目所在地区*】", content::placeName(project.province, project.city));
+    replaceMarkerWithText(document, u"【*工程名称*】",
+                          project.displayName().isEmpty() ? u"未命名工程"_s : project.displayName());
+    replaceMarkerWithText(document, u"【*汇水分区个数*】", QString::number(zones.zoneCount()));
     step(progress);
 
     for (const FillStep &fillStep : fillOrder()) {
@@ -168,7 +202,8 @@ FillOutcome fillInOrder(DocxDocument &document, ProjectModel &project, ReportPro
         step(progress);
     }
 
-    replaceMarkerWithText(document, u"【*分区名称*】", zones.count() == 2 ? u"汇水分区"_s : zones.site().name);
+    // A site of one zone is that zone: its block is written once, under the zone's name.
+    replaceMarkerWithText(document, u"【*分区名称*】", zones.count() == 2 ? zones.record(1).name : zones.site().name);
 
     // The variables of a record go in one pass over the document; the cancel question is
     // asked before each record's pass.
@@ -220,6 +255,7 @@ DocxDocument::BlockOutcome expandZoneRepeatBlocks(DocxDocument &document, const 
 
 FillOutcome fillMarkers(DocxDocument &document, ProjectModel &project, ReportProgress *progress)
 {
+    const formula::FormulaScope formulas(project);
     if (expandZoneRepeatBlocks(document, project.zones) == DocxDocument::BlockOutcome::TooLarge) {
         return {FillStatus::Failed, u"模版中“分区重复”的内容按%1个汇水分区重复后超过%2个XML节点，不予处理。"_s
                                         .arg(project.zones.count() - 1)

@@ -29,11 +29,19 @@ namespace drellow {
 
 namespace {
 
-ReportOutcome saveFilled(const DocxDocument &document, const QString &outPath, const FillOutcome &fill)
+// Saves the filled document to outPath (unless it is empty) and, when pdfDraftPath is given,
+// a copy for conversion to PDF there: its contents as plain entries, so that the converter
+// lays out their page numbers (it keeps a contents field as written).
+ReportOutcome saveFilled(DocxDocument &document, const QString &outPath, const FillOutcome &fill,
+                         const QString &pdfDraftPath)
 {
     ReportOutcome outcome;
     QString error;
-    outcome.written = document.save(outPath, &error);
+    outcome.written = outPath.isEmpty() || document.save(outPath, &error);
+    if (outcome.written && !pdfDraftPath.isEmpty() && fill.status == FillStatus::Completed) {
+        unwrapTablesOfContents(document);
+        outcome.written = document.save(pdfDraftPath, &error);
+    }
     outcome.cancelled = fill.status == FillStatus::Cancelled;
     if (!outcome.written)
         outcome.error = error;
@@ -92,14 +100,15 @@ QString reportSizeProblem(const ProjectModel &project)
 
 // ---- 计算表格 ------------------------------------------------------------------------------
 
-ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, ReportProgress *progress)
+ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, ReportProgress *progress,
+                                const QString &pdfDraftPath)
 {
     if (const QString problem = reportSizeProblem(project); !problem.isEmpty())
         return refused(problem);
     DocxDocument document = DocxDocument::createEmpty();
     static const QString summary[] = {
         u"**************** 汇总计算 *****************\r\r"_s,
-        u"表1：综合雨量径流系数计算表（按建设后下垫面计算〉\r"_s,
+        u"表1：综合雨量径流系数计算表（按建设后下垫面计算）\r"_s,
         u"【*综合雨量径流系数计算表*】\r\r"_s,
         u"表2：设计调蓄容积计算表\r"_s,
         u"【*设计调蓄容积计算表*】\r\r"_s,
@@ -118,7 +127,7 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
     if (progress)
         progress->step();
     if (progress && progress->cancelled())
-        return saveFilled(document, outPath, {FillStatus::Cancelled, QString()});
+        return saveFilled(document, outPath, {FillStatus::Cancelled, QString()}, pdfDraftPath);
 
     const qsizetype sections = project.zones.count() == 2 ? 1 : project.zones.count();
     for (qsizetype k = 0; k < sections; ++k)
@@ -126,13 +135,24 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
     if (progress)
         progress->step();
     const FillOutcome fill = fillMarkers(document, project, progress);
-    return saveFilled(document, outPath, fill);
+    return saveFilled(document, outPath, fill, pdfDraftPath);
 }
 
 // ---- 计算书 --------------------------------------------------------------------------------
 
+QString singleZoneTemplateWarning(const ProjectModel &project, int book)
+{
+    const qsizetype zones = project.zones.zoneCount();
+    if (book != 2 || zones <= 1)
+        return {};
+    return u"“%1”按单个汇水分区编写，本项目有%2个汇水分区：计算书只给出整个地块的合计结果，"
+           u"不列出各汇水分区的计算过程（多分区项目宜用模板一或模板三）。"_s
+        .arg(builtinTemplateCaption(2))
+        .arg(zones);
+}
+
 ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, const QString &outPath,
-                            ReportProgress *progress)
+                            ReportProgress *progress, const QString &pdfDraftPath)
 {
     if (const QString problem = reportSizeProblem(project); !problem.isEmpty())
         return refused(problem);
@@ -146,13 +166,13 @@ ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, 
     }
     auto document = DocxDocument::open(*usable, &error);
     if (!document) {
-        outcome.error = error;
+        outcome.error = hidingFile(error, *usable, templatePath);   // a converted copy is not the user's file
         return outcome;
     }
     const FillOutcome fill = fillMarkers(*document, project, progress);
     // The contents list the headings as filled, so no word processor has to update fields.
     fillTablesOfContents(*document);
-    return saveFilled(*document, outPath, fill);
+    return saveFilled(*document, outPath, fill, pdfDraftPath);
 }
 
 // ---- 变量列表 ------------------------------------------------------------------------------
@@ -182,14 +202,12 @@ QStringList variableListLines()
     return lines;
 }
 
-ReportOutcome writeVariableList(const QString &outPath)
+ReportOutcome writeVariableList(const QString &outPath, const QString &pdfDraftPath)
 {
     DocxDocument document = DocxDocument::createEmpty();
     for (const QString &line : variableListLines())
         document.appendText(line + u"\r\n"_s);
-    ReportOutcome outcome;
-    outcome.written = document.save(outPath, &outcome.error);
-    return outcome;
+    return saveFilled(document, outPath, {}, pdfDraftPath);
 }
 
 // ---- Templates -----------------------------------------------------------------------------
@@ -228,6 +246,16 @@ std::optional<QString> extractBuiltinTemplate(int book, QString *error)
         return std::nullopt;
     }
     return file.fileName();
+}
+
+QString hidingFile(QString text, const QString &internalPath, const QString &shown)
+{
+    if (internalPath.isEmpty())
+        return text;
+    const QString native = QDir::toNativeSeparators(shown);
+    for (const QString &internal : {internalPath, QDir::toNativeSeparators(internalPath)})
+        text.replace(internal, native);
+    return text;
 }
 
 const QStringList &templatePatterns()
@@ -333,38 +361,36 @@ QString officeMissingMessage()
     return u"无法输出PDF：没有找到 LibreOffice（soffice）。请安装 LibreOffice 后重试。"_s;
 }
 
-bool writePdfCopy(const QString &docxPath, const QString &pdfPath, QString *error)
+QString pdfConversionFailure(const QString &pdfPath, QString why, const QString &draftPath)
+{
+    // The office program's message may name the draft or its folder; the user knows only the report.
+    why = hidingFile(hidingFile(why, draftPath, pdfPath), QFileInfo(draftPath).absolutePath(), u"…"_s);
+    return u"无法输出PDF“%1”：LibreOffice 转换失败。%2"_s.arg(QDir::toNativeSeparators(pdfPath), why.trimmed());
+}
+
+bool publishPdf(const QString &convertedPath, const QString &pdfPath, QString *error, const QList<KeptFile> &kept)
+{
+    QFile converted(convertedPath);
+    if (!converted.open(QIODevice::ReadOnly) || !converted.read(5).startsWith("%PDF")) {
+        setError(error, u"无法输出PDF“%1”：LibreOffice 没有生成有效的PDF。"_s.arg(QDir::toNativeSeparators(pdfPath)));
+        return false;
+    }
+    return copyToOutputFile(convertedPath, pdfPath, error, kept);
+}
+
+bool writePdfCopy(const QString &draftPath, const QString &pdfPath, QString *error, const QList<KeptFile> &kept)
 {
     if (officeProgram().isEmpty()) {
         setError(error, officeMissingMessage());
         return false;
     }
-    const auto fail = [&](const QString &why) {
-        setError(error, u"无法输出PDF：%1"_s.arg(why));
-        return false;
-    };
-    QTemporaryDir work(temporaryNameTemplate());
-    if (!work.isValid())
-        return fail(u"无法创建临时文件夹（%1）。"_s.arg(work.errorString()));
     QString why;
-    auto document = DocxDocument::open(docxPath, &why);
-    if (!document)
-        return fail(why);
-    // LibreOffice keeps a table of contents field as written; as plain entries their page
-    // references are laid out, so the PDF's contents carry page numbers.
-    unwrapTablesOfContents(*document);
-    const QString copy = work.filePath(u"report.docx"_s);
-    if (!document->save(copy, &why))
-        return fail(why);
-    const auto pdf = convertWithOffice(copy, u"pdf"_s, work.path(), &why);
-    if (!pdf)
-        return fail(u"LibreOffice 无法转换“%1”。%2"_s.arg(QDir::toNativeSeparators(docxPath), why));
-    QFile converted(*pdf);
-    if (!converted.open(QIODevice::ReadOnly))
-        return fail(converted.errorString());
-    if (!saveBytes(pdfPath, converted.readAll(), &why))
-        return fail(why);
-    return true;
+    const auto pdf = convertWithOffice(draftPath, u"pdf"_s, QFileInfo(draftPath).absolutePath(), &why);
+    if (!pdf) {
+        setError(error, pdfConversionFailure(pdfPath, why, draftPath));
+        return false;
+    }
+    return publishPdf(*pdf, pdfPath, error, kept);
 }
 
 QString pdfPathBeside(const QString &docxPath)

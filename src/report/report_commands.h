@@ -1,11 +1,12 @@
 #pragma once
 // The report commands without their windows: the tables document, the calculation book from
 // a template, the variable list; template lookup and conversion; where reports are saved.
-// Each command writes a .docx through QSaveFile and reports what happened; the program opens
+// Each command writes a .docx through OutputFile and reports what happened; the program opens
 // the file with the desktop's default handler, the command-line tool just writes it.
 #include <optional>
 #include <QString>
 #include <QStringList>
+#include "core/output_file.h"
 #include "core/project.h"
 #include "report/report_progress.h"
 
@@ -26,15 +27,18 @@ QString reportSizeProblem(const ProjectModel &project);
 // "计算表格": titles and markers for the summary and for every record's section, then
 // fillMarkers. The caller runs the calculation (runCalculation) just before, as the command does.
 // progress gets 19 steps (the section list, the sections, then fillMarkers' 17).
-ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, ReportProgress *progress);
+// Every command also writes, when pdfDraftPath is given, the document made ready for
+// conversion to PDF there (writePdfCopy, publishPdf); outPath may then be empty.
+ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, ReportProgress *progress,
+                                const QString &pdfDraftPath = QString());
 
 // "计算书": a new document based on templatePath (.docx/.dotx, or .doc/.dot/.wps/.wpt through
 // LibreOffice), filled with fillMarkers. The caller runs the calculation just before.
 ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, const QString &outPath,
-                            ReportProgress *progress);
+                            ReportProgress *progress, const QString &pdfDraftPath = QString());
 
 // "变量列表": every marker a template can use, one per line.
-ReportOutcome writeVariableList(const QString &outPath);
+ReportOutcome writeVariableList(const QString &outPath, const QString &pdfDraftPath = QString());
 QStringList variableListLines();
 
 // ---- Templates ---------------------------------------------------------------------------
@@ -42,9 +46,17 @@ QStringList variableListLines();
 // "模板一[通用、多分区]", "模板二[湖南长沙、单分区]", "模板三[广东深圳、多分区]" for 1..3.
 QString builtinTemplateCaption(int book);
 // The embedded resource "BOOKCALC" + book, written to a new uniquely named file (prefix
-// "tmpdrellow-<pid>-") in the temporary folder; the caller removes it after use, and a later
+// "tmp") in this process's private temporary folder; the caller removes it after use, and a later
 // start removes it if this process died first. Nothing for an unknown book.
 std::optional<QString> extractBuiltinTemplate(int book, QString *error);
+
+// text with every mention of internalPath (a copy in a private folder) replaced by shown: a
+// message names what the user knows, never the program's own temporary files.
+QString hidingFile(QString text, const QString &internalPath, const QString &shown);
+
+// Built-in template 2 is written for one zone: for a project of several, what the user is told
+// (the window asks before writing, the command line warns); empty otherwise.
+QString singleZoneTemplateWarning(const ProjectModel &project, int book);
 
 // "*.doc", "*.dot", "*.docx", "*.dotx", "*.wps", "*.wpt", in this order.
 const QStringList &templatePatterns();
@@ -76,10 +88,15 @@ std::optional<QString> convertWithOffice(const QString &input, const QString &fo
 
 // The message when a PDF is asked for and LibreOffice is not installed.
 QString officeMissingMessage();
-// The report docxPath converted to PDF by LibreOffice and written to pdfPath through
-// QSaveFile (a failure keeps an old file). The contents' page numbers come from LibreOffice's
-// page layout. Without LibreOffice: false and officeMissingMessage().
-bool writePdfCopy(const QString &docxPath, const QString &pdfPath, QString *error);
+// The PDF draft a report command wrote converted by LibreOffice (into the draft's folder, which
+// should be private) and published to pdfPath through OutputFile (a failure keeps an old
+// file; kept are files it may not replace). Blocks; the window converts with OfficeConversion
+// and calls publishPdf. Without LibreOffice: false and officeMissingMessage().
+bool writePdfCopy(const QString &draftPath, const QString &pdfPath, QString *error, const QList<KeptFile> &kept = {});
+// The PDF LibreOffice converted written to pdfPath; false with the message.
+bool publishPdf(const QString &convertedPath, const QString &pdfPath, QString *error, const QList<KeptFile> &kept = {});
+// "无法输出PDF“pdfPath”：LibreOffice 转换失败。why", why cleared of the draft's folder.
+QString pdfConversionFailure(const QString &pdfPath, QString why, const QString &draftPath);
 // "dir/name.docx" -> "dir/name.pdf".
 QString pdfPathBeside(const QString &docxPath);
 

@@ -78,4 +78,35 @@ QString buildPollutionRemovalProcess(const ZoneRecord &zone);
 // rewrites the site's "年径流污染去除率(%)" (to the value a calculation run already gave it).
 QString buildSitePollutionRemovalProcess(ZoneList &zones);
 
+// The formulas of the built-in books' text, each with the numbers the calculation used:
+// X = "下沉式绿地率计算过程", "透水铺装率计算过程", "绿色屋顶率计算过程" (the land-cover shares),
+// "控制容积计算过程", "单位面积控制容积计算过程", "实际单位面积控制容积计算过程",
+// "实际设计降雨量计算过程", "达到目标还需调蓄容积计算过程". They read the project's inputs from the
+// report's formula::FormulaScope.
+QString buildSunkenGreenShareProcess(const ZoneRecord &record);
+QString buildPavingShareProcess(const ZoneRecord &record);
+QString buildGreenRoofShareProcess(const ZoneRecord &record);
+QString buildControlVolumeProcess(const ZoneRecord &record);
+QString buildControlVolumePerAreaProcess(const ZoneRecord &record);
+QString buildStoragePerAreaProcess(const ZoneRecord &record);
+QString buildAchievedRainfallProcess(const ZoneRecord &record);
+QString buildShortfallProcess(const ZoneRecord &record);
+// What 【*实际年径流总量控制率计算过程*】 shows: the calculation's text with exact wording, or
+// the estimate from φ with the digits of φ that give the rate.
+QString buildAchievedRateProcess(const ZoneRecord &record);
+
+// ---- Verdicts: target against achieved, for the site and every zone ----------------------
+
+// X = "达标结论": for a zone (k = 1..n) its verdict; for the site (k = 0 and the plain marker)
+// the project's, which lists every zone that falls short (one zone's surplus never makes up
+// another's shortfall).
+QString buildZoneVerdict(const ZoneRecord &zone);
+QString buildProjectVerdict(const ZoneList &zones);
+// 【*分区达标情况表*】: target against achieved with the verdict, for every zone and the site.
+DocTable buildVerdictTable(const ZoneList &zones);
+// X = "LID设施一览表": the facilities by name; for a zone (k = 1..n) its own, for the site
+// (k = 0 and the plain marker) every zone's, zone by zone.
+DocTable buildZoneFacilityTable(const ZoneRecord &zone);
+DocTable buildSiteFacilityTable(const ZoneList &zones);
+
 } // namespace drellow

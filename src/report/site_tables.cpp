@@ -76,7 +76,7 @@ DocTable buildCompositeCoefficientTable(const ZoneList &zones)
         zoneGroups(zones, &ZoneRecord::runoffRows, RunoffCellCount, RunoffArea, &surfaceRows);
 
     DocTable table = newTable(2 + surfaceRows, {75, 150, 35, 55, 50, 55},
-                              {zoneNameHeader(), u"汇水面种类"_s, u"编号"_s, u"面积(m2)"_s,
+                              {zoneNameHeader(), u"汇水面种类"_s, u"编号"_s, u"面积(m²)"_s,
                                u"雨量径流系数φ"_s, u"综合雨量径流系数φ"_s});
     centre(table, 1, 1);
     centre(table, 1, 3);
@@ -115,13 +115,14 @@ DocTable buildDesignVolumeTable(const ZoneList &zones)
 {
     const auto n = int(zones.zoneCount());
     DocTable table = newTable(n + 3, {75, 65, 65, 65, 60, 90},
-                              {zoneNameHeader(), u"总面积(m2)"_s, u"径流系数"_s,
+                              {zoneNameHeader(), u"总面积(m²)"_s, u"径流系数"_s,
                                resultName(Indicator::TargetRate), resultName(Indicator::TargetRainfall),
-                               u"调蓄容积(m3)"_s});
+                               u"调蓄容积(m³)"_s});
     // The symbols of the formula in the last column.
-    const QStringList symbols{QString(), u"a"_s, u"c"_s, u"d"_s, u"e"_s, u"=10*a*c*e/10000"_s};
+    const QStringList symbols{QString(), u"a"_s, u"c"_s, u"d"_s, u"e"_s, u"V=10×e×c×a÷10000"_s};
     for (int c = 1; c <= 6; ++c)
         table.setText(2, c, symbols[c - 1]);
+    table.headerRows = 2;   // the symbols repeat with the captions
     fillZoneRows(table, zones,
                  {Indicator::SiteArea, Indicator::RainfallCoefficient, Indicator::TargetRate,
                   Indicator::TargetRainfall, Indicator::ControlVolume});
@@ -132,8 +133,8 @@ DocTable buildDesignVolumeTable(const ZoneList &zones)
 DocTable buildZoneStorageTable(const ZoneList &zones)
 {
     DocTable table = newTable(int(zones.zoneCount()) + 2, {75, 115, 115, 115},
-                              {zoneNameHeader(), u"汇水面积(m2)"_s, u"设计调蓄容积(m3)"_s,
-                               u"实际调蓄容积(m3)"_s});
+                              {zoneNameHeader(), u"汇水面积(m²)"_s, u"设计调蓄容积(m³)"_s,
+                               u"实际调蓄容积(m³)"_s});
     fillZoneRows(table, zones,
                  {Indicator::SiteArea, Indicator::ControlVolume, Indicator::Storage});
     centreAll(table);
@@ -147,8 +148,8 @@ DocTable buildLidSummaryTable(const ZoneList &zones)
         zoneGroups(zones, &ZoneRecord::lidRows, LidCellCount, LidSafety, &facilityRows);
 
     DocTable table = newTable(2 + facilityRows, {75, 95, 60, 95, 95},
-                              {zoneNameHeader(), u"设施类型"_s, u"编号"_s, u"面积(m2)"_s,
-                               u"调蓄容积(m3)"_s});
+                              {zoneNameHeader(), u"设施类型"_s, u"编号"_s, u"面积(m²)"_s,
+                               u"调蓄容积(m³)"_s});
     centre(table, 1, 1);
     centre(table, 1, 3);
 
@@ -182,9 +183,9 @@ DocTable buildZoneControlTable(const ZoneList &zones)
 {
     const auto n = int(zones.zoneCount());
     DocTable table = newTable(n + 2, {75, 85, 65, 65, 65, 65},
-                              {zoneNameHeader(), u"汇水面积(m2)"_s, u"综合径流系数φ"_s,
-                               u"需控制容积(m3)"_s, u"海绵城市设施调蓄容积(m3)"_s,
-                               u"调蓄容积-需控制容积(m3)"_s});
+                              {zoneNameHeader(), u"汇水面积(m²)"_s, u"综合径流系数φ"_s,
+                               u"需控制容积(m³)"_s, u"海绵城市设施调蓄容积(m³)"_s,
+                               u"调蓄容积-需控制容积(m³)"_s});
     fillZoneRows(table, zones,
                  {Indicator::SiteArea, Indicator::RainfallCoefficient, Indicator::ControlVolume,
                   Indicator::Storage});

@@ -37,7 +37,7 @@ DocTable buildSurfaceTable(ZoneRecord &record)
     const auto m = int(rows.size());
     DocTable table = newTable(m + 4, {35, 202, 61, 61, 61},
                               {u"序号"_s, u"汇水面种类"_s, u"雨量径流系数φ"_s,
-                               u"流量径流系数ψ"_s, u"面积(m2)"_s});
+                               u"流量径流系数ψ"_s, u"面积(m²)"_s});
     for (int i = 0; i < m; ++i) {
         const QStringList cells = rowCells(rows[i], RunoffCellCount);
         const int row = i + 2;
@@ -59,7 +59,7 @@ DocTable buildSurfaceTable(ZoneRecord &record)
     };
     summary(m + 2, resultName(Indicator::RainfallCoefficient), storedValue(record, Indicator::RainfallCoefficient), none, none);
     summary(m + 3, resultName(Indicator::FlowCoefficient), none, storedValue(record, Indicator::FlowCoefficient), none);
-    summary(m + 4, u"项目占地面积(m2)"_s, none, none, storedValue(record, Indicator::SiteArea));
+    summary(m + 4, u"项目占地面积(m²)"_s, none, none, storedValue(record, Indicator::SiteArea));
 
     for (int r = 1; r <= table.rowCount(); ++r)
         for (int c : {1, 3, 4, 5})
@@ -79,8 +79,8 @@ DocTable buildLidScaleTable(const ZoneRecord &record)
 
     const auto f = int(listed.size());
     DocTable table = newTable(f + 2, {35, 125, 55, 50, 55, 50, 50},
-                              {u"序号"_s, u"LID设施"_s, u"面积(m2)"_s, u"深度m"_s,
-                               u"孔隙率%"_s, u"安全系数%"_s, u"调蓄容积(m3)"_s});
+                              {u"序号"_s, u"LID设施"_s, u"面积(m²)"_s, u"深度(m)"_s,
+                               u"孔隙率%"_s, u"安全系数%"_s, u"调蓄容积(m³)"_s});
     for (int i = 0; i < f; ++i) {
         const QStringList &cells = listed[size_t(i)];
         const int row = i + 2;
@@ -99,7 +99,7 @@ DocTable buildLidScaleTable(const ZoneRecord &record)
     const int total = f + 2;
     setRunningNumber(table, total);
     centre(table, total, 1);
-    table.setText(total, 2, u"调蓄容积合计(m3)"_s);
+    table.setText(total, 2, u"调蓄容积合计(m³)"_s);
     table.setText(total, 7, storedValue(record, Indicator::Storage));
     table.merge(total, 2, total, 6);
     return table;
@@ -115,7 +115,7 @@ DocTable buildResultTable(const ZoneRecord &record)
         const Indicator entry = entries[size_t(row - 2)];
         const QString value = storedValue(record, entry);
         setRunningNumber(table, row);
-        table.setText(row, 2, resultName(entry));
+        table.setText(row, 2, content::withUnitSigns(resultName(entry)));
         table.setText(row, 3, value.trimmed().isEmpty() ? u"-"_s : value);
         // A negative remaining storage means the facilities hold more than the target asks.
         if (entry == Indicator::Shortfall && numberOr(value, 0) < 0)
@@ -142,7 +142,7 @@ DocTable buildPollutionTable(const ZoneRecord &record)
 
     const auto f = int(listed.size());
     DocTable table = newTable(f + 3, {35, 120, 80, 80, 105},
-                              {u"序号"_s, u"LID设施"_s, u"汇水面积(m2)"_s,
+                              {u"序号"_s, u"LID设施"_s, u"汇水面积(m²)"_s,
                                u"汇水面积比例(%)"_s, u"径流污染去除率(%)"_s});
     for (int row = 2; row <= table.rowCount(); ++row) {
         setRunningNumber(table, row);

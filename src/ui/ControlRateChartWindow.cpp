@@ -181,7 +181,11 @@ void ControlRateChartWindow::savePicture(PictureFormat preselected)
     const PictureFormat format = kPictureTypes[std::clamp(typeIndex, 0, int(std::size(kPictureTypes)) - 1)].format;
     const QString path = chart::withPictureSuffix(chosen, format);
     QString error;
-    if (!chart::saveChartPicture(path, format, chart_->size(), chart_->curve(), chart_->options(), &error)) {
+    // The picture never takes the place of the project it was made from.
+    QList<KeptFile> kept;
+    if (const auto *main = qobject_cast<const MainWindow *>(parentWidget()); main && !main->projectFileName().isEmpty())
+        kept.append({main->projectFileName(), u"工程文件"_s});
+    if (!chart::saveChartPicture(path, format, chart_->size(), chart_->curve(), chart_->options(), &error, kept)) {
         MessageBox::error(this, error);
         return;
     }

@@ -25,6 +25,7 @@ public:
     int id() const override
     {
         return change_ == ProjectChange::SafetyFactor || change_ == ProjectChange::ZoneRenamed
+                       || change_ == ProjectChange::ProjectName
                    ? int(change_)
                    : -1;
     }
@@ -98,6 +99,7 @@ QString EditHistory::stepText(ProjectChange change)
     case ProjectChange::TargetRate: return u"选择控制率"_s;
     case ProjectChange::SafetyFactor: return u"修改安全系数"_s;
     case ProjectChange::RunoffConfig: return u"切换径流系数配置"_s;
+    case ProjectChange::ProjectName: return u"修改工程名称"_s;
     case ProjectChange::Several: return u"编辑"_s;
     }
     return {};

@@ -39,6 +39,7 @@
 #include "ui/WindowPlacement.h"
 #include "net/product_settings.h"
 #include "ui/ZoneStack.h"
+#include "ui/NameInputDialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -159,6 +160,7 @@ void MainWindow::buildFileMenu()
                                     [commands] { commands->saveProject(commands->fileName()); });
     named(save, u"Menu_Save"_s)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     named(file->addAction(u"工程另存为..."_s, commands, &ProjectCommands::saveProjectAs), u"Menu_SaveAs"_s);
+    named(file->addAction(u"工程名称..."_s, this, &MainWindow::editProjectName), u"Menu_ProjectName"_s);
     file->addSeparator();
     named(file->addAction(u"退出"_s, commands, &ProjectCommands::exitProgram), u"Menu_Exit"_s);
 }
@@ -323,6 +325,18 @@ void MainWindow::showUnlessMissing(const Status &status)
         MessageBox::failure(this, status.error());
 }
 
+void MainWindow::editProjectName()
+{
+    // The name on the books' covers; empty: the project file's name.
+    QString name = project().projectName;
+    if (!NameInputDialog::getName(this, u"工程名称"_s, u"计算书封面上的工程名称（留空则用工程文件名）："_s, name))
+        return;
+    if (name.trimmed() == project().projectName)
+        return;
+    project().projectName = name.trimmed();
+    markModified();
+}
+
 void MainWindow::initProject()
 {
     programFolder_ = withTrailingSeparator(folders_.programFolder.isEmpty()
@@ -358,6 +372,8 @@ void MainWindow::initProject()
     site.results.clear();
     site.name = siteName();
     resultsPanel_->refillSelector();
+    model.projectName.clear();
+    model.fileBaseName.clear();
     model.controlRateTable.clear();
     flowCoefficientRanges_.clear();
     rainfallCoefficientRanges_.clear();

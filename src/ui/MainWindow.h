@@ -108,6 +108,8 @@ public:
 
     // --- the project as a whole (the commands ask the questions and show the messages) ---
     void initProject();
+    // "工程名称...": the project's name for its books (the project file's "工程名称").
+    void editProjectName();
     bool openProjectFrom(const QString &path, QString *error);
     bool saveProjectTo(const QString &path, QString *error);
 

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -165,20 +166,48 @@ void ReportCommands::addAlsoWritePdfOption()
     });
 }
 
-QString ReportCommands::writePdfIfWanted(const QString &docxPath)
+QString ReportCommands::pdfDraftIn(const QTemporaryDir &work) const
 {
-    if (!alsoPdfAction_->isChecked())
-        return QString();
-    const QString pdfPath = pdfPathBeside(docxPath);
-    QString error;
-    // LibreOffice takes a few seconds; the window waits for it.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = writePdfCopy(docxPath, pdfPath, &error);
-    QGuiApplication::restoreOverrideCursor();
-    if (written)
-        return pdfPath;
-    MessageBox::error(window_, error);
-    return QString();
+    return alsoPdfAction_->isChecked() && work.isValid() ? work.filePath(u"report.docx"_s) : QString();
+}
+
+ReportCommands::Conversion ReportCommands::convertInBackground(const QString &input, const QString &format,
+                                                               const QString &outFolder, QString *output,
+                                                               QString *reason)
+{
+    OfficeConversion conversion;
+    QEventLoop loop;
+    connect(&conversion, &OfficeConversion::finished, &loop, [&](const QString &path, const QString &why) {
+        *output = path;
+        *reason = why;
+        loop.quit();
+    });
+    connect(window_->progress()->dialog(), &ProgressDialog::userStopped, &conversion, &OfficeConversion::cancel);
+    if (!conversion.start(input, format, outFolder, reason, OfficeConversion::DefaultTimeoutMs))
+        return Conversion::Failed;
+    loop.exec();
+    if (!output->isEmpty())
+        return Conversion::Done;
+    return reason->isEmpty() ? Conversion::Stopped : Conversion::Failed;
+}
+
+ReportCommands::Conversion ReportCommands::writePdf(const QString &pdfDraft, const QString &pdfPath)
+{
+    if (officeProgram().isEmpty()) {
+        MessageBox::error(window_, officeMissingMessage());
+        return Conversion::Failed;
+    }
+    QString converted;
+    QString reason;
+    const Conversion result = convertInBackground(pdfDraft, u"pdf"_s, QFileInfo(pdfDraft).absolutePath(), &converted, &reason);
+    if (result == Conversion::Failed) {
+        MessageBox::error(window_, pdfConversionFailure(pdfPath, reason, pdfDraft));
+    } else if (result == Conversion::Done
+               && !publishPdf(converted, pdfPath, &reason, {{window_->projectFileName(), u"工程文件"_s}})) {
+        MessageBox::error(window_, reason);
+        return Conversion::Failed;
+    }
+    return result;
 }
 
 void ReportCommands::buildTemplateMenu()
@@ -268,6 +297,10 @@ std::optional<ProjectModel> ReportCommands::calculatedSnapshot()
 
 void ReportCommands::createCalculationBook(QAction *item)
 {
+    if (const QString warning = singleZoneTemplateWarning(window_->project(), item->data().toInt());
+        !warning.isEmpty()
+        && MessageBox::confirm(window_, warning + u"\n\n仍然使用此模版吗？"_s, QMessageBox::Warning) != QMessageBox::Ok)
+        return;
     const auto chosen = chooseTemplate(item);
     if (!chosen)
         return;
@@ -295,29 +328,20 @@ void ReportCommands::createCalculationBook(QAction *item)
     }
     WindowProgress watcher(progress);
     const QString path = newReportPath(ReportKind::CalcBook, chosen->name);
-    finish(writeCalcBook(*snapshot, templatePath, path, &watcher), path, true);
+    const QString pdfDraft = pdfDraftIn(work);
+    ReportOutcome outcome = writeCalcBook(*snapshot, templatePath, path, &watcher, pdfDraft);
+    // The message names the template the user chose, not its converted or extracted copy.
+    outcome.error = hidingFile(outcome.error, templatePath,
+                               chosen->builtinCopy.isEmpty() ? chosen->path : item->text());
+    finish(outcome, path, true, pdfDraft);
 }
 
 std::optional<QString> ReportCommands::convertTemplateInBackground(const QString &templatePath,
                                                                    const QString &workFolder)
 {
-    OfficeConversion conversion;
-    QEventLoop loop;
     QString output;
     QString reason;
-    connect(&conversion, &OfficeConversion::finished, &loop, [&](const QString &path, const QString &why) {
-        output = path;
-        reason = why;
-        loop.quit();
-    });
-    connect(window_->progress()->dialog(), &ProgressDialog::userStopped, &conversion, &OfficeConversion::cancel);
-    QString error;
-    if (!conversion.start(templatePath, u"docx"_s, workFolder, &error, OfficeConversion::DefaultTimeoutMs)) {
-        reason = error;
-    } else {
-        loop.exec();
-    }
-    if (!output.isEmpty())
+    if (convertInBackground(templatePath, u"docx"_s, workFolder, &output, &reason) == Conversion::Done)
         return output;
     if (!reason.isEmpty())
         MessageBox::error(window_, u"LibreOffice 无法转换模版“%1”。%2"_s.arg(QDir::toNativeSeparators(templatePath), reason));
@@ -338,13 +362,17 @@ void ReportCommands::createTables()
     }
     WindowProgress watcher(progress);
     const QString path = newReportPath(ReportKind::Tables);
-    finish(writeTablesReport(*snapshot, path, &watcher), path, true);
+    const QTemporaryDir work(temporaryNameTemplate());
+    const QString pdfDraft = pdfDraftIn(work);
+    finish(writeTablesReport(*snapshot, path, &watcher, pdfDraft), path, true, pdfDraft);
 }
 
 void ReportCommands::createVariableList()
 {
     const QString path = newReportPath(ReportKind::VariableList);
-    finish(writeVariableList(path), path, false);
+    const QTemporaryDir work(temporaryNameTemplate());
+    const QString pdfDraft = pdfDraftIn(work);
+    finish(writeVariableList(path, pdfDraft), path, false, pdfDraft);
 }
 
 QString ReportCommands::newReportPath(ReportKind kind, const QString &templateName) const
@@ -354,7 +382,8 @@ QString ReportCommands::newReportPath(ReportKind kind, const QString &templateNa
     return defaultReportPath(project, kind, documentsFolder(), templateName);
 }
 
-void ReportCommands::finish(const ReportOutcome &outcome, const QString &path, bool withProgress)
+void ReportCommands::finish(const ReportOutcome &outcome, const QString &path, bool withProgress,
+                            const QString &pdfDraft)
 {
     ProgressController *progress = window_->progress();
     if (!outcome.ok()) {
@@ -363,11 +392,29 @@ void ReportCommands::finish(const ReportOutcome &outcome, const QString &path, b
             QFile::remove(path);
         if (withProgress)
             progress->close();
-        if (!outcome.cancelled && !outcome.error.isEmpty())
+        if (outcome.cancelled)
+            showStatus(u"已终止，没有写入报告。"_s);
+        else if (!outcome.error.isEmpty())
             MessageBox::error(window_, u"生成报告失败：%1"_s.arg(outcome.error));
         return;
     }
-    const QString pdfPath = writePdfIfWanted(path);
+    QString pdfPath;
+    if (!pdfDraft.isEmpty()) {
+        // The conversion takes seconds: the progress window stays, and its 终止 stops it too.
+        if (!withProgress)
+            progress->start(ProgressSteps);
+        pdfPath = pdfPathBeside(path);
+        const Conversion pdf = writePdf(pdfDraft, pdfPath);
+        if (pdf == Conversion::Stopped) {
+            progress->close();
+            lastReport_ = path;
+            showStatus(u"已终止：报告已保存到“%1”，没有输出PDF。"_s.arg(QDir::toNativeSeparators(path)));
+            return;
+        }
+        if (pdf != Conversion::Done)
+            pdfPath.clear();
+        withProgress = true;
+    }
     if (withProgress)
         progress->finish();
     lastReport_ = path;
@@ -378,6 +425,11 @@ void ReportCommands::finish(const ReportOutcome &outcome, const QString &path, b
         MessageBox::information(window_, u"报告已保存到：\n%1"_s.arg(shown));
     else
         MessageBox::information(window_, u"报告已保存到：\n%1\n没有找到可以打开 .docx 文件的程序，请手动打开。"_s.arg(shown));
+}
+
+void ReportCommands::showStatus(const QString &text)
+{
+    window_->statusBar()->showMessage(text);
 }
 
 void ReportCommands::setOpener(Opener custom)

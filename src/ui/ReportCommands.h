@@ -13,6 +13,7 @@
 #include "report/report_commands.h"
 
 class QAction;
+class QTemporaryDir;
 class QMenu;
 class QUrl;
 
@@ -74,14 +75,23 @@ private:
     // the window stays responsive and 终止 ends the office program with all it started.
     // Nothing when stopped or failed (the reason shown).
     std::optional<QString> convertTemplateInBackground(const QString &templatePath, const QString &workFolder);
+    // input converted by LibreOffice into outFolder while the window's event loop runs; the
+    // progress window's 终止 ends the office program's whole process group.
+    enum class Conversion { Done, Stopped, Failed };
+    Conversion convertInBackground(const QString &input, const QString &format, const QString &outFolder,
+                                   QString *output, QString *reason);
     QString newReportPath(ReportKind kind, const QString &templateName = QString()) const;
-    // Common end of every command: a complete file is opened and its path shown; anything
-    // less is removed and the reason shown (nothing on a cancel).
-    void finish(const ReportOutcome &outcome, const QString &path, bool withProgress);
+    // Common end of every command: a complete file is opened and its path shown, with the PDF
+    // made of pdfDraft beside it when one was asked for; anything less is removed and the
+    // reason shown. A stop says in the status bar what was and was not written.
+    void finish(const ReportOutcome &outcome, const QString &path, bool withProgress,
+                const QString &pdfDraft = QString());
     void addAlsoWritePdfOption();
-    // The PDF beside a finished .docx when the option is on; empty when off or failed (the
-    // reason shown).
-    QString writePdfIfWanted(const QString &docxPath);
+    // Where a command writes its PDF draft: in work when "同时输出PDF" is on, else empty.
+    QString pdfDraftIn(const QTemporaryDir &work) const;
+    // pdfDraft converted and written to pdfPath (a failure's reason shown).
+    Conversion writePdf(const QString &pdfDraft, const QString &pdfPath);
+    void showStatus(const QString &text);
 
     MainWindow *window_;
     QMenu *menu_ = nullptr;

@@ -5,9 +5,10 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPixmap>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QTableWidget>
 
+#include "core/output_file.h"
 #include "ui/BalloonHint.h"
 #include "ui/ZonePanel.h"
 #include "ui/MainWindow.h"
@@ -67,9 +68,11 @@ int takeWindowScreenshot(MainWindow &window, const ScreenshotRequest &request)
         const QPoint offset = window.balloon()->pos() - window.mapToGlobal(QPoint(0, 0));
         painter.drawPixmap(offset, window.balloon()->grab());
     }
-    QSaveFile file(request.outputFile);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
-        return failWith(u"cannot write "_s + request.outputFile + u": "_s + file.errorString());
+    QByteArray png;
+    QBuffer buffer(&png);
+    QString error;
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG") || !writeOutputFile(request.outputFile, png, &error))
+        return failWith(u"cannot write "_s + request.outputFile + u": "_s + error);
     return 0;
 }
 

@@ -10,12 +10,21 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
 
 #include "core/input_limits.h"
 #include "core/pipelist.h"
 #include "data/project_file.h"
 #include "cli_test_support.h"
 #include "docx_checks.h"
+#ifndef _WIN32
+#include "small_disk.h"
+#endif
+#include "stand_in_office.h"
 
 using namespace Qt::StringLiterals;
 using namespace drellow;
@@ -89,8 +98,16 @@ TEST_F(CliReportTest, BooksFromBuiltInTemplatesAndFromAFile)
         const DocxText text = readDocxText(out);
         EXPECT_TRUE(text.read);
         EXPECT_FALSE(text.lines.join(u'\n').contains(u"【*占地面积(m2)*】"_s)) << book.toStdString();
+        // Template 2 is written for one zone: for these two the program warns, and writes it.
+        EXPECT_EQ(r.err.contains(u"警告：“模板二[湖南长沙、单分区]”按单个汇水分区编写，本项目有2个汇水分区"_s), book == u"2"_s)
+            << r.err.toStdString();
+        // The project's own place, written in full, and no sample city's.
+        const QString all = text.lines.join(u'\n');
+        EXPECT_TRUE(all.contains(u"湖北省武汉市"_s)) << book.toStdString();
+        EXPECT_FALSE(all.contains(u"长沙"_s) || all.contains(u"深圳"_s)) << book.toStdString();
+        // The book is named after the project file when the file gives no 工程名称.
+        EXPECT_TRUE(text.lines.contains(QFileInfo(project).completeBaseName())) << book.toStdString();
     }
-    EXPECT_TRUE(readDocxText(path(u"计算书1.docx"_s)).lines.join(u'\n').contains(u"湖北-武汉"_s));
 
     // The variable list as a template: its whole-site markers receive the site's values, the
     // lettered ones stay.
@@ -206,6 +223,161 @@ TEST_F(CliReportTest, PdfOfTheBookHasASectionPerZoneAndPagedContents)
     }
 }
 
+// Outputs that would replace something that is not a report: a device, a pipe, a folder, the
+// project the report is made from, the template in use. Each is refused, named, and left alone.
+TEST_F(CliReportTest, OutputsThatWouldReplaceSomethingElseAreRefused)
+{
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "makes devices, pipes and links, which this system does not have";
+#else
+    const QString pipe = path(u"管道.docx"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folderOut = path(u"文件夹.docx"_s);
+    ASSERT_TRUE(QDir().mkpath(folderOut));
+    const QString device = path(u"设备.docx"_s);
+    const bool madeDevice = ::geteuid() == 0 && ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    const QString templateFile = path(u"自制模版.docx"_s);
+    ASSERT_EQ(run({project, u"--variables"_s, u"-o"_s, templateFile}).exitCode, 0);
+    const QByteArray templateBytes = readBytes(templateFile);
+    const QByteArray projectBytes = readBytes(project);
+    const QString projectLink = path(u"工程的链接.docx"_s);
+    ASSERT_TRUE(QFile::link(project, projectLink));
+
+    // A PDF over the project: the project under a .pdf name.
+    const QString projectAsPdf = path(u"工程.pdf"_s);
+    ASSERT_TRUE(QFile::link(project, projectAsPdf));
+
+    struct Case { const char *name; QStringList arguments; QString said; };
+    QList<Case> cases{
+        {"a named pipe", {project, u"--tables"_s, u"-o"_s, pipe}, u"命名管道"_s},
+        {"a folder", {project, u"--tables"_s, u"-o"_s, folderOut}, u"文件夹"_s},
+        {"the project", {project, u"--tables"_s, u"-o"_s, project}, u"工程文件"_s},
+        {"the project through a link", {project, u"--variables"_s, u"-o"_s, projectLink}, u"工程文件"_s},
+        {"the template in use", {project, u"--book"_s, templateFile, u"-o"_s, templateFile}, u"模版"_s},
+        {"the project as a PDF", {project, u"--book"_s, u"1"_s, u"-o"_s, projectAsPdf}, u"工程文件"_s},
+    };
+    if (madeDevice)
+        cases.append({"a character device", {project, u"--tables"_s, u"-o"_s, device}, u"设备"_s});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun r = run(c.arguments);
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QDir::toNativeSeparators(c.arguments.at(c.arguments.indexOf(u"-o"_s) + 1))))
+            << r.err.toStdString();
+    }
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(QFileInfo(folderOut).isDir());
+    if (madeDevice) {
+        EXPECT_EQ(::lstat(QFile::encodeName(device).constData(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+    EXPECT_EQ(readBytes(project), projectBytes);
+    EXPECT_EQ(readBytes(templateFile), templateBytes);
+    EXPECT_TRUE(QFileInfo(projectLink).isSymLink());
+#endif
+}
+
+TEST_F(CliReportTest, AFullDiskIsNamedAndTheOldReportKept)
+{
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "fills a small disk of its own (a mount namespace), which this system does not have";
+#else
+    SmallDisk disk("8k");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const QString out = QDir(disk.path()).filePath(u"报告.docx"_s);
+    ASSERT_TRUE(writeBytes(out, "earlier report"));
+    const CliRun r = run({project, u"--tables"_s, u"-o"_s, out});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(u"磁盘空间不足"_s)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QDir::toNativeSeparators(out))) << r.err.toStdString();
+    EXPECT_EQ(readBytes(out), QByteArray("earlier report"));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"报告.docx"_s});
+#endif
+}
+
+// A converted template that is no Word document, and a PDF conversion that fails: the
+// messages name the user's template and output, never the program's own temporary files.
+TEST_F(CliReportTest, MessagesNameTheUsersFilesNotTheTemporaryCopies)
+{
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "checks the private folder by its POSIX owner and mode";
+#else
+    QTemporaryDir standIn;
+    writeStandInOffice(standIn.path(), "case \"$input\" in *.doc) echo 'not a zip' > \"$out/$base.docx\" ;;\n"
+                                       "  *) echo \"cannot load $input\" >&2; exit 1 ;; esac");
+    const QString searchPath = searchPathWith(standIn.path());
+    const QString userFolder = QDir(QDir::tempPath()).filePath(u"drellow-%1"_s.arg(::geteuid()));
+
+    const QString oldTemplate = path(u"旧模版.doc"_s);
+    ASSERT_TRUE(writeBytes(oldTemplate, "an old Word file"));
+    struct Case { const char *name; QStringList arguments; QString named; };
+    const Case cases[] = {
+        {"a converted template", {project, u"--book"_s, oldTemplate, u"-o"_s, path(u"书.docx"_s)}, oldTemplate},
+        {"a failed PDF", {project, u"--book"_s, u"2"_s, u"-o"_s, path(u"书.pdf"_s)}, path(u"书.pdf"_s)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun r = run(c.arguments, searchPath);
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QDir::toNativeSeparators(c.named))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(userFolder)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(u"report.docx"_s)) << r.err.toStdString();
+    }
+#endif
+}
+
+// The user's folder in a shared temporary folder has a name anyone can take first: a link or
+// another user's folder there is not used, and nothing is written where it leads.
+TEST_F(CliReportTest, ATakenTemporaryFolderNameIsNotUsed)
+{
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "takes the folder name under another owner (chown), which this system does not have";
+#else
+    QTemporaryDir victim;
+    ASSERT_TRUE(writeBytes(QDir(victim.path()).filePath(u"自己的.txt"_s), "mine"));
+    struct Case { const char *name; bool link; };
+    for (const Case &c : {Case{"a link to someone's folder", true}, Case{"another user's folder", false}}) {
+        SCOPED_TRACE(c.name);
+        if (!c.link && ::geteuid() != 0)
+            continue;   // giving a folder to another user needs root
+        QTemporaryDir shared;
+        QTemporaryDir cache;
+        const QString userFolder = QDir(shared.path()).filePath(u"drellow-%1"_s.arg(::geteuid()));
+        const QString taken = c.link ? victim.path() : userFolder;
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(victim.path(), userFolder));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(userFolder));
+            ASSERT_EQ(::chmod(QFile::encodeName(userFolder).constData(), 0777), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(userFolder).constData(), 65534, 65534), 0);
+        }
+        const QStringList before = QDir(taken).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"TMPDIR"_s, shared.path());
+        environment.insert(u"XDG_CACHE_HOME"_s, cache.path());
+        const QString out = path(u"表格.docx"_s);
+        const CliRun r = runCli({u"report"_s, project, u"--tables"_s, u"-o"_s, out, u"--program-folder"_s, folder},
+                                environment, 120000);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(readDocxText(out).read);
+        EXPECT_EQ(QFileInfo(userFolder).isSymLink(), c.link);
+        EXPECT_EQ(QDir(taken).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        // The private place instead: the user's cache folder, for the user alone.
+        const QString fallback = QDir(cache.path()).filePath(u"korvanta/Drellow/tmp"_s);
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(fallback).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+#endif
+}
+
 TEST_F(CliReportTest, PdfWithoutLibreOfficeSaysSoAndWritesNothing)
 {
     const QString out = path(u"计算书.pdf"_s);
@@ -247,8 +419,16 @@ TEST_F(CliReportTest, CopiesOfAKilledRunGoAtTheNextStart)
     report.start(programBuildFolder() + u"drellow-cli"_s,
                  {u"report"_s, large, u"--tables"_s, u"-o"_s, path(u"大.docx"_s), u"--program-folder"_s, folder});
     ASSERT_TRUE(report.waitForStarted());
-    const QString prefix = u"tmpdrellow-%1-"_s.arg(report.processId());
-    auto leftovers = [&] { return QDir(temp).entryList({prefix + u'*'}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); };
+    // The run's own folder inside the user's folder of the temporary folder.
+#ifdef Q_OS_WIN
+    const QString userFolder = QDir(temp).filePath(u"drellow"_s);   // the temporary folder is the user's own
+#else
+    const QString userFolder = QDir(temp).filePath(u"drellow-%1"_s.arg(::geteuid()));
+#endif
+    const QString prefix = u"%1-"_s.arg(report.processId());
+    auto leftovers = [&] {
+        return QDir(userFolder).entryList({prefix + u'*'}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    };
     // Wait (no time is asserted) until the run has made its copies, then kill it.
     for (int i = 0; i < 400 && leftovers().isEmpty() && report.state() == QProcess::Running; ++i)
         report.waitForFinished(25);

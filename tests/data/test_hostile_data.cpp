@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include "core/input_limits.h"
 #include "core/pipelist.h"
 #include "core/textfile.h"
+#include "data/catalog_files.h"
 #include "data/custom_control_rates.h"
 #include "data/estimator.h"
 #include "data/options.h"
@@ -158,4 +160,40 @@ TEST(HostileEstimator, ExtremePairsGiveTheRightEstimateOrNone)
         SCOPED_TRACE(c.table.join(u' ').toStdString());
         EXPECT_EQ(estimateRainfall(c.rate, c.table).rainfallText, c.rainfall);
     }
+}
+
+// Every save of the data files refuses a target that is not a regular file, and leaves it be.
+TEST(HostileOutputs, SavesRefuseATargetThatIsNotARegularFile)
+{
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "needs a named pipe (mkfifo), which this system does not have";
+#else
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(u"管道.txt"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath(u"文件夹.txt"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    using Save = std::function<bool(const QString &, QString *)>;
+    struct Case { const char *name; Save save; };
+    const Case cases[] = {
+        {"project", [](const QString &path, QString *error) { return writeProjectFile(path, ProjectModel{}, error); }},
+        {"catalog", [](const QString &path, QString *error) { return writeCatalogFile(path, {u"绿地|0.15"_s}, error); }},
+        {"options", [](const QString &path, QString *error) { return saveOptions(path, Options{}, error); }},
+        {"text file", [](const QString &path, QString *error) { return writeTextFile(path, {u"行"_s}, TextEncoding::Gbk, error); }},
+    };
+    for (const Case &c : cases) {
+        for (const QString &target : {fifo, folder}) {
+            SCOPED_TRACE(std::string(c.name) + " over " + target.toStdString());
+            QString error;
+            EXPECT_FALSE(c.save(target, &error));
+            EXPECT_TRUE(error.contains(QDir::toNativeSeparators(target))) << error.toStdString();
+            EXPECT_TRUE(error.contains(u"不是普通文件"_s)) << error.toStdString();
+        }
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 2);
+#endif
 }

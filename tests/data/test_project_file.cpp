@@ -82,6 +82,33 @@ TEST(ProjectFile, WritesTheFormatLineByLine)
               (QStringList{u"绿 地"_s, u"0.15"_s, u"0.25"_s, u"800.5"_s, QString()}));
 }
 
+TEST(ProjectFile, AProjectNameIsAnOptionalLineAfterTheZones)
+{
+    // Without a name the file is as it always was; with one, one more line at the end, which
+    // readers that do not know the key pass over.
+    ProjectModel model = awkwardProject();
+    ASSERT_EQ(projectFileLines(model).size(), 14);
+    model.projectName = u" 武汉某学校 新建工程 "_s;
+    const QStringList lines = projectFileLines(model);
+    ASSERT_EQ(lines.size(), 15);
+    EXPECT_EQ(lines.last(), u"工程名称=武汉某学校 新建工程"_s);
+    EXPECT_EQ(lines.mid(0, 14), projectFileLines(awkwardProject()));
+
+    const ProjectFileReadResult named = parseProjectLines(lines);
+    ASSERT_TRUE(named.ok()) << named.message.toStdString();
+    EXPECT_EQ(named.data.projectName, u"武汉某学校 新建工程"_s);
+    EXPECT_EQ(named.data.zones.size(), 2);
+    const ProjectFileReadResult unnamed = parseProjectLines(projectFileLines(awkwardProject()));
+    ASSERT_TRUE(unnamed.ok());
+    EXPECT_TRUE(unnamed.data.projectName.isEmpty());
+
+    // Books name the project by its name, else by its file's.
+    model.fileBaseName = u"工程一"_s;
+    EXPECT_EQ(model.displayName(), u"武汉某学校 新建工程"_s);
+    model.projectName = u"  "_s;
+    EXPECT_EQ(model.displayName(), u"工程一"_s);
+}
+
 TEST(ProjectFile, SavedProjectReopensUnchanged)
 {
     QTemporaryDir dir;
@@ -324,6 +351,6 @@ TEST(ProjectFile, FailedWriteSaysWhy)
     ASSERT_TRUE(writeBytes(dir.filePath(u"blocker"_s), "x"));
     QString error;
     EXPECT_FALSE(writeProjectFile(dir.filePath(u"blocker/p.txt"_s), awkwardProject(), &error));
-    EXPECT_TRUE(error.contains(u"blocker/p.txt"_s)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(u"blocker/p.txt"_s))) << error.toStdString();
     EXPECT_EQ(readBytes(dir.filePath(u"blocker"_s)), QByteArray("x"));
 }

@@ -118,6 +118,16 @@ TEST_F(SessionTest, OpenThenSaveWritesCurrentStorageVolumes)
     EXPECT_EQ(keyValue(saved, u"安全系数"), u"abc"_s);
     // 40 m² × 0.5 m × 100% × 50% = 10 m³, written into the saved row.
     EXPECT_EQ(splitLoose(splitLoose(keyValue(saved, u"1-LID设施"))[0])[7], u"10"_s);
+
+    // Without a 工程名称 the project is named after its file, and saving adds no name; a new
+    // project has neither.
+    EXPECT_EQ(session.model().displayName(), u"copy"_s);
+    EXPECT_FALSE(saved.join(u'\n').contains(u"工程名称"_s));
+    ASSERT_TRUE(writeBytes(path, encodeLines(lines + QStringList{u"工程名称=甲工程"_s}, "UTF-8", true)));
+    ASSERT_TRUE(session.openProject(path).ok());
+    EXPECT_EQ(session.model().displayName(), u"甲工程"_s);
+    ASSERT_TRUE(session.initProject().ok());
+    EXPECT_TRUE(session.model().displayName().isEmpty());
 }
 
 TEST_F(SessionTest, AFileThatCannotBeOpenedChangesNothing)

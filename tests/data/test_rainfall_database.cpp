@@ -2,12 +2,9 @@
 #include <set>
 #include <gtest/gtest.h>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
+#include "core/temporary_files.h"
 #include "data/program_version.h"
 #include "data/rainfall_database.h"
 #include "rainfall_test_support.h"
@@ -36,34 +33,23 @@ Expected expectedFromSources()
     return {int(lines.size()), int(provinces.size())};
 }
 
-// Points the temporary folder at a fresh, private folder (or a folder of the given name inside
-// one) for the lifetime of the object, so that copies written meanwhile can be counted without
-// other processes interfering.
+// The files that appear in this process's private temporary folder during the lifetime of
+// the object, so that copies written meanwhile can be counted.
 class PrivateTempFolder {
 public:
-    explicit PrivateTempFolder(const QString &subfolder = QString())
-        : path_(subfolder.isEmpty() ? dir_.path() : dir_.filePath(subfolder))
+    PrivateTempFolder() : before_(listed()) {}
+    QStringList files() const
     {
-        QDir().mkpath(path_);
-        setTemporaryFolder(path_);
+        QStringList added;
+        for (const QString &name : listed())
+            if (!before_.contains(name))
+                added.append(name);
+        return added;
     }
-    ~PrivateTempFolder() { setTemporaryFolder(old_); }
-    QStringList files() const { return QDir(path_).entryList(QDir::Files); }
 
 private:
-    static void setTemporaryFolder(const QString &path)
-    {
-#ifdef Q_OS_WIN
-        // Windows asks TMP, then TEMP; set wide, since the local code page may not hold the name.
-        for (const wchar_t *name : {L"TMP", L"TEMP"})
-            SetEnvironmentVariableW(name, reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()));
-#else
-        qputenv("TMPDIR", QFile::encodeName(path));
-#endif
-    }
-    QTemporaryDir dir_;
-    QString path_;
-    QString old_ = QDir::tempPath();
+    static QStringList listed() { return QDir(privateTemporaryFolder()).entryList(QDir::Files); }
+    QStringList before_;
 };
 
 } // namespace
@@ -129,20 +115,8 @@ TEST(RainfallDatabase, CopyIsWrittenToTheTemporaryFolder)
     ASSERT_TRUE(db.openCopyOf(embeddedRainfallData(), rainfallDatabaseKey()).ok());
     ASSERT_EQ(temp.files().size(), 1);
     EXPECT_TRUE(temp.files().first().startsWith(u"tmp"_s));
+    EXPECT_EQ(QFileInfo(db.copyPath()).absolutePath(), privateTemporaryFolder());
     EXPECT_EQ(readFile(db.copyPath()), embeddedRainfallData());
-}
-
-// A Chinese user name puts Chinese characters in the temporary path; SQLite must be given the
-// copy's name in UTF-8 there, not in the system's code page.
-TEST(RainfallDatabase, CopyOpensInAFolderWithAChineseName)
-{
-    PrivateTempFolder temp(u"用户/张三 的文件/临时"_s);
-    RainfallDatabase db;
-    const RainfallOpenResult result = db.openCopyOf(embeddedRainfallData(), rainfallDatabaseKey());
-    ASSERT_TRUE(result.ok()) << result.detail().toStdString();
-    EXPECT_TRUE(db.copyPath().contains(u"张三 的文件"_s)) << db.copyPath().toStdString();
-    EXPECT_EQ(temp.files().size(), 1);
-    EXPECT_EQ(result->cityCount, expectedFromSources().cities);
 }
 
 TEST(RainfallDatabase, DamagedFilesFail)

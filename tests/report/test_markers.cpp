@@ -160,7 +160,7 @@ TEST(fillMarkers, ThreeZonesFillRegionNamesValuesTablesAndTexts)
     const QJsonObject dump = saveAndRead(doc, dir);
     const QStringList texts = paragraphs(dump);
     const QString all = texts.join(u'\n');
-    EXPECT_TRUE(texts.contains(u"地区：湖南-长沙"_s)) << str(texts);
+    EXPECT_TRUE(texts.contains(u"地区：湖南省长沙市"_s)) << str(texts);
     const QString siteArea = value(project, 0, u"占地面积(m2)"_s);
     EXPECT_TRUE(texts.contains(u"面积"_s + siteArea + u"，"_s + siteArea)) << str(texts);
     EXPECT_TRUE(texts.contains(u"超界【*4-控制容积(m3)*】【*未知*】"_s)) << "k above n and unknown markers stay";
@@ -174,11 +174,11 @@ TEST(fillMarkers, ThreeZonesFillRegionNamesValuesTablesAndTexts)
     EXPECT_TRUE(all.contains(u"雨量综合径流系数φ"_s)) << "process texts written";
     // Tables: composite coefficients, self-assessment, and one result table per copy.
     EXPECT_EQ(shape(dump).count(u"T"_s), 2 + 4);
-    // The self-assessment table of three zones has 20 x 3 + 16 rows.
-    EXPECT_EQ(table(dump, 1)[u"rows"_s].toArray().size(), 76);
+    // The self-assessment table of three zones has 20 x 3 + 17 rows.
+    EXPECT_EQ(table(dump, 1)[u"rows"_s].toArray().size(), 77);
 }
 
-TEST(fillMarkers, OneZoneNamesTheZoneGenericallyAndFillsNumberedMarkersOutsideTheBlock)
+TEST(fillMarkers, OneZoneNamesItsZoneAndFillsNumberedMarkersOutsideTheBlock)
 {
     DRELLOW_SKIP_WITHOUT_DOCX_READER();
     ProjectModel project = reportProject(1);
@@ -192,7 +192,8 @@ TEST(fillMarkers, OneZoneNamesTheZoneGenericallyAndFillsNumberedMarkersOutsideTh
     const QStringList texts = paragraphs(dump);
     EXPECT_TRUE(texts.contains(u"湖南-"_s)) << str(texts);
     EXPECT_TRUE(texts.contains(u"整个地块/"_s + project.zones.record(1).name)) << str(texts);
-    EXPECT_TRUE(texts.contains(u"汇水分区"_s + value(project, 0, u"控制容积(m3)"_s))) << str(texts);
+    // The block, written once, is the zone's.
+    EXPECT_TRUE(texts.contains(project.zones.record(1).name + value(project, 0, u"控制容积(m3)"_s))) << str(texts);
     EXPECT_EQ(table(dump, 0)[u"rows"_s].toArray().size(), 19);
 }
 

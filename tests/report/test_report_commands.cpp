@@ -88,8 +88,10 @@ TEST(TablesReport, SectionsFollowTheZoneCountAndEveryMarkerIsFilled)
         EXPECT_EQ(shape(dump).count(u"T"_s), 5 + 4 * c.sections);
         const QString text = allText(dump);
         EXPECT_FALSE(text.contains(u"【*"_s)) << text.toStdString();
-        EXPECT_TRUE(text.contains(u"表1：综合雨量径流系数计算表（按建设后下垫面计算〉"_s));
-        EXPECT_TRUE(text.contains(u"单位硬化面积调蓄容积="_s));
+        EXPECT_TRUE(text.contains(u"表1：综合雨量径流系数计算表（按建设后下垫面计算）"_s));
+        // With hard ground the storage per hard area is worked out; a site without says so.
+        EXPECT_TRUE(QString(text).remove(QChar(0x200B)).contains(c.zones > 0 ? u"单位硬化面积调蓄容积=实际控制容积×k÷硬化地面总面积="_s
+                                              : u"无硬化地面，不计算单位硬化面积调蓄容积"_s));
     }
 }
 
@@ -227,7 +229,11 @@ TEST(VariableList, SixTableMarkersThenTheVocabularyTwice)
 const QStringList &templateMarkers(int book)
 {
     static const QStringList one{
-        u"项目所在地区"_s, u"占地面积(m2)"_s, u"目标年径流总量控制率(%)"_s, u"目标设计降雨量(mm)"_s,
+        u"项目所在地区"_s, u"工程名称"_s, u"汇水分区个数"_s, u"分区达标情况表"_s, u"达标结论"_s,
+        u"LID设施一览表"_s, u"下沉式绿地率计算过程"_s, u"透水铺装率计算过程"_s, u"绿色屋顶率计算过程"_s,
+        u"控制容积计算过程"_s, u"单位面积控制容积计算过程"_s, u"实际单位面积控制容积计算过程"_s,
+        u"实际设计降雨量计算过程"_s, u"达到目标还需调蓄容积计算过程"_s,
+        u"占地面积(m2)"_s, u"目标年径流总量控制率(%)"_s, u"目标设计降雨量(mm)"_s,
         u"综合雨量径流系数计算表"_s, u"设计调蓄容积计算表"_s, u"分区重复--开始"_s, u"分区重复--结束"_s,
         u"分区名称"_s, u"计算结果表"_s, u"下沉式绿地面积(m2)"_s, u"绿地总面积(m2)"_s, u"下沉式绿地率(%)"_s,
         u"透水铺装面积(m2)"_s, u"硬化地面总面积(m2)"_s, u"透水铺装率(%)"_s, u"绿色屋顶面积(m2)"_s,
@@ -241,13 +247,16 @@ const QStringList &templateMarkers(int book)
         u"下垫面组成及径流系数一览表"_s, u"LID设施控制规模计算表"_s, u"年径流污染去除率计算表"_s,
         u"雨量综合径流系数计算过程"_s, u"LID设施对SS综合去除率计算过程"_s, u"年径流污染去除率计算过程"_s,
         u"占地面积(m2)"_s, u"目标年径流总量控制率(%)"_s, u"目标设计降雨量(mm)"_s, u"雨量综合径流系数φ"_s,
-        u"控制容积(m3)"_s, u"实际控制容积(m3)"_s, u"实际设计降雨量(mm)"_s};
+        u"控制容积(m3)"_s, u"实际控制容积(m3)"_s, u"实际设计降雨量(mm)"_s, u"项目所在地区"_s, u"工程名称"_s,
+        u"分区达标情况表"_s, u"达标结论"_s, u"控制容积计算过程"_s, u"达到目标还需调蓄容积计算过程"_s};
     static const QStringList three{
         u"综合雨量径流系数计算表"_s, u"LID设施控制规模计算表"_s, u"汇水分区调蓄容积汇总表"_s,
         u"LID设施及调蓄容积汇总表"_s, u"项目自评表"_s, u"占地面积(m2)"_s, u"雨量综合径流系数φ"_s,
         u"达到目标还需调蓄容积(m3)"_s, u"目标年径流总量控制率(%)"_s, u"目标设计降雨量(mm)"_s,
         u"实际年径流总量控制率(%)"_s, u"实际控制容积(m3)"_s, u"实际设计降雨量(mm)"_s,
-        u"下沉式绿地面积(m2)"_s, u"绿地总面积(m2)"_s, u"绿色屋顶率(%)"_s, u"透水铺装率(%)"_s};
+        u"下沉式绿地面积(m2)"_s, u"绿地总面积(m2)"_s, u"绿色屋顶率(%)"_s, u"透水铺装率(%)"_s, u"项目所在地区"_s,
+        u"工程名称"_s, u"汇水分区个数"_s, u"分区达标情况表"_s, u"达标结论"_s, u"控制容积计算过程"_s,
+        u"达到目标还需调蓄容积计算过程"_s};
     return book == 1 ? one : book == 2 ? two : three;
 }
 
@@ -295,8 +304,9 @@ TEST(BuiltinTemplates, FilledBooksHoldNoMarkerAndReadBack)
         EXPECT_FALSE(text.contains(u"【*"_s)) << text.toStdString();
         EXPECT_EQ(dump[u"content_type"_s].toString(), u"wordprocessingml.document.main+xml"_s);
         if (book == 1) {
-            // Site copy and one copy per zone of the block, each with its result table.
-            EXPECT_EQ(shape(dump).count(u"T"_s), 2 + 4);
+            // The verdict table, then the site copy and one copy per zone of the block, each
+            // with its result table and its facility list.
+            EXPECT_EQ(shape(dump).count(u"T"_s), 3 + 4 * 2);
             for (int k = 1; k <= 3; ++k)
                 EXPECT_TRUE(text.contains(project.zones.record(k).name + u"计算结果表"_s)) << k;
         }
@@ -343,7 +353,9 @@ TEST(BuiltinTemplates, BooksStateEveryResultBesideItsTargetAndListTheirContents)
             QFile::remove(*path);
             ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
             const QJsonObject dump = readBack(dir.filePath(u"book.docx"_s));
-            const QStringList paragraphs = bodyTexts(dump);
+            QStringList paragraphs = bodyTexts(dump);
+            for (QString &p : paragraphs)
+                p.remove(QChar(0x2060)).remove(QChar(0x200B));   // numbers kept whole, breaks after operators
             const QString text = paragraphs.join(u'\n');
 
             // Nothing left to fill, nothing asking the reader to update, no odd "取1".
@@ -367,7 +379,9 @@ TEST(BuiltinTemplates, BooksStateEveryResultBesideItsTargetAndListTheirContents)
             if (book == 2) {
                 // The pollution removal beside the target the text sets for it.
                 const QString removal = resultText(project.zones.site(), u"年径流污染去除率(%)"_s);
-                EXPECT_FALSE(paragraphs.filter(removal).filter(u"不低于40%"_s).isEmpty());
+                // The target is the designer's: a marked place to fill in, not a fixed 40 %.
+                EXPECT_FALSE(paragraphs.filter(removal).filter(u"目标值为（待填）%"_s).isEmpty());
+                EXPECT_FALSE(text.contains(u"40%"_s));
             }
 
             // The contents list the headings as they are, and nothing asks to update fields.

@@ -30,7 +30,7 @@ TEST(CompositeCoefficientTable, GroupsSurfacesWithAreaByZone)
     ASSERT_EQ(t.rowCount(), 6);
     ASSERT_EQ(t.columnCount(), 6);
     EXPECT_EQ(columnWidths(t), (std::vector<double>{75, 150, 35, 55, 50, 55}));
-    EXPECT_EQ(rowTexts(t, 1), (QStringList{u"分区名称"_s, u"汇水面种类"_s, u"编号"_s, u"面积(m2)"_s,
+    EXPECT_EQ(rowTexts(t, 1), (QStringList{u"分区名称"_s, u"汇水面种类"_s, u"编号"_s, u"面积(m²)"_s,
                                            u"雨量径流系数φ"_s, u"综合雨量径流系数φ"_s}));
     EXPECT_EQ(rowTexts(t, 2), (QStringList{u"A区"_s, u"屋面"_s, u"1"_s, u"600"_s, u"0.9"_s, u"0.6"_s}));
     EXPECT_EQ(rowTexts(t, 3), (QStringList{QString(), u"绿地"_s, u"2"_s, u"400"_s, u"0.15"_s, QString()}));
@@ -67,9 +67,9 @@ TEST(DesignVolumeTable, SymbolRowZoneRowsAndTotal)
     const DocTable t = buildDesignVolumeTable(p.zones);
     ASSERT_EQ(t.rowCount(), 6);   // n + 3
     EXPECT_EQ(columnWidths(t), (std::vector<double>{75, 65, 65, 65, 60, 90}));
-    EXPECT_EQ(rowTexts(t, 1), (QStringList{u"分区名称"_s, u"总面积(m2)"_s, u"径流系数"_s,
-                                           u"目标年径流总量控制率(%)"_s, u"目标设计降雨量(mm)"_s, u"调蓄容积(m3)"_s}));
-    EXPECT_EQ(rowTexts(t, 2), (QStringList{QString(), u"a"_s, u"c"_s, u"d"_s, u"e"_s, u"=10*a*c*e/10000"_s}));
+    EXPECT_EQ(rowTexts(t, 1), (QStringList{u"分区名称"_s, u"总面积(m²)"_s, u"径流系数"_s,
+                                           u"目标年径流总量控制率(%)"_s, u"目标设计降雨量(mm)"_s, u"调蓄容积(m³)"_s}));
+    EXPECT_EQ(rowTexts(t, 2), (QStringList{QString(), u"a"_s, u"c"_s, u"d"_s, u"e"_s, u"V=10×e×c×a÷10000"_s}));
     EXPECT_EQ(rowTexts(t, 3), (QStringList{u"A区"_s, u"1000"_s, u"0.6"_s, u"85%"_s, u"33.5"_s, u"20.1"_s}));
     EXPECT_EQ(rowTexts(t, 4), (QStringList{u"第2汇水分区"_s, u"500"_s, u"0.6"_s, u"85%"_s, u"33.5"_s, u"10.05"_s}));
     EXPECT_EQ(rowTexts(t, 5), (QStringList{u"第3汇水分区"_s, u"0"_s, u"0"_s, u"85%"_s, u"33.5"_s, u"0"_s}));
@@ -85,7 +85,7 @@ TEST(ZoneStorageTable, ZoneRowsAndTotal)
     const DocTable t = buildZoneStorageTable(p.zones);
     ASSERT_EQ(t.rowCount(), 5);   // n + 2
     EXPECT_EQ(columnWidths(t), (std::vector<double>{75, 115, 115, 115}));
-    EXPECT_EQ(rowTexts(t, 1), (QStringList{u"分区名称"_s, u"汇水面积(m2)"_s, u"设计调蓄容积(m3)"_s, u"实际调蓄容积(m3)"_s}));
+    EXPECT_EQ(rowTexts(t, 1), (QStringList{u"分区名称"_s, u"汇水面积(m²)"_s, u"设计调蓄容积(m³)"_s, u"实际调蓄容积(m³)"_s}));
     EXPECT_EQ(rowTexts(t, 2), (QStringList{u"A区"_s, u"1000"_s, u"20.1"_s, u"15"_s}));
     EXPECT_EQ(rowTexts(t, 3), (QStringList{u"第2汇水分区"_s, u"500"_s, u"10.05"_s, u"0"_s}));
     EXPECT_EQ(rowTexts(t, 4), (QStringList{u"第3汇水分区"_s, u"0"_s, u"0"_s, u"10"_s}));
@@ -108,7 +108,7 @@ TEST(LidSummaryTable, FacilitiesWithSafetyFactorGroupedByZone)
     // Zone 1 two facilities, zone 2 none, zone 3 one (its facility with safety factor 0 is left out).
     ASSERT_EQ(t.rowCount(), 5);
     EXPECT_EQ(columnWidths(t), (std::vector<double>{75, 95, 60, 95, 95}));
-    EXPECT_EQ(rowTexts(t, 1), (QStringList{u"分区名称"_s, u"设施类型"_s, u"编号"_s, u"面积(m2)"_s, u"调蓄容积(m3)"_s}));
+    EXPECT_EQ(rowTexts(t, 1), (QStringList{u"分区名称"_s, u"设施类型"_s, u"编号"_s, u"面积(m²)"_s, u"调蓄容积(m³)"_s}));
     EXPECT_EQ(rowTexts(t, 2), (QStringList{u"A区"_s, u"雨水花园"_s, u"1"_s, u"20"_s, u"6"_s}));
     EXPECT_EQ(rowTexts(t, 3), (QStringList{QString(), u"蓄水池"_s, u"2"_s, u"10"_s, u"9"_s}));
     EXPECT_EQ(rowTexts(t, 4), (QStringList{u"第3汇水分区"_s, u"下沉式绿地"_s, u"3"_s, u"100"_s, u"10"_s}));
@@ -124,8 +124,8 @@ TEST(ZoneControlTable, DifferenceOfRoundedVolumes)
     const DocTable t = buildZoneControlTable(p.zones);
     ASSERT_EQ(t.rowCount(), 5);
     EXPECT_EQ(columnWidths(t), (std::vector<double>{75, 85, 65, 65, 65, 65}));
-    EXPECT_EQ(rowTexts(t, 1), (QStringList{u"分区名称"_s, u"汇水面积(m2)"_s, u"综合径流系数φ"_s, u"需控制容积(m3)"_s,
-                                           u"海绵城市设施调蓄容积(m3)"_s, u"调蓄容积-需控制容积(m3)"_s}));
+    EXPECT_EQ(rowTexts(t, 1), (QStringList{u"分区名称"_s, u"汇水面积(m²)"_s, u"综合径流系数φ"_s, u"需控制容积(m³)"_s,
+                                           u"海绵城市设施调蓄容积(m³)"_s, u"调蓄容积-需控制容积(m³)"_s}));
     EXPECT_EQ(rowTexts(t, 2), (QStringList{u"A区"_s, u"1000"_s, u"0.6"_s, u"20.1"_s, u"15"_s, u"-5.1"_s}));
     EXPECT_EQ(rowTexts(t, 3), (QStringList{u"第2汇水分区"_s, u"500"_s, u"0.6"_s, u"10.05"_s, u"0"_s, u"-10.05"_s}));
     EXPECT_EQ(rowTexts(t, 4), (QStringList{u"第3汇水分区"_s, u"0"_s, u"0"_s, u"0"_s, u"10"_s, u"10"_s}));

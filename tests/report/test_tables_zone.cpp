@@ -2,6 +2,8 @@
 // removal, on calculated one- and three-zone projects.
 #include "tables_fixture.h"
 
+#include "report/content_common.h"
+
 #include "core/result_captions.h"
 
 using namespace drellow;
@@ -30,12 +32,12 @@ TEST(SurfaceTable, ZoneRowsWithAreaAndThreeSummaryRows)
     ASSERT_EQ(t.rowCount(), 6);   // two surfaces with area + 4
     ASSERT_EQ(t.columnCount(), 5);
     EXPECT_EQ(columnWidths(t), (std::vector<double>{35, 202, 61, 61, 61}));
-    EXPECT_EQ(rowTexts(t, 1), (QStringList{u"序号"_s, u"汇水面种类"_s, u"雨量径流系数φ"_s, u"流量径流系数ψ"_s, u"面积(m2)"_s}));
+    EXPECT_EQ(rowTexts(t, 1), (QStringList{u"序号"_s, u"汇水面种类"_s, u"雨量径流系数φ"_s, u"流量径流系数ψ"_s, u"面积(m²)"_s}));
     EXPECT_EQ(rowTexts(t, 2), (QStringList{u"1"_s, u"屋面"_s, u"0.9"_s, u"0.85"_s, u"600"_s}));
     EXPECT_EQ(rowTexts(t, 3), (QStringList{u"2"_s, u"绿地"_s, u"0.15"_s, u"0.15"_s, u"400"_s}));
     EXPECT_EQ(rowTexts(t, 4), (QStringList{u"3"_s, u"雨量综合径流系数φ"_s, u"0.6"_s, u"-"_s, u"-"_s}));
     EXPECT_EQ(rowTexts(t, 5), (QStringList{u"4"_s, u"流量综合径流系数ψ"_s, u"-"_s, u"0.57"_s, u"-"_s}));
-    EXPECT_EQ(rowTexts(t, 6), (QStringList{u"5"_s, u"项目占地面积(m2)"_s, u"-"_s, u"-"_s, u"1000"_s}));
+    EXPECT_EQ(rowTexts(t, 6), (QStringList{u"5"_s, u"项目占地面积(m²)"_s, u"-"_s, u"-"_s, u"1000"_s}));
     EXPECT_TRUE(mergedBlocks(t).empty());
     EXPECT_TRUE(headerShadedOnly(t));
     EXPECT_EQ(centredAcross(t), cellsOfRange(1, 6, {1, 3, 4, 5}));
@@ -56,7 +58,7 @@ TEST(SurfaceTable, SiteRecordAndRecordWithoutArea)
     EXPECT_EQ(rowTexts(site, 4), (QStringList{u"3"_s, u"硬化路面"_s, u"0.8"_s, u"0.7"_s, u"300"_s}));
     EXPECT_EQ(rowTexts(site, 5), (QStringList{u"4"_s, u"透水铺装"_s, u"0.3"_s, u"0.3"_s, u"200"_s}));
     EXPECT_EQ(rowTexts(site, 7), (QStringList{u"6"_s, u"流量综合径流系数ψ"_s, u"-"_s, u"0.56"_s, u"-"_s}));
-    EXPECT_EQ(rowTexts(site, 8), (QStringList{u"7"_s, u"项目占地面积(m2)"_s, u"-"_s, u"-"_s, u"1500"_s}));
+    EXPECT_EQ(rowTexts(site, 8), (QStringList{u"7"_s, u"项目占地面积(m²)"_s, u"-"_s, u"-"_s, u"1500"_s}));
 
     // Zone 3 has only a 0 m² surface: header and the three summary rows numbered 1 to 3.
     ZoneRecord &empty = p.zones.record(3);
@@ -64,7 +66,7 @@ TEST(SurfaceTable, SiteRecordAndRecordWithoutArea)
     ASSERT_EQ(t.rowCount(), 4);
     expectRunningNumbers(t);
     EXPECT_EQ(rowTexts(t, 2), (QStringList{u"1"_s, u"雨量综合径流系数φ"_s, u"0"_s, u"-"_s, u"-"_s}));
-    EXPECT_EQ(rowTexts(t, 4), (QStringList{u"3"_s, u"项目占地面积(m2)"_s, u"-"_s, u"-"_s, u"0"_s}));
+    EXPECT_EQ(rowTexts(t, 4), (QStringList{u"3"_s, u"项目占地面积(m²)"_s, u"-"_s, u"-"_s, u"0"_s}));
     EXPECT_TRUE(empty.runoffRows.isEmpty());
 }
 
@@ -82,12 +84,12 @@ TEST(LidScaleTable, FacilitiesWithDepthAndTheirTotal)
     ASSERT_EQ(t.rowCount(), 4);
     ASSERT_EQ(t.columnCount(), 7);
     EXPECT_EQ(columnWidths(t), (std::vector<double>{35, 125, 55, 50, 55, 50, 50}));
-    EXPECT_EQ(rowTexts(t, 1), (QStringList{u"序号"_s, u"LID设施"_s, u"面积(m2)"_s, u"深度m"_s, u"孔隙率%"_s,
-                                           u"安全系数%"_s, u"调蓄容积(m3)"_s}));
+    EXPECT_EQ(rowTexts(t, 1), (QStringList{u"序号"_s, u"LID设施"_s, u"面积(m²)"_s, u"深度(m)"_s, u"孔隙率%"_s,
+                                           u"安全系数%"_s, u"调蓄容积(m³)"_s}));
     // Porosity 100 leaves its cell empty.
     EXPECT_EQ(rowTexts(t, 2), (QStringList{u"1"_s, u"雨水花园"_s, u"20"_s, u"0.3"_s, QString(), u"100"_s, u"6"_s}));
     EXPECT_EQ(rowTexts(t, 3), (QStringList{u"2"_s, u"蓄水池"_s, u"10"_s, u"1"_s, QString(), u"90"_s, u"9"_s}));
-    EXPECT_EQ(rowTexts(t, 4), (QStringList{u"3"_s, u"调蓄容积合计(m3)"_s, QString(), QString(), QString(), QString(), u"15"_s}));
+    EXPECT_EQ(rowTexts(t, 4), (QStringList{u"3"_s, u"调蓄容积合计(m³)"_s, QString(), QString(), QString(), QString(), u"15"_s}));
     EXPECT_EQ(mergedBlocks(t), (std::set<Block>{{4, 2, 4, 6}}));
     EXPECT_TRUE(headerShadedOnly(t));
     EXPECT_EQ(centredAcross(t), (Cells{{2, 1}, {3, 1}, {4, 1}}));
@@ -96,12 +98,12 @@ TEST(LidScaleTable, FacilitiesWithDepthAndTheirTotal)
     const DocTable z3 = buildLidScaleTable(p.zones.record(3));
     ASSERT_EQ(z3.rowCount(), 3);
     EXPECT_EQ(rowTexts(z3, 2), (QStringList{u"1"_s, u"下沉式绿地"_s, u"100"_s, u"0.2"_s, u"50"_s, u"100"_s, u"10"_s}));
-    EXPECT_EQ(rowTexts(z3, 3), (QStringList{u"2"_s, u"调蓄容积合计(m3)"_s, QString(), QString(), QString(), QString(), u"10"_s}));
+    EXPECT_EQ(rowTexts(z3, 3), (QStringList{u"2"_s, u"调蓄容积合计(m³)"_s, QString(), QString(), QString(), QString(), u"10"_s}));
 
     // Zone 2 has no facility: header and the total numbered 1.
     const DocTable z2 = buildLidScaleTable(p.zones.record(2));
     ASSERT_EQ(z2.rowCount(), 2);
-    EXPECT_EQ(rowTexts(z2, 2), (QStringList{u"1"_s, u"调蓄容积合计(m3)"_s, QString(), QString(), QString(), QString(), u"0"_s}));
+    EXPECT_EQ(rowTexts(z2, 2), (QStringList{u"1"_s, u"调蓄容积合计(m³)"_s, QString(), QString(), QString(), QString(), u"0"_s}));
     EXPECT_EQ(mergedBlocks(z2), (std::set<Block>{{2, 2, 2, 6}}));
 }
 
@@ -121,12 +123,16 @@ TEST(ResultTable, OneRowPerResultsGridCaption)
         u"达到目标还需调蓄容积(m3)"_s, u"LID设施对SS综合去除率(%)"_s, u"年径流污染去除率(%)"_s,
         u"单位硬化面积调蓄容积(m3/m2)"_s};
     EXPECT_EQ(resultGridCaptions(), names);
+    // The results' names keep their ASCII units; the table writes them as the books do.
+    EXPECT_EQ(t.text(7, 2), u"占地面积(m²)"_s);
+    EXPECT_EQ(t.text(11, 2), u"单位面积控制容积(m³/m²)"_s);
     // Zone 1: 600 m² roof and 400 m² green, 15 m³ storage, 25 mm below the table (79.88 %).
     const QStringList values = {u"85%"_s, u"33.5"_s, u"0%"_s, u"0%"_s, u"0%"_s, u"1000"_s, u"0.6"_s,
                                 u"0.57"_s, u"20.1"_s, u"0.0201"_s, u"15"_s, u"0.015"_s, u"25"_s,
                                 u"79.88%"_s, u"5.1"_s, u"70%"_s, u"55.92%"_s, u"0"_s};
     for (int r = 2; r <= 19; ++r)
-        EXPECT_EQ(rowTexts(t, r), (QStringList{QString::number(r - 1), names[r - 2], values[r - 2], QString()}))
+        EXPECT_EQ(rowTexts(t, r), (QStringList{QString::number(r - 1), content::withUnitSigns(names[r - 2]),
+                                               values[r - 2], QString()}))
             << "row " << r;
     EXPECT_TRUE(mergedBlocks(t).empty());
     EXPECT_TRUE(headerShadedOnly(t));
@@ -172,7 +178,7 @@ TEST(PollutionTable, SharesOfTheCatchmentAndTheTwoRates)
     ASSERT_EQ(t.rowCount(), 5);
     ASSERT_EQ(t.columnCount(), 5);
     EXPECT_EQ(columnWidths(t), (std::vector<double>{35, 120, 80, 80, 105}));
-    EXPECT_EQ(rowTexts(t, 1), (QStringList{u"序号"_s, u"LID设施"_s, u"汇水面积(m2)"_s, u"汇水面积比例(%)"_s,
+    EXPECT_EQ(rowTexts(t, 1), (QStringList{u"序号"_s, u"LID设施"_s, u"汇水面积(m²)"_s, u"汇水面积比例(%)"_s,
                                            u"径流污染去除率(%)"_s}));
     EXPECT_EQ(rowTexts(t, 2), (QStringList{u"1"_s, u"雨水花园"_s, u"500"_s, u"50"_s, u"60%"_s}));
     EXPECT_EQ(rowTexts(t, 3), (QStringList{u"2"_s, u"蓄水池"_s, u"500"_s, u"50"_s, u"80%"_s}));

@@ -9,9 +9,11 @@
 #include <QDir>
 #include "core/input_limits.h"
 #include "core/result_captions.h"
+#include "report/content_common.h"
 #include "report/doc_table.h"
 #include "report/docx_xml.h"
 #include "report/docx_table_xml.h"
+#include "report/formula_text.h"
 #include "report/markers.h"
 #include "report/report_content.h"
 #include "report/report_commands.h"
@@ -81,7 +83,7 @@ TEST(WrittenTables, ManyZonesReadBackWithEveryTableInItsSection)
         const QJsonObject result = table(dump, int(5 + 4 * k + 3));
         ASSERT_EQ(result[u"rows"_s].toArray().size(), captions.size() + 1);
         for (int r = 0; r < captions.size(); ++r) {
-            EXPECT_EQ(cellText(result, r + 1, 1), captions[r]);
+            EXPECT_EQ(cellText(result, r + 1, 1), content::withUnitSigns(captions[r]));
             EXPECT_EQ(cellText(result, r + 1, 2), resultText(record, captions[r])) << captions[r].toStdString();
         }
     }
@@ -89,6 +91,7 @@ TEST(WrittenTables, ManyZonesReadBackWithEveryTableInItsSection)
     QStringList texts = paragraphs(dump);
     texts.removeAll(QString());
     ASSERT_FALSE(texts.isEmpty());
+    const formula::FormulaScope formulas(calculated);
     EXPECT_EQ(texts.last(), splitLines(buildHardAreaStorageProcess(calculated.zones.record(sections - 1))).last());
 }
 

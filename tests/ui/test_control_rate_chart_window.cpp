@@ -285,4 +285,47 @@ TEST_F(CurveFromMainWindowTest, ButtonShowsTheChosenCitysCurveInAKeptWindow)
     EXPECT_FALSE(second.window->chartView()->options().showPointLabels);
 }
 
+// A picture never takes the place of the project it was made from, whatever name leads there.
+TEST_F(CurveFromMainWindowTest, APictureIsNotSavedOverTheProject)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(u"工程.txt"_s);
+    FileDialog::setNextFileName(project);
+    ASSERT_TRUE(window->projectCommands().saveProjectAs());
+    ASSERT_EQ(window->projectFileName(), project);
+    MessageBox::clearShown();
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    const QString picture = dir.filePath(u"曲线.emf"_s);
+    ASSERT_TRUE(QFile::link(project, picture));
+
+    QStringList opened;
+    const test::OpenerOverride<ControlRateChartWindow> opener{[&](const QUrl &url) {
+        opened << url.toLocalFile();
+        return true;
+    }};
+    bool shown = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        auto *curve = qobject_cast<ControlRateChartWindow *>(QApplication::activeModalWidget());
+        if (!curve)
+            return;
+        shown = true;
+        FileDialog::setNextFileName(picture);
+        for (QAction *a : curve->contextMenu()->actions())
+            if (a->objectName() == u"Menu_SaveasEMF"_s)
+                a->trigger();
+        curve->reject();
+    });
+    QTest::mouseClick(window->findChild<QPushButton *>(u"Button_showFlowChart"_s), Qt::LeftButton);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown()[0].caption, u"错误"_s);
+    EXPECT_TRUE(MessageBox::shown()[0].text.contains(u"工程文件"_s)) << MessageBox::shown()[0].text.toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), saved);
+}
+
 } // namespace

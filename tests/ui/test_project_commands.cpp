@@ -2,6 +2,7 @@
 #include "ui_fixture.h"
 
 #include <QComboBox>
+#include <QUndoStack>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -9,6 +10,8 @@
 #include "core/textfile.h"
 #include "data/options.h"
 #include "data/project_file.h"
+#include "ui/EditHistory.h"
+#include "ui/NameInputDialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -118,6 +121,46 @@ TEST_F(ProjectCommandsTest, SavedProjectReopensWithTheSameGridsAndResults)
     QTest::mouseClick(named<QPushButton>(window.get(), "Button_Save"), Qt::LeftButton);
     EXPECT_EQ(FileDialog::callCount(), dialogs);
     EXPECT_FALSE(window->isModified());
+}
+
+TEST_F(ProjectCommandsTest, TheProjectsNameIsEditedSavedReopenedAndUndone)
+{
+    NameInputTestMode names;
+    window->setModified(false);
+    NameInputDialog::setNextAnswer(u" 东湖学校 "_s);
+    named<QAction>(window.get(), "Menu_ProjectName")->trigger();
+    ASSERT_EQ(NameInputDialog::asked().size(), 1);
+    EXPECT_EQ(NameInputDialog::asked().constFirst().caption, u"工程名称"_s);
+    EXPECT_TRUE(NameInputDialog::asked().constFirst().initialText.isEmpty());
+    EXPECT_EQ(window->project().projectName, u"东湖学校"_s);
+    EXPECT_TRUE(window->isModified());
+
+    const QString path = QDir(userDir.path()).filePath(u"名称.txt"_s);
+    FileDialog::setNextFileName(path);
+    named<QAction>(window.get(), "Menu_SaveAs")->trigger();
+    TextLines lines;
+    ASSERT_TRUE(readTextFile(path, lines));
+    EXPECT_EQ(lines.lines.last(), u"工程名称=东湖学校"_s);
+
+    // A new project has no name; the file brings it back.
+    named<QAction>(window.get(), "Menu_New")->trigger();
+    EXPECT_TRUE(window->project().displayName().isEmpty());
+    FileDialog::setNextFileName(path);
+    named<QAction>(window.get(), "Menu_Open")->trigger();
+    EXPECT_EQ(window->project().displayName(), u"东湖学校"_s);
+
+    // Cancelled: nothing changes. Emptied: the file's name is used, in one undo step.
+    named<QAction>(window.get(), "Menu_ProjectName")->trigger();
+    EXPECT_EQ(NameInputDialog::asked().last().initialText, u"东湖学校"_s);
+    EXPECT_EQ(window->project().projectName, u"东湖学校"_s);
+    NameInputDialog::setNextAnswer(QString());
+    named<QAction>(window.get(), "Menu_ProjectName")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(window->project().displayName(), u"名称"_s);
+    ASSERT_TRUE(window->history().stack()->canUndo());
+    EXPECT_EQ(window->history().stack()->undoText(), u"修改工程名称"_s);
+    window->history().stack()->undo();
+    EXPECT_EQ(window->project().projectName, u"东湖学校"_s);
 }
 
 TEST_F(ProjectCommandsTest, WrongSignatureAndOldFormat)

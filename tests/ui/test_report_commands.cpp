@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTableWidget>
@@ -30,6 +31,7 @@
 
 #include "core/input_limits.h"
 #include "core/pipelist.h"
+#include "core/temporary_files.h"
 #include "core/textfile.h"
 #include "core/zone_records.h"
 #include "data/project_file.h"
@@ -44,6 +46,7 @@
 #include "ui/ZonePanel.h"
 #include "docx_checks.h"
 #include "named_control.h"
+#include "stand_in_office.h"
 #include "ui_test_switches.h"
 
 using namespace Qt::StringLiterals;
@@ -291,7 +294,7 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
     ASSERT_EQ(reports().size(), 1);
     EXPECT_TRUE(QFileInfo(reports().constFirst()).fileName().startsWith(u"工程-计算书-甲-"_s));
     const DocxText book = readDocxText(reports().constFirst());
-    EXPECT_TRUE(book.lines.join(u'\n').contains(u"湖北-武汉"_s));
+    EXPECT_TRUE(book.lines.join(u'\n').contains(u"湖北省武汉市"_s));
     EXPECT_TRUE(book.lines.join(u'\n').contains(u"绿地区"_s));
 
     // A .docx that is no document: an error naming it, no file, the flag cleared.
@@ -320,8 +323,11 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
     }
     const qsizetype before = reports().size();
 
-    // The built-in templates, each filled into its own document.
+    // The built-in templates, each filled into its own document (template 2, written for one
+    // zone, asks first for this project of two).
     for (int book = 1; book <= 3; ++book) {
+        if (book == 2)
+            MessageBox::setNextAnswer(QMessageBox::Ok);
         templateItem(builtinTemplateCaption(book))->trigger();
         ASSERT_EQ(reports().size(), before + book);
         EXPECT_TRUE(readDocxText(commands->lastReportPath()).read);
@@ -341,6 +347,30 @@ TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
     FileDialog::setNextFileName(program.filePath(u"甲.docx"_s));
     templateItem(u"浏览计算书模版..."_s)->trigger();
     EXPECT_EQ(reports().size(), before + 4);
+}
+
+TEST_F(ReportCommandsTest, TemplateTwoForSeveralZonesAsksFirst)
+{
+    // Declined: nothing is written.
+    MessageBox::clearShown();
+    templateItem(builtinTemplateCaption(2))->trigger();
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown().constFirst().caption, u"确认"_s);
+    EXPECT_TRUE(MessageBox::shown().constFirst().text.contains(u"本项目有2个汇水分区"_s))
+        << MessageBox::shown().constFirst().text.toStdString();
+    EXPECT_TRUE(reports().isEmpty());
+
+    // Accepted: the book is written as asked.
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    templateItem(builtinTemplateCaption(2))->trigger();
+    EXPECT_EQ(reports().size(), 1);
+
+    // Templates for several zones ask nothing.
+    MessageBox::clearShown();
+    templateItem(builtinTemplateCaption(3))->trigger();
+    EXPECT_EQ(reports().size(), 2);
+    EXPECT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown().constFirst().caption, u"信息"_s);
 }
 
 TEST_F(ReportCommandsTest, VariableListHoldsEveryMarker)
@@ -576,6 +606,17 @@ QList<qint64> livingProcessesOfGroup(qint64 gid)
     return living;
 }
 
+// The processes of group still alive after a moment: a killed process takes a moment to go.
+QList<qint64> processesLeftInGroup(qint64 group)
+{
+    QList<qint64> left = livingProcessesOfGroup(group);
+    for (int wait = 0; wait < 30 && !left.isEmpty(); ++wait) {
+        QThread::msleep(50);
+        left = livingProcessesOfGroup(group);
+    }
+    return left;
+}
+
 QString processName(qint64 pid)
 {
     QFile comm(u"/proc/"_s + QString::number(pid) + u"/comm"_s);
@@ -651,11 +692,7 @@ TEST_F(ReportCommandsTest, StopDuringTemplateConversionEndsEveryOfficeProcess)
     EXPECT_NE(group, qint64(::getpgrp())) << "the office program runs in the test's own process group";
     // A killed process takes a moment to go; an office program that was merely left behind
     // lingers for seconds (it notices its starter is gone, or finishes the conversion).
-    QList<qint64> left = livingProcessesOfGroup(group);
-    for (int wait = 0; wait < 30 && !left.isEmpty(); ++wait) {
-        QThread::msleep(50);
-        left = livingProcessesOfGroup(group);
-    }
+    const QList<qint64> left = processesLeftInGroup(group);
     EXPECT_TRUE(left.isEmpty()) << left.size() << " office processes are left";
 
     // Stopped: no message, no document, nothing converted beside the template.
@@ -667,6 +704,90 @@ TEST_F(ReportCommandsTest, StopDuringTemplateConversionEndsEveryOfficeProcess)
     EXPECT_EQ(QDir(templates.path()).entryList(QDir::Files), QStringList{u"转换中停止.doc"_s});
     EXPECT_FALSE(window->reportInProgress());
 #endif
+}
+
+// 终止 while the PDF is being made: a stand-in converter that writes half a PDF and then
+// sleeps (with a child of its own) is stopped; the window's thread stays free meanwhile.
+TEST_F(ReportCommandsTest, StopDuringThePdfStepEndsTheConverterAndSaysWhatWasWritten)
+{
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "reads process groups from /proc, which this system does not have";
+#else
+    QTemporaryDir standIn;
+    const QString mark = QDir(standIn.path()).filePath(u"started"_s);
+    drellow::testing::writeStandInOffice(standIn.path(), "printf '%%PDF-1.4 half' > \"$out/$base.pdf\"\n"
+                                "sleep 60 &\n"
+                                "echo \"$$ $out/$base.pdf\" > '" + mark.toUtf8() + "'\n"
+                                "wait\n");
+    const SearchPath path(drellow::testing::searchPathWith(standIn.path()));
+    commands->alsoWritePdfAction()->setChecked(true);
+
+    qint64 group = 0;
+    QString halfPdf;
+    int ticksWhileConverting = 0;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, window.get(), [&] {
+        QFile started(mark);
+        if (!window->progress()->dialog()->isVisible() || !started.open(QIODevice::ReadOnly))
+            return;
+        const QStringList fields = QString::fromUtf8(started.readAll()).trimmed().split(u' ');
+        if (fields.size() != 2)
+            return;
+        group = fields.at(0).toLongLong();
+        halfPdf = fields.at(1);
+        // A few turns of the event loop during the conversion, then 终止.
+        if (++ticksWhileConverting == 5) {
+            watch.stop();
+            QTest::mouseClick(window->progress()->dialog()->stopButton(), Qt::LeftButton);
+        }
+    });
+    watch.start();
+    commands->tablesAction()->trigger();
+    watch.stop();
+
+    ASSERT_NE(group, 0) << "the converter never started";
+    EXPECT_EQ(ticksWhileConverting, 5);
+    const QList<qint64> left = processesLeftInGroup(group);
+    EXPECT_TRUE(left.isEmpty()) << left.size() << " converter processes are left";
+    EXPECT_FALSE(QFileInfo::exists(halfPdf)) << halfPdf.toStdString();
+
+    // The report is there, no PDF, and the status bar says so; nothing is opened or asked.
+    const QStringList files = reports();
+    ASSERT_EQ(files.size(), 1) << files.join(u' ').toStdString();
+    EXPECT_TRUE(files.constFirst().endsWith(u".docx"_s));
+    EXPECT_TRUE(readDocxText(files.constFirst()).read);
+    const QString status = window->statusBar()->currentMessage();
+    EXPECT_TRUE(status.contains(QDir::toNativeSeparators(files.constFirst()))) << status.toStdString();
+    EXPECT_TRUE(status.contains(u"没有输出PDF"_s)) << status.toStdString();
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(window->progress()->dialog()->isVisible());
+    EXPECT_FALSE(window->reportInProgress());
+#endif
+}
+
+// A PDF that the stand-in converter makes is published beside the report; its draft and the
+// converter's output in the private folder are gone afterwards.
+TEST_F(ReportCommandsTest, ThePdfStepPublishesTheConvertedFileBesideTheReport)
+{
+    QTemporaryDir standIn;
+    drellow::testing::writeStandInOffice(standIn.path(), "printf '%%PDF-1.4 made' > \"$out/$base.pdf\"\n");
+    const SearchPath path(drellow::testing::searchPathWith(standIn.path()));
+    commands->alsoWritePdfAction()->setChecked(true);
+    const QStringList before = QDir(privateTemporaryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    commands->tablesAction()->trigger();
+
+    const QStringList files = reports();
+    ASSERT_EQ(files.size(), 2) << files.join(u' ').toStdString();
+    const QString docx = files.filter(u".docx"_s).value(0);
+    QFile pdf(pdfPathBeside(docx));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.readAll(), QByteArray("%PDF-1.4 made"));
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_TRUE(MessageBox::shown().constFirst().text.contains(QDir::toNativeSeparators(pdf.fileName())));
+    EXPECT_EQ(QDir(privateTemporaryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
 } // namespace

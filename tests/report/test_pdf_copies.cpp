@@ -1,0 +1,107 @@
+// The PDF of a report: made from the document the report command wrote for it, however large,
+// never reopened under the limits meant for templates; and a failure's message names the
+// report, never the program's own temporary files. The office program is a stand-in script
+// that behaves as LibreOffice does on the command line.
+#include "docx_test_support.h"
+#include "report_project_fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/input_limits.h"
+#include "core/temporary_files.h"
+#include "report/docx_toc.h"
+#include "report/report_commands.h"
+#include "stand_in_office.h"
+
+using namespace Qt::StringLiterals;
+using namespace drellow;
+using namespace drellow::docxtest;
+using namespace drellow::reporttest;
+
+namespace {
+
+// The stand-in "soffice" (see stand_in_office.h) first on the search path for the lifetime of
+// the object.
+class StandInOffice {
+public:
+    explicit StandInOffice(const QByteArray &script) : savedPath_(qgetenv("PATH"))
+    {
+        drellow::testing::writeStandInOffice(dir_.path(), script);
+        qputenv("PATH", drellow::testing::searchPathWith(dir_.path()).toLocal8Bit());
+    }
+    ~StandInOffice() { qputenv("PATH", savedPath_); }
+    StandInOffice(const StandInOffice &) = delete;
+    StandInOffice &operator=(const StandInOffice &) = delete;
+
+private:
+    QTemporaryDir dir_;
+    QByteArray savedPath_;
+};
+
+// Converts by writing a small PDF that carries the input's size, so a test can see what was converted.
+const QByteArray ConvertingOffice = "printf '%%PDF-1.4 %s\\n' \"$(wc -c < \"$input\")\" > \"$out/$base.pdf\"";
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(PdfCopies, ADraftPastTheTemplateLimitsIsConvertedAsItIs)
+{
+    const StandInOffice office(ConvertingOffice);
+    QTemporaryDir work(temporaryNameTemplate());
+    QTemporaryDir out;
+    // A report's document with a part larger than any template may hold.
+    DocxPackage package = packageWithBody(para(u"报告"_s));
+    package.parts[u"word/media/large.bin"_s] = QByteArray(int(limits::MaxDocxPartBytes) + 1024, 'z');
+    const QString draft = work.filePath(u"report.docx"_s);
+    QString error;
+    ASSERT_TRUE(package.write(draft, &error)) << error.toStdString();
+    ASSERT_FALSE(DocxDocument::open(draft, &error).has_value()) << "the draft should be past the template limits";
+
+    const QString pdf = out.filePath(u"报告.pdf"_s);
+    ASSERT_TRUE(writePdfCopy(draft, pdf, &error)) << error.toStdString();
+    EXPECT_EQ(readAll(pdf), "%PDF-1.4 " + QByteArray::number(QFileInfo(draft).size()) + '\n');
+}
+
+TEST(PdfCopies, TheDraftOfABookHasItsContentsAsPlainEntries)
+{
+    // Template one carries a contents field; its PDF draft has the entries without the field.
+    QString error;
+    const auto builtin = extractBuiltinTemplate(1, &error);
+    ASSERT_TRUE(builtin) << error.toStdString();
+    QTemporaryDir dir;
+    ProjectModel project = reportProject(2);
+    const QString docx = dir.filePath(u"book.docx"_s);
+    const QString draft = dir.filePath(u"draft.docx"_s);
+    const ReportOutcome outcome = writeCalcBook(project, *builtin, docx, nullptr, draft);
+    QFile::remove(*builtin);
+    ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+    auto written = DocxDocument::open(docx, &error);
+    auto prepared = DocxDocument::open(draft, &error);
+    ASSERT_TRUE(written && prepared) << error.toStdString();
+    EXPECT_EQ(unwrapTablesOfContents(*written), 1);
+    EXPECT_EQ(unwrapTablesOfContents(*prepared), 0);
+    EXPECT_EQ(written->text(), prepared->text());
+}
+
+TEST(PdfCopies, AFailedConversionNamesTheReportNotTheDraft)
+{
+    const StandInOffice office("echo \"Error: source file could not be loaded: $input\" >&2; exit 1");
+    QTemporaryDir work(temporaryNameTemplate());
+    const QString draft = work.filePath(u"report.docx"_s);
+    QString error;
+    ASSERT_TRUE(DocxDocument::createEmpty().save(draft, &error)) << error.toStdString();
+    QTemporaryDir out;
+    const QString pdf = out.filePath(u"计算书.pdf"_s);
+    EXPECT_FALSE(writePdfCopy(draft, pdf, &error));
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(pdf))) << error.toStdString();
+    EXPECT_TRUE(error.contains(u"source file could not be loaded"_s)) << error.toStdString();
+    EXPECT_FALSE(error.contains(work.path())) << error.toStdString();
+    EXPECT_FALSE(error.contains(privateTemporaryFolder())) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
