@@ -42,7 +42,7 @@ private:
 // Converts by writing a small PDF that carries the input's size, so a test can see what was converted.
 const QByteArray ConvertingOffice = "printf '%%PDF-1.4 %s\\n' \"$(wc -c < \"$input\")\" > \"$out/$base.pdf\"";
 
-QByteArray readAll(const QString &path)
+[[maybe_unused]] QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -52,6 +52,9 @@ QByteArray readAll(const QString &path)
 
 TEST(PdfCopies, ADraftPastTheTemplateLimitsIsConvertedAsItIs)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "the stand-in office program is a shell script, which this system cannot run";
+#else
     const StandInOffice office(ConvertingOffice);
     QTemporaryDir work(temporaryNameTemplate());
     QTemporaryDir out;
@@ -66,6 +69,7 @@ TEST(PdfCopies, ADraftPastTheTemplateLimitsIsConvertedAsItIs)
     const QString pdf = out.filePath(u"报告.pdf"_s);
     ASSERT_TRUE(writePdfCopy(draft, pdf, &error)) << error.toStdString();
     EXPECT_EQ(readAll(pdf), "%PDF-1.4 " + QByteArray::number(QFileInfo(draft).size()) + '\n');
+#endif
 }
 
 TEST(PdfCopies, TheDraftOfABookHasItsContentsAsPlainEntries)
@@ -91,6 +95,9 @@ TEST(PdfCopies, TheDraftOfABookHasItsContentsAsPlainEntries)
 
 TEST(PdfCopies, AFailedConversionNamesTheReportNotTheDraft)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "the stand-in office program is a shell script, which this system cannot run";
+#else
     const StandInOffice office("echo \"Error: source file could not be loaded: $input\" >&2; exit 1");
     QTemporaryDir work(temporaryNameTemplate());
     const QString draft = work.filePath(u"report.docx"_s);
@@ -104,4 +111,5 @@ TEST(PdfCopies, AFailedConversionNamesTheReportNotTheDraft)
     EXPECT_FALSE(error.contains(work.path())) << error.toStdString();
     EXPECT_FALSE(error.contains(privateTemporaryFolder())) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(pdf));
+#endif
 }

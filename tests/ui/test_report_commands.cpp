@@ -772,6 +772,9 @@ TEST_F(ReportCommandsTest, StopDuringThePdfStepEndsTheConverterAndSaysWhatWasWri
 // converter's output in the private folder are gone afterwards.
 TEST_F(ReportCommandsTest, ThePdfStepPublishesTheConvertedFileBesideTheReport)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "the stand-in office program is a shell script, which this system cannot run";
+#else
     QTemporaryDir standIn;
     drellow::testing::writeStandInOffice(standIn.path(), "printf '%%PDF-1.4 made' > \"$out/$base.pdf\"\n");
     const SearchPath path(drellow::testing::searchPathWith(standIn.path()));
@@ -788,6 +791,7 @@ TEST_F(ReportCommandsTest, ThePdfStepPublishesTheConvertedFileBesideTheReport)
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_TRUE(MessageBox::shown().constFirst().text.contains(QDir::toNativeSeparators(pdf.fileName())));
     EXPECT_EQ(QDir(privateTemporaryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+#endif
 }
 
 } // namespace
