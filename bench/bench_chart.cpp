@@ -1,5 +1,5 @@
 // The control-rate curve drawn and written as a picture at 1000 × 600: the whole EMF and WMF
-// (drawing through the metafile engine, records, QSaveFile), and for comparison the drawing
+// (drawing through the metafile engine, records, OutputFile), and for comparison the drawing
 // into a bitmap and the PNG and SVG files.
 #include <benchmark/benchmark.h>
 

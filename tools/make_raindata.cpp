@@ -1,13 +1,14 @@
 // Build step: turns the rainfall sources (resources/rainfall/*.csv) into the encrypted SQLite
 // database that the program carries as RAINDATA.
 //
-//   make_raindata REGIONS_CSV CONTROL_RATES_CSV OUTPUT_DB KEY DATA_VERSION
+//   make_raindata REGIONS_CSV CONTROL_RATES_CSV OUTPUT_DB KEY DATA_VERSION [DAILY_SERIES_CSV]
 //
 // KEY as SQLCipher takes it: a passphrase, or x'<64 hex digits>' for a raw key (the build uses one).
 //
 // T_City holds every province (Parent_id 0) and city; a city is shown when it has a control-rate
 // table, a province when one of its cities is shown. T_Data holds one row per table with the
-// origin of its figures in Source. T_Options holds the data version.
+// origin of its figures in Source. T_Options holds the data version. T_DailyRain holds the daily
+// series the tables were computed from (raindata_daily.h).
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 #include <sqlcipher/sqlite3.h>
+#include "raindata_daily.h"
 
 namespace {
 
@@ -132,7 +134,8 @@ bool fail(const std::string &what)
 }
 
 bool build(const std::string &regionsPath, const std::string &ratesPath,
-           const std::string &output, const std::string &key, const std::string &version)
+           const std::string &output, const std::string &key, const std::string &version,
+           const std::string &dailyPath)
 {
     std::vector<Row> regions, rates;
     if (!readCsv(regionsPath, regions) || regions.size() < 2)
@@ -195,6 +198,7 @@ bool build(const std::string &regionsPath, const std::string &ratesPath,
         return sqlite3_step(city.stmt) == SQLITE_DONE;
     };
 
+    CityIds cityIds;
     std::map<std::string, sqlite3_int64> provinceIds;
     sqlite3_int64 nextId = 1;
     size_t used = 0;
@@ -216,6 +220,7 @@ bool build(const std::string &regionsPath, const std::string &ratesPath,
             return fail(sqlite3_errmsg(d.db));
         if (shown) {
             ++used;
+            cityIds[{province, name}] = id;
             sqlite3_reset(data.stmt);
             sqlite3_bind_int64(data.stmt, 1, id);
             sqlite3_bind_text(data.stmt, 2, table->second.first.c_str(), -1, SQLITE_TRANSIENT);
@@ -226,6 +231,15 @@ bool build(const std::string &regionsPath, const std::string &ratesPath,
     }
     if (used != tables.size())
         return fail("a control-rate table names a region that regions.csv lacks");
+    if (!dailyPath.empty()) {
+        std::vector<Row> daily;
+        const size_t slash = dailyPath.find_last_of('/');
+        if (!readCsv(dailyPath, daily) || daily.empty())
+            return fail("cannot read " + dailyPath);
+        if (!addDailySeries(d.db, daily, slash == std::string::npos ? "" : dailyPath.substr(0, slash + 1),
+                            cityIds))
+            return false;
+    }
     sqlite3_bind_text(option.stmt, 1, version.c_str(), -1, SQLITE_TRANSIENT);
     if (sqlite3_step(option.stmt) != SQLITE_DONE)
         return fail(sqlite3_errmsg(d.db));
@@ -236,12 +250,12 @@ bool build(const std::string &regionsPath, const std::string &ratesPath,
 
 int main(int argc, char **argv)
 {
-    if (argc != 6) {
+    if (argc != 6 && argc != 7) {
         std::fprintf(stderr, "usage: make_raindata REGIONS_CSV CONTROL_RATES_CSV OUTPUT_DB "
-                             "KEY DATA_VERSION\n");
+                             "KEY DATA_VERSION [DAILY_SERIES_CSV]\n");
         return 2;
     }
-    if (!build(argv[1], argv[2], argv[3], argv[4], argv[5])) {
+    if (!build(argv[1], argv[2], argv[3], argv[4], argv[5], argc == 7 ? argv[6] : "")) {
         std::remove(argv[3]);
         return 1;
     }

@@ -134,13 +134,7 @@ bool saveChartPicture(const QString &path, PictureFormat format, QSize size, con
     const QByteArray bytes = renderChartPicture(format, size, curve, options);
     if (bytes.isEmpty())
         return fail(u"图片尺寸 %1×%2 无法生成该格式。"_s.arg(size.width()).arg(size.height()));
-    OutputFile file(path, kept);
-    if (!file.open() || !file.write(bytes) || !file.commit()) {
-        if (error)
-            *error = file.failureMessage(u"无法保存图片"_s);
-        return false;
-    }
-    return true;
+    return writeOutputFile(path, bytes, error, kept, u"无法保存图片"_s);
 }
 
 } // namespace drellow::chart

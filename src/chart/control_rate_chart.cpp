@@ -98,19 +98,20 @@ void paintAxes(QPainter &painter, const Scale &scale, const QList<double> &xTick
 }
 
 void paintAxisTitles(QPainter &painter, const QRectF &area, const Scale &scale, double leftTitleX,
-                     double bottomTitleY)
+                     double bottomTitleY, const ControlRateCurve &curve)
 {
     const QFont font = chartFont(12, true);
     const QFontMetricsF metrics(font, painter.device());
     painter.setFont(font);
     painter.setPen(Qt::black);
     painter.drawText(QRectF(scale.plot.left(), bottomTitleY, scale.plot.width(), metrics.height()),
-                     Qt::AlignHCenter | Qt::AlignTop, rainfallAxisTitle());
+                     Qt::AlignHCenter | Qt::AlignTop,
+                     curve.rainfallTitle.isEmpty() ? rainfallAxisTitle() : curve.rainfallTitle);
     painter.save();
     painter.translate(leftTitleX, scale.plot.center().y());
     painter.rotate(-90);
     painter.drawText(QRectF(-area.height() / 2, 0, area.height(), metrics.height()),
-                     Qt::AlignHCenter | Qt::AlignTop, rateAxisTitle());
+                     Qt::AlignHCenter | Qt::AlignTop, curve.rateTitle.isEmpty() ? rateAxisTitle() : curve.rateTitle);
     painter.restore();
 }
 
@@ -297,7 +298,13 @@ void paintControlRateChart(QPainter &painter, const QRectF &area, const ControlR
     paintGrid(painter, scale, xTicks, yTicks);
     paintAxes(painter, scale, xTicks, yTicks);
     paintAxisTitles(painter, area, scale, area.left() + 8,
-                    plot.bottom() + 4 + labelMetrics.height() + 4);
+                    plot.bottom() + 4 + labelMetrics.height() + 4, curve);
+    if (curve.referenceRate && *curve.referenceRate >= curve.rateAxis.minimum
+        && *curve.referenceRate <= curve.rateAxis.maximum) {
+        painter.setPen(QPen(QColor(220, 0, 0), 1, Qt::DashLine));
+        const double y = scale.y(*curve.referenceRate);
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    }
     if (!curve.points.isEmpty()) {
         paintSeries(painter, scale, curve.points);
         if (options.showPointLabels)

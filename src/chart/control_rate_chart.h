@@ -3,6 +3,7 @@
 // one labelled point per column of the control-rate grid. The curve is built from the grid's
 // texts (pure, testable) and painted through any QPainter, so the window and every picture
 // format show the same drawing.
+#include <optional>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,11 @@ struct ControlRateCurve {
     QList<CurvePoint> points;   // ascending by rate
     AxisRange rateAxis;         // left axis
     AxisRange rainfallAxis;     // bottom axis
+    // Other charts on the same drawing (the continuous check's yearly ratios): axis titles in
+    // place of the defaults when not empty, and a dashed line across at a rate (the target).
+    QString rainfallTitle;
+    QString rateTitle;
+    std::optional<double> referenceRate;
 };
 
 // The point label: rainfall, comma, rate, percent sign, both in the general number format.

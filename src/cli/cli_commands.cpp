@@ -8,6 +8,7 @@
 #include "core/pipelist.h"
 #include "core/result_captions.h"
 #include "daily_rates_command.h"
+#include "simulate_command.h"
 #include "data/lid_catalog.h"
 #include "data/program_folder.h"
 #include "data/rainfall_database.h"
@@ -314,7 +315,7 @@ int runCalculatorCommand(const QStringList &arguments)
     const QCommandLineOption jsonOption(u"json"_s, u"以 JSON 输出计算结果（calc）。"_s);
     const QCommandLineOption folderOption = programFolderOption();
     parser.addOptions({jsonOption, folderOption});
-    parser.addPositionalArgument(u"command"_s, u"calc PROJECT | regions [PROVINCE] | rates PROVINCE CITY | rates-from-daily FILE [--rates ...] [--from YEAR] [--to YEAR] [--temperatures FILE] | report PROJECT (--book 1|2|3|PATH | --tables | --variables) -o OUT.docx | curve PROVINCE CITY -o FILE"_s);
+    parser.addPositionalArgument(u"command"_s, u"calc PROJECT | regions [PROVINCE] | rates PROVINCE CITY | rates-from-daily FILE [--rates ...] [--from YEAR] [--to YEAR] [--temperatures FILE] | report PROJECT (--book 1|2|3|PATH | --tables | --variables) -o OUT.docx | simulate PROJECT [--daily FILE] [--drawdown ...] [--json] | curve PROVINCE CITY -o FILE"_s);
     if (const std::optional<int> answered = parseCommandOptions(parser, helpOption, arguments, out, err))
         return *answered;
 
@@ -349,6 +350,7 @@ int runCommand(const QStringList &arguments)
     static const Command withOwnOptions[] = {
         {u"report", runReportCommand},
         {u"rates-from-daily", runRatesFromDailyCommand},
+        {u"simulate", runSimulateCommand},
     };
     const QString word = commandWord(arguments);
     for (const Command &command : withOwnOptions)

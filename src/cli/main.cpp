@@ -5,6 +5,7 @@
 //   drellow-cli rates-from-daily FILE [--rates 50,55,...] [--from YEAR] [--to YEAR] [--temperatures FILE]
 //   drellow-cli report PROJECT (--book 1|2|3|PATH | --tables | --variables) -o OUT.docx|OUT.pdf
 //                      [--program-folder DIR]
+//   drellow-cli simulate PROJECT [--daily FILE] [--drawdown 下沉式绿地=24h,...] [--json] [--program-folder DIR]
 //   drellow-cli curve PROVINCE CITY -o FILE.(emf|wmf|bmp|svg|png|pdf) [--size WxH] [--no-labels]
 //                     [--program-folder DIR]
 #include <QCoreApplication>

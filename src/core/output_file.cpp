@@ -137,7 +137,10 @@ bool OutputFile::open()
     if (replacing && ::access(target.constData(), W_OK) != 0)
         return failWithCode(errno);
     copy_ = newCopyNameBeside(target_);
-    fd_ = ::open(QFile::encodeName(copy_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Made with no more rights than the old file has: a copy of a private file is never open
+    // to others, not even for the moment before its rights are set.
+    const mode_t mode = replacing ? (old.st_mode & 0666) : 0666;
+    fd_ = ::open(QFile::encodeName(copy_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd_ < 0) {
         const int code = errno;
         copy_.clear();
@@ -210,13 +213,14 @@ QString OutputFile::failureMessage(const QString &action) const
     return refused_ ? error_ : u"%1“%2”：%3"_s.arg(action, shown(path_), error_);
 }
 
-bool writeOutputFile(const QString &path, const QByteArray &bytes, QString *error, const QList<KeptFile> &kept)
+bool writeOutputFile(const QString &path, const QByteArray &bytes, QString *error, const QList<KeptFile> &kept,
+                     const QString &action)
 {
     OutputFile file(path, kept);
     if (file.open() && file.write(bytes) && file.commit())
         return true;
     if (error)
-        *error = file.failureMessage(u"无法写入文件"_s);
+        *error = file.failureMessage(action);
     return false;
 }
 

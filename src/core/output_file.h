@@ -65,8 +65,10 @@ private:
     bool refused_ = false;
 };
 
-// bytes written to path through OutputFile; false and "无法写入文件“path”：cause" in *error.
-bool writeOutputFile(const QString &path, const QByteArray &bytes, QString *error, const QList<KeptFile> &kept = {});
+// bytes written to path through OutputFile; false and "<action>“path”：cause" (or the
+// refusal's sentence) in *error.
+bool writeOutputFile(const QString &path, const QByteArray &bytes, QString *error, const QList<KeptFile> &kept = {},
+                     const QString &action = QStringLiteral("无法写入文件"));
 
 // The file at from (one of the program's own, finished) copied to path through OutputFile in
 // pieces; false and the message in *error.

@@ -2,6 +2,7 @@
 // Everything the calculation reads: zones, target, safety factor and the active runoff catalog.
 #include <QString>
 #include <QStringList>
+#include "core/drawdown_times.h"
 #include "core/zone_records.h"
 
 namespace drellow {
@@ -27,6 +28,10 @@ struct ProjectModel {
     QString city;
     QString runoffConfigName;   // the selected runoff configuration ("默认" etc.)
 
+    // The facility kinds whose drawdown time the designer changed (the continuous check).
+    DrawdownTimes drawdownTimes;
+    // Whether the tables report carries the section "连续降雨校核".
+    bool continuousCheckInTables = false;
     // The project's name as the user gave it (the project file's "工程名称"), and the base name
     // of the file it was last opened from or saved to. Books name the project by the first
     // that is not empty (displayName()).

@@ -74,6 +74,8 @@ ProjectChange classifyChange(const ProjectSnapshot &before, const ProjectSnapsho
     if (before.configIndex != after.configIndex || before.appliedConfigIndex != after.appliedConfigIndex
         || a.runoffConfigName != b.runoffConfigName || a.runoffCatalog != b.runoffCatalog)
         changes << ProjectChange::RunoffConfig;
+    if (a.drawdownTimes != b.drawdownTimes || a.continuousCheckInTables != b.continuousCheckInTables)
+        changes << ProjectChange::ContinuousCheck;
     const qsizetype zonesBefore = a.zones.zoneCount(), zonesAfter = b.zones.zoneCount();
     if (zonesAfter != zonesBefore) {
         changes << (zonesAfter > zonesBefore ? ProjectChange::ZoneAdded : ProjectChange::ZoneDeleted);

@@ -27,6 +27,7 @@ enum class ProjectChange {
     TargetRate,
     SafetyFactor,
     RunoffConfig,
+    ContinuousCheck,   // the drawdown times of the continuous check, or its place in the tables report
     ProjectName,    // the project's name for its books
     Several,        // more than one of the above
 };

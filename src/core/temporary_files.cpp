@@ -27,7 +27,7 @@ namespace drellow {
 namespace {
 
 constexpr const char *PendingCopiesList = "pending-copies";
-// A list of one process's copies is a few lines; anything larger is not read.
+// A list of one process's copies is a few names; anything larger is not read.
 constexpr off_t MaxPendingListBytes = 4 * 1024 * 1024;
 constexpr int MaxFolderDepth = 64;
 
@@ -178,8 +178,10 @@ void removeNotedCopies(int processFolderFd, qint64 pid)
     }
     ::close(fd);
     const QRegularExpression pattern = copyNamePattern(pid);
-    for (const QByteArray &line : bytes.split('\n')) {
-        if (line.isEmpty())
+    // Names end with a zero byte (a name may hold a line break, never a zero), and only whole
+    // paths are taken: nothing is looked for in the current folder.
+    for (const QByteArray &line : bytes.split('\0')) {
+        if (!line.startsWith('/'))
             continue;
         const QString path = QString::fromUtf8(line);
         struct stat copy {};
@@ -222,18 +224,39 @@ QString temporaryNameTemplate(const QString &suffix)
     return QDir(folder.isEmpty() ? u"/nonexistent-private-folder"_s : folder).filePath(u"tmpXXXXXX"_s + suffix);
 }
 
+namespace {
+
+// The start of name, whole characters only, of at most maxBytes on the disk.
+QString leadingCharacters(const QString &name, qsizetype maxBytes)
+{
+    qsizetype end = 0;
+    qsizetype bytes = 0;
+    while (end < name.size()) {
+        const qsizetype length = name.at(end).isHighSurrogate() && end + 1 < name.size() ? 2 : 1;
+        bytes += QFile::encodeName(name.mid(end, length)).size();
+        if (bytes > maxBytes)
+            break;
+        end += length;
+    }
+    return name.left(end);
+}
+
+} // namespace
+
 QString newCopyNameBeside(const QString &target)
 {
     const QFileInfo info(target);
-    // Kept well inside the longest name a file system takes.
-    const QString name = u"."_s + info.fileName().left(100) + u".drellow-%1-"_s.arg(::getpid()) + randomText(8);
+    // A name takes at most 255 bytes; the copy's own part (".", ".drellow-<pid>-<random>")
+    // takes under 30, so a target with the longest name still has a copy.
+    const QString name = u"."_s + leadingCharacters(info.fileName(), 200) + u".drellow-%1-"_s.arg(::getpid())
+        + randomText(8);
     const QString copy = info.dir().filePath(name);
     const QString folder = privateTemporaryFolder();
     if (!folder.isEmpty()) {
         const QByteArray list = QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(PendingCopiesList)));
         const int fd = ::open(list.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            const QByteArray line = QFile::encodeName(QFileInfo(copy).absoluteFilePath()) + '\n';
+            const QByteArray line = QFile::encodeName(QFileInfo(copy).absoluteFilePath()) + '\0';
             [[maybe_unused]] const ssize_t written = ::write(fd, line.constData(), size_t(line.size()));
             ::close(fd);
         }

@@ -227,13 +227,7 @@ bool saveIniValues(const QString &path, const QString &section, const IniValues 
             *error = u"无法保存选项文件“%1”：%2"_s.arg(path, reason);
         return false;
     }
-    OutputFile file(path);
-    if (!file.open() || !file.write(iniText(lines, section, values).toUtf8()) || !file.commit()) {
-        if (error)
-            *error = file.failureMessage(u"无法保存选项文件"_s);
-        return false;
-    }
-    return true;
+    return writeOutputFile(path, iniText(lines, section, values).toUtf8(), error, {}, u"无法保存选项文件"_s);
 }
 
 bool saveOptionValues(const QString &path, const OptionValues &values, QString *error)

@@ -27,6 +27,8 @@ const QString &keyConfig() { static const QString k = u"径流系数配置文件
 const QString &keySafeRate() { static const QString k = u"安全系数"_s; return k; }
 const QString &keyTargetRate() { static const QString k = u"年径流总量控制率"_s; return k; }
 const QString &keyZoneCount() { static const QString k = u"汇水分区个数"_s; return k; }
+const QString &keyDrawdowns() { static const QString k = u"LID设施排空时间"_s; return k; }
+const QString &keyCheckInTables() { static const QString k = u"计算表格含连续降雨校核"_s; return k; }
 // Optional, after the zones: readers that do not know it pass over it.
 const QString &keyProjectName() { static const QString k = u"工程名称"_s; return k; }
 
@@ -204,6 +206,8 @@ ProjectFileReadResult parseProjectLines(const QStringList &lines)
     data.dataVersion = keys.value(keyVersion());
     data.projectName = keys.value(keyProjectName());
     data.upgraded = trimText(data.dataVersion).isEmpty();
+    data.drawdownTimes = parseDrawdownTimes(keys.value(keyDrawdowns()));
+    data.continuousCheckInTables = trimText(keys.value(keyCheckInTables())) == u"1"_s;
 
     data.zones.reserve(present);
     GridRowReader rowReader;
@@ -250,6 +254,10 @@ QStringList projectFileLines(const ProjectModel &model)
         line(zoneRunoffKey(i), joinRows(record.runoffRows));
         line(zoneLidKey(i), joinRows(record.lidRows));
     }
+    if (!model.drawdownTimes.isEmpty())
+        line(keyDrawdowns(), drawdownTimesText(model.drawdownTimes));
+    if (model.continuousCheckInTables)
+        line(keyCheckInTables(), u"1"_s);
     if (!model.projectName.trimmed().isEmpty())
         line(keyProjectName(), model.projectName.trimmed());
     return lines;

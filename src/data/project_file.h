@@ -41,6 +41,8 @@ struct ProjectFileData {
     QString dataVersion;       // "DATA_VERSION" as read
     QString projectName;       // "工程名称" (optional; empty when absent)
     bool upgraded = false;     // old format: "100" was inserted at cell 6 of every LID row
+    DrawdownTimes drawdownTimes;   // "LID设施排空时间" (optional; written only when edited)
+    bool continuousCheckInTables = false;   // "计算表格含连续降雨校核" = "1" (written only when set)
     QList<ProjectZoneData> zones;
 };
 
@@ -62,7 +64,9 @@ QString upgradeOldLidRow(const QString &row);
 ProjectFileReadResult parseProjectLines(const QStringList &lines);
 ProjectFileReadResult readProjectFile(const QString &path);
 
-// The file's lines for the model: the eight project lines, then three lines per zone 1..n.
+// The file's lines for the model: the eight project lines, then three lines per zone 1..n, then
+// "LID设施排空时间" when the model has edited drawdown times and "计算表格含连续降雨校核=1" when
+// the tables report carries the continuous check (readers before them ignore the keys).
 QStringList projectFileLines(const ProjectModel &model);
 // GBK, unless some text has no GBK code (emoji, rare CJK extension characters): then UTF-8
 // with a byte-order mark, which every reader of these files accepts, instead of losing them.

@@ -104,6 +104,8 @@ InitResult ProjectSession::initProject()
     setTargetColumn(0);
 
     model_.safeRateText = u"100"_s;
+    model_.drawdownTimes.clear();
+    model_.continuousCheckInTables = false;
     addDefaultZone(model_, autoRelateAddLid_);
     result.outcome = calculate();
     model_.modified = false;
@@ -149,6 +151,8 @@ OpenResult ProjectSession::openProject(const QString &path)
     noteProblem(result.problems, applied);
 
     model_.safeRateText = data.safeRateText;
+    model_.drawdownTimes = data.drawdownTimes;
+    model_.continuousCheckInTables = data.continuousCheckInTables;
     result.safeRateValid = isNumber(data.safeRateText);
 
     const ControlRateGridTexts grid = controlRateGrid();

@@ -19,7 +19,8 @@ endif()
 set(RAINDATA_RAW_KEY "x'${DRELLOW_RAINDATA_KEY}'")
 set(DRELLOW_RAINDATA_VERSION "2.19")
 
-add_executable(make_raindata ${CMAKE_SOURCE_DIR}/tools/make_raindata.cpp)
+add_executable(make_raindata ${CMAKE_SOURCE_DIR}/tools/make_raindata.cpp
+    ${CMAKE_SOURCE_DIR}/tools/raindata_daily.cpp)
 target_link_libraries(make_raindata PRIVATE PkgConfig::SQLCIPHER drellow_warnings)
 set_target_properties(make_raindata PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
 target_compile_definitions(make_raindata PRIVATE SQLITE_HAS_CODEC)
@@ -29,13 +30,16 @@ target_include_directories(make_raindata PRIVATE ${SQLCIPHER_INCLUDEDIR})
 set(RAINDATA_SOURCES
     ${CMAKE_SOURCE_DIR}/resources/rainfall/regions.csv
     ${CMAKE_SOURCE_DIR}/resources/rainfall/control_rates.csv)
+set(RAINDATA_DAILY_INDEX ${CMAKE_SOURCE_DIR}/resources/rainfall/daily_series.csv)
+file(GLOB RAINDATA_DAILY_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/rainfall/daily/*.csv)
 set(RAINDATA_DB ${CMAKE_CURRENT_BINARY_DIR}/raindata/RAINDATA)
 add_custom_command(
     OUTPUT ${RAINDATA_DB}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/raindata
     COMMAND make_raindata ${RAINDATA_SOURCES} ${RAINDATA_DB}
-            ${RAINDATA_RAW_KEY} ${DRELLOW_RAINDATA_VERSION}
-    DEPENDS make_raindata ${RAINDATA_SOURCES} ${CMAKE_CURRENT_BINARY_DIR}/raindata_key.h
+            ${RAINDATA_RAW_KEY} ${DRELLOW_RAINDATA_VERSION} ${RAINDATA_DAILY_INDEX}
+    DEPENDS make_raindata ${RAINDATA_SOURCES} ${RAINDATA_DAILY_INDEX} ${RAINDATA_DAILY_FILES}
+            ${CMAKE_CURRENT_BINARY_DIR}/raindata_key.h
     COMMENT "Building the encrypted rainfall database"
     VERBATIM)
 

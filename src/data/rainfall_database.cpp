@@ -242,6 +242,21 @@ Result<std::optional<QString>> RainfallDatabase::regionName(qint64 id) const
     return firstRow<QString>(q, [](SqliteStatement &s) { return s.text(1); });
 }
 
+Result<std::optional<StoredDailySeries>> RainfallDatabase::dailySeries(qint64 cityId) const
+{
+    Query exists(connection_, u"SELECT count(*) FROM sqlite_master WHERE type='table' AND name='T_DailyRain'"_s);
+    const auto tables = firstRow<qint64>(exists, [](SqliteStatement &s) { return s.integer(0); });
+    if (!tables)
+        return tables.error();
+    if (tables->value_or(0) == 0)
+        return std::optional<StoredDailySeries>();
+    Query q(connection_, u"SELECT Station, FirstDay, Days, Source FROM T_DailyRain WHERE Cityid=?1"_s);
+    q.statement().bind(1, cityId);
+    return firstRow<StoredDailySeries>(q, [](SqliteStatement &s) {
+        return StoredDailySeries{s.text(0), s.text(1), s.text(2), s.text(3)};
+    });
+}
+
 QByteArray rainfallDatabaseKey()
 {
     return QByteArrayLiteral(DRELLOW_RAINDATA_KEY);

@@ -39,6 +39,14 @@ struct ControlRateRecord {
     QString source;   // the Source column: the origin of the figures, for users
 };
 
+// The daily series a city's table was computed from (T_DailyRain; see simulation_series.h).
+struct StoredDailySeries {
+    QString station;
+    QString firstDay;   // YYYY-MM-DD
+    QString days;       // one entry a day: rain in 0.1 mm, 'd' or 's' when the method drops it
+    QString source;
+};
+
 class RainfallDatabase {
 public:
     RainfallDatabase() = default;
@@ -87,6 +95,8 @@ public:
     Result<QList<RegionRow>> shownRegionsNamed(const QString &name) const;
     // Q10: the name of the region with that id.
     Result<std::optional<QString>> regionName(qint64 id) const;
+    // The first T_DailyRain row of that city (none in a database built without series).
+    Result<std::optional<StoredDailySeries>> dailySeries(qint64 cityId) const;
 
     const SqliteConnection &connection() const { return connection_; }
 

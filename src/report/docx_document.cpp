@@ -601,6 +601,11 @@ QByteArray DocxDocument::part(const QString &name) const
     return it == d->package.parts.end() ? QByteArray() : it->second;
 }
 
+QString DocxDocument::mainPartPath() const
+{
+    return d->mainPart;
+}
+
 // The package with the main part as it is now: the tree serialised, the written tables in place.
 DocxPackage DocxDocument::Impl::packageToSave() const
 {

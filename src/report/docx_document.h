@@ -96,6 +96,8 @@ public:
 
     // A part of the package as it is now ("word/styles.xml"), or empty.
     QByteArray part(const QString &name) const;
+    // The name of the main text's part ("word/document.xml" usually).
+    QString mainPartPath() const;
 
     // The .docx as bytes, or saved to path through OutputFile.
     std::optional<QByteArray> toBytes(QString *error) const;

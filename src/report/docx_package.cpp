@@ -133,11 +133,6 @@ struct ZipCloser {
 
 } // namespace
 
-bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
-{
-    return writeOutputFile(path, bytes, error);
-}
-
 std::optional<DocxPackage> DocxPackage::read(const QString &path, QString *error)
 {
     QByteArray bytes;

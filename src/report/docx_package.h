@@ -26,7 +26,4 @@ public:
     bool has(const QString &name) const { return parts.count(name) != 0; }
 };
 
-// Writes bytes to path through OutputFile; on failure sets error to the named cause.
-bool saveBytes(const QString &path, const QByteArray &bytes, QString *error);
-
 } // namespace drellow

@@ -6,6 +6,7 @@
 #include <optional>
 #include <QHash>
 #include "core/input_limits.h"
+#include "report/continuous_check_report.h"
 #include "report/content_common.h"
 #include "report/formula_text.h"
 #include "report/report_content.h"
@@ -193,6 +194,7 @@ FillOutcome fillInOrder(DocxDocument &document, ProjectModel &project, ReportPro
     replaceMarkerWithText(document, u"【*工程名称*】",
                           project.displayName().isEmpty() ? u"未命名工程"_s : project.displayName());
     replaceMarkerWithText(document, u"【*汇水分区个数*】", QString::number(zones.zoneCount()));
+    fillContinuousCheckMarkers(document, project);
     step(progress);
 
     for (const FillStep &fillStep : fillOrder()) {

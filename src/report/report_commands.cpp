@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <optional>
+#include "report/continuous_check_report.h"
 #include "report/docx_document.h"
 #include "report/docx_package.h"
 #include "report/docx_toc.h"
@@ -38,12 +39,14 @@ ReportOutcome saveFilled(DocxDocument &document, const QString &outPath, const F
     ReportOutcome outcome;
     QString error;
     outcome.written = outPath.isEmpty() || document.save(outPath, &error);
+    // written stays about outPath: a caller removes what it finds there when the command fails.
+    bool draftSaved = true;
     if (outcome.written && !pdfDraftPath.isEmpty() && fill.status == FillStatus::Completed) {
         unwrapTablesOfContents(document);
-        outcome.written = document.save(pdfDraftPath, &error);
+        draftSaved = document.save(pdfDraftPath, &error);
     }
     outcome.cancelled = fill.status == FillStatus::Cancelled;
-    if (!outcome.written)
+    if (!outcome.written || !draftSaved)
         outcome.error = error;
     else if (fill.status == FillStatus::Failed)
         outcome.error = fill.error;
@@ -123,6 +126,8 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
     QString text;
     for (const QString &part : summary)
         text += part;
+    if (project.continuousCheckInTables)
+        text += continuousCheckSectionText();
     document.appendText(text);
     if (progress)
         progress->step();
@@ -194,6 +199,8 @@ QStringList variableListLines()
     };
     for (const QString &name : variableNames())
         lines.append(u"【*"_s + name + u"*】"_s);
+    lines.append(continuousCheckTableMarker());
+    lines.append(continuousCheckChartMarker());
     lines.append(QString());
     lines.append(QString());
     lines.append(u"************第n个汇水分区替换标记************"_s);

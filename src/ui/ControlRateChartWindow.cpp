@@ -170,28 +170,39 @@ void ControlRateChartWindow::setCurve(const chart::ControlRateCurve &curve, cons
     chart_->setCurve(curve);
 }
 
-void ControlRateChartWindow::savePicture(PictureFormat preselected)
+QString saveChartViewPicture(QWidget *parent, const ControlRateChartView &view, const QString &baseName,
+                             PictureFormat preselected)
 {
     int typeIndex = typeIndexOf(preselected);
-    const QString proposed = windowTitle() + u'.' + chart::pictureSuffix(preselected);
-    const QString chosen = FileDialog::getSaveFileName(this, u"保存图片"_s, pictureFilter(), proposed, &typeIndex);
+    const QString proposed = baseName + u'.' + chart::pictureSuffix(preselected);
+    const QString chosen = FileDialog::getSaveFileName(parent, u"保存图片"_s, pictureFilter(), proposed, &typeIndex);
     if (chosen.trimmed().isEmpty())
-        return;
+        return QString();
     // The type left chosen in the dialog decides the format, and the name gets its ending.
     const PictureFormat format = kPictureTypes[std::clamp(typeIndex, 0, int(std::size(kPictureTypes)) - 1)].format;
     const QString path = chart::withPictureSuffix(chosen, format);
     QString error;
     // The picture never takes the place of the project it was made from.
     QList<KeptFile> kept;
-    if (const auto *main = qobject_cast<const MainWindow *>(parentWidget()); main && !main->projectFileName().isEmpty())
-        kept.append({main->projectFileName(), u"工程文件"_s});
-    if (!chart::saveChartPicture(path, format, chart_->size(), chart_->curve(), chart_->options(), &error, kept)) {
-        MessageBox::error(this, error);
-        return;
+    for (const QWidget *w = parent; w; w = w->parentWidget()) {
+        if (const auto *main = qobject_cast<const MainWindow *>(w); main && !main->projectFileName().isEmpty()) {
+            kept.append({main->projectFileName(), u"工程文件"_s});
+            break;
+        }
     }
-    lastSaved_ = path;
-    openOnDesktop(this, QUrl::fromLocalFile(path), opener(),
+    if (!chart::saveChartPicture(path, format, view.size(), view.curve(), view.options(), &error, kept)) {
+        MessageBox::error(parent, error);
+        return QString();
+    }
+    openOnDesktop(parent, QUrl::fromLocalFile(path), opener(),
                   u"图片已保存到：%1"_s.arg(QDir::toNativeSeparators(path)));
+    return path;
+}
+
+void ControlRateChartWindow::savePicture(PictureFormat preselected)
+{
+    if (const QString path = saveChartViewPicture(this, *chart_, windowTitle(), preselected); !path.isEmpty())
+        lastSaved_ = path;
 }
 
 void ControlRateChartWindow::copyPicture()

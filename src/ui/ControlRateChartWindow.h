@@ -73,6 +73,12 @@ private:
     QString lastSaved_;
 };
 
+// The curve window's save dialog for any chart view: its picture types with preselected chosen,
+// the name baseName + suffix proposed, the picture written at the view's size on screen and then
+// opened; a failure is shown and keeps any old file. The path written, or empty.
+QString saveChartViewPicture(QWidget *parent, const ControlRateChartView &view, const QString &baseName,
+                             chart::PictureFormat preselected);
+
 class MainWindow;
 
 // The main window's "显示控制率曲线": the curve window, created on first use as the main window's

@@ -146,7 +146,7 @@ void CustomControlRateDialog::setDataColumnCount(int count)
             grid->setItem(row, 0, item);
         }
     }
-    grid->setColumnWidth(0, kHeaderColumnWidth);
+    grid->setColumnWidth(0, widthForWholeTexts(grid, 0, kHeaderColumnWidth));
     for (int c = std::max(old, 1); c < grid->columnCount(); ++c)
         grid->setColumnWidth(c, kDataColumnWidth);
 }

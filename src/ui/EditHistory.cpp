@@ -99,6 +99,7 @@ QString EditHistory::stepText(ProjectChange change)
     case ProjectChange::TargetRate: return u"选择控制率"_s;
     case ProjectChange::SafetyFactor: return u"修改安全系数"_s;
     case ProjectChange::RunoffConfig: return u"切换径流系数配置"_s;
+    case ProjectChange::ContinuousCheck: return u"修改连续降雨校核设置"_s;
     case ProjectChange::ProjectName: return u"修改工程名称"_s;
     case ProjectChange::Several: return u"编辑"_s;
     }

@@ -1,6 +1,9 @@
 #include "ui/GridCells.h"
 
+#include <QFontMetrics>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace drellow::ui {
 
@@ -43,6 +46,17 @@ int findRowByName(const QTableWidget *grid, const QString &name)
         if (cellText(grid, r, 0) == name)
             return r;
     return -1;
+}
+
+int widthForWholeTexts(const QTableWidget *grid, int column, int minimum)
+{
+    // The item delegate keeps a margin on either side of the text (8 pixels in all leave room
+    // for the frame as well).
+    const QFontMetrics metrics = grid->fontMetrics();
+    int width = minimum;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        width = std::max(width, metrics.horizontalAdvance(cellText(grid, row, column)) + 8);
+    return width;
 }
 
 } // namespace drellow::ui

@@ -14,5 +14,7 @@ QStringList rowCells(const QTableWidget *grid, int row);
 int appendRow(QTableWidget *grid, const QStringList &cells);
 // First data row whose column-0 text equals name exactly, or -1.
 int findRowByName(const QTableWidget *grid, const QString &name);
+// The width that shows the widest text of column whole in the grid's font, or minimum if wider.
+int widthForWholeTexts(const QTableWidget *grid, int column, int minimum);
 
 } // namespace drellow::ui

@@ -24,6 +24,7 @@
 #include "data/runoff_catalog.h"
 #include "ui/BalloonHint.h"
 #include "ui/ControlRateChartWindow.h"
+#include "ui/ContinuousCheckDialog.h"
 #include "ui/EditCommands.h"
 #include "ui/EditHistory.h"
 #include "ui/HelpCommands.h"
@@ -120,6 +121,7 @@ MainWindow::MainWindow(const StartupFolders &folders, QWidget *parent)
     installReportCommands(this);
     installControlRateCurve(this);
     installHelpCommands(this);
+    installContinuousCheck(this);
 }
 
 MainWindow::~MainWindow()

@@ -204,6 +204,71 @@ TEST(OutputFile, ACopyLeftByAKilledProcessGoesAtTheNextStartAndOnlyThat)
     EXPECT_EQ(contents(target), "old");
 }
 
+// A name as long as the disk takes (255 bytes) is written, whatever its characters: the copy
+// beside it must not need a longer name than the target has. Characters of three and four
+// bytes in UTF-8 (a pair of UTF-16 units) are cut whole, never halved.
+TEST(OutputFile, TargetsWithTheLongestNamesTheDiskTakesAreWritten)
+{
+    QTemporaryDir dir;
+    struct Case { const char *name; QString fileName; };
+    const Case cases[] = {
+        {"Chinese", QString(83, QChar(u'报')) + u".docx"_s},                     // 83 × 3 + 5 = 254 bytes
+        {"letters", QString(250, u'a') + u".docx"_s},                             // 255 bytes
+        {"outside the basic plane", u"x"_s + QString::fromUtf16(u"😀").repeated(62) + u".docx"_s},   // 1 + 62 × 4 + 5 = 254 bytes
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(QFile::encodeName(c.fileName).size(), 255);
+        const QString target = dir.filePath(c.fileName);
+        QString error;
+        EXPECT_TRUE(writeOutputFile(target, "new", &error)) << error.toStdString();
+        EXPECT_EQ(contents(target), "new");
+        EXPECT_TRUE(writeOutputFile(target, "newer", &error)) << error.toStdString();
+        EXPECT_EQ(contents(target), "newer");
+        // The copy's name kept whole characters of the target's.
+        const QString copy = QFileInfo(newCopyNameBeside(target)).fileName();
+        EXPECT_LE(QFile::encodeName(copy).size(), 255);
+        EXPECT_EQ(QString::fromUtf8(QFile::encodeName(copy)), copy);
+        EXPECT_TRUE(copy.startsWith(u'.' + c.fileName.left(20))) << copy.toStdString();
+    }
+    EXPECT_EQ(entries(dir.path()).size(), 3) << entries(dir.path()).join(u' ').toStdString();
+}
+
+// A name may hold a line break: the killed process's copy of such a target still goes at the
+// next start, and the part after the break is not taken for a file of the current folder.
+TEST(OutputFile, ACopyOfATargetWhoseNameHoldsALineBreakGoesAtTheNextStart)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"报\n.告.docx"_s);
+    put(target, "old");
+    privateTemporaryFolder();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        OutputFile file(target);
+        if (file.open() && file.write("new"))
+            ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child could not write its copy";
+    QStringList names = entries(dir.path());
+    names.removeAll(u"报\n.告.docx"_s);
+    ASSERT_EQ(names.size(), 1);
+    // The user's own file named as the copy's name after the break, in the current folder.
+    QTemporaryDir current;
+    const QString lookalike = names.first().section(u'\n', 1);
+    put(QDir(current.path()).filePath(lookalike), "mine");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    removeStaleTemporaryFiles();
+    QDir::setCurrent(before);
+    EXPECT_EQ(entries(dir.path()), QStringList{u"报\n.告.docx"_s});
+    EXPECT_EQ(contents(target), "old");
+    EXPECT_EQ(entries(current.path()), QStringList{lookalike});
+}
+
 #else
 #include <gtest/gtest.h>
 

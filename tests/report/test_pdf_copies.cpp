@@ -5,8 +5,10 @@
 #include "docx_test_support.h"
 #include "report_project_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "core/input_limits.h"
 #include "core/temporary_files.h"
@@ -112,4 +114,30 @@ TEST(PdfCopies, AFailedConversionNamesTheReportNotTheDraft)
     EXPECT_FALSE(error.contains(privateTemporaryFolder())) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(pdf));
 #endif
+}
+
+// The report is saved, then its draft for the PDF fails (here its folder does not exist): the
+// outcome says the report's file was written, so the caller that removes unfinished output
+// finds it, and the error names the draft's cause.
+TEST(PdfCopies, ADraftThatCannotBeSavedStillCountsTheWrittenReport)
+{
+    QTemporaryDir out;
+    const QString missingFolder = out.filePath(u"不存在"_s);
+    const QString draft = QDir(missingFolder).filePath(u"report.docx"_s);
+    ProjectModel project = reportProject(2);
+    struct Case { const char *name; std::function<ReportOutcome(const QString &)> write; };
+    const Case cases[] = {
+        {"tables", [&](const QString &path) { return writeTablesReport(project, path, nullptr, draft); }},
+        {"variable list", [&](const QString &path) { return writeVariableList(path, draft); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString report = out.filePath(QString::fromLatin1(c.name) + u".docx"_s);
+        const ReportOutcome outcome = c.write(report);
+        EXPECT_FALSE(outcome.ok());
+        EXPECT_TRUE(outcome.error.contains(u"文件夹不存在"_s)) << outcome.error.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(report));
+        EXPECT_TRUE(outcome.written) << "the report lies at its path, but the outcome says it was not written";
+        EXPECT_FALSE(QFileInfo::exists(missingFolder));
+    }
 }

@@ -187,7 +187,7 @@ TEST(ReportSize, MoreZonesOrRowsThanTheLimitsAreRefusedBeforeAnythingIsWritten)
         for (const auto &write : writers) {
             QTemporaryDir dir;
             const QString out = dir.filePath(u"report.docx"_s);
-            ASSERT_TRUE(saveBytes(out, "old", nullptr));
+            ASSERT_TRUE(writeOutputFile(out, "old", nullptr));
             CountingProgress progress;
             const ReportOutcome outcome = write(out, &progress);
             EXPECT_FALSE(outcome.written);
@@ -220,7 +220,8 @@ TEST(VariableList, SixTableMarkersThenTheVocabularyTwice)
         plain += t.startsWith(u"【*"_s) && !t.startsWith(u"【*n-"_s);
         numbered += t.startsWith(u"【*n-"_s);
     }
-    EXPECT_EQ(plain, 6 + 37);
+    EXPECT_EQ(plain, 6 + 37 + 2);   // the continuous check's two after the site's names
+    EXPECT_EQ(texts[site + 8 + 37], u"【*连续降雨校核表*】"_s);
     EXPECT_EQ(numbered, 37);
     EXPECT_EQ(texts[zone + 1], u"【*n-"_s + variableNames().first() + u"*】"_s);
 }

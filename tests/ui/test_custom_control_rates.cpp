@@ -105,7 +105,12 @@ TEST_F(CustomRateEditorTest, SortDropsIncompleteColumnsStripsPercentAndOrdersByI
     EXPECT_EQ(cellText(grid, 0, 0), u"目标年径流总量控制率(%)"_s);
     EXPECT_EQ(cellText(grid, 1, 0), u"目标设计降雨量(mm)"_s);
     EXPECT_FALSE(grid->item(0, 0)->flags() & Qt::ItemIsEditable);
-    EXPECT_EQ(grid->columnWidth(0), 120);
+    // The headers whole: the column is wider than each header's text with the delegate's
+    // margins (3 pixels either side).
+    const QFontMetrics metrics = grid->fontMetrics();
+    for (int row = 0; row < 2; ++row)
+        EXPECT_GE(grid->columnWidth(0), metrics.horizontalAdvance(cellText(grid, row, 0)) + 6) << row;
+    EXPECT_GE(grid->columnWidth(0), 120);
     EXPECT_EQ(grid->columnWidth(3), 40);
     EXPECT_EQ(editor->windowTitle(), u"自定义年径流总量控制率"_s);
     EXPECT_EQ(named<QSpinBox>(editor.get(), "SpinEdit_colNum")->maximum(), 200);

@@ -44,7 +44,7 @@ TEST_F(ToolsAndHelpMenus, CommandsInPlaceAndEnabledOnlyWhenConfigured)
     QMenu *help = menuTitled(window.get(), u"帮助(&H)"_s);
     ASSERT_NE(tools, nullptr);
     ASSERT_NE(help, nullptr);
-    EXPECT_EQ(itemTexts(tools), QStringList({u"渗透量计算"_s, u"—"_s, u"各地海绵城市规范"_s}));
+    EXPECT_EQ(itemTexts(tools), QStringList({u"渗透量计算"_s, u"—"_s, u"各地海绵城市规范"_s, u"—"_s, u"连续降雨校核..."_s}));
     EXPECT_EQ(itemTexts(help), QStringList({u"帮助"_s, u"检查更新..."_s, u"—"_s,
                                             u"加Q群"_s + built.chatGroupNumber, u"—"_s, u"关于"_s}));
 
@@ -56,6 +56,7 @@ TEST_F(ToolsAndHelpMenus, CommandsInPlaceAndEnabledOnlyWhenConfigured)
     const Case cases[] = {
         {tools, 0, true},
         {tools, 2, isWebLink(built.codesShareLink)},
+        {tools, 4, true},
         {help, 0, true},
         {help, 1, built.updateUrl().isValid()},
         {help, 3, isWebLink(built.chatGroupJoinLink)},
