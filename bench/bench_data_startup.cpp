@@ -2,8 +2,11 @@
 // temporary copy, opened with its key (the key derivation dominates), version check and counts,
 // then the province list with its pinyin initials and the first province's first city table.
 #include <benchmark/benchmark.h>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "core/textfile.h"
+#include "data/custom_control_rates.h"
 #include "data/pinyin.h"
 #include "data/rainfall_database.h"
 #include "data/regions.h"
@@ -76,6 +79,43 @@ void BM_ProvinceListOnOpenDatabase(benchmark::State &state)
     closeAndRemove(db);
 }
 BENCHMARK(BM_ProvinceListOnOpenDatabase)->Unit(benchmark::kMicrosecond);
+
+// A program folder whose custom control-rate file holds count regions: count / 4 provinces of
+// four cities each, names of varied readings as a large hand-made file would have them.
+QString folderWithCustomRegions(int count)
+{
+    static QTemporaryDir root;
+    const QString folder = root.filePath(QString::number(count));
+    if (QFile::exists(customControlRateFilePath(folder)))
+        return folder;
+    QDir().mkpath(folder);
+    const QString syllables = u"安北长大鄂福广海吉喀兰美南欧平青日山太乌西新阳中"_s;
+    QStringList lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        QString province;
+        for (int n = i / 4; n > 0 || province.isEmpty(); n /= int(syllables.size()))
+            province += syllables[n % syllables.size()];
+        lines.append(u"%1省%2|%3市|75=19.6|80=24.1|85=30.2"_s.arg(province).arg(i / 4).arg(i % 4));
+    }
+    (void)writeTextFile(customControlRateFilePath(folder), lines);
+    return folder;
+}
+
+// The province list and the first city's table from the custom file alone: linear in the
+// regions (time per region the same at 10,000 and 160,000).
+void BM_ProvincesFromLargeCustomFile(benchmark::State &state)
+{
+    const QString folder = folderWithCustomRegions(int(state.range(0)));
+    for (auto _ : state) {
+        RegionSelection regions(nullptr, folder);
+        (void)regions.loadProvinces();
+        regions.chooseProvince(regions.provinces().name(0));
+        benchmark::DoNotOptimize(regions.controlRateTable().size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ProvincesFromLargeCustomFile)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond);
 
 void BM_PinyinInitials(benchmark::State &state)
 {

@@ -31,9 +31,14 @@ std::optional<DocxDocument> openInput(const QByteArray &bytes, bool asDocumentXm
 {
     if (!asDocumentXml)
         return DocxDocument::fromBytes(bytes, error);
+    // Through the zip, as a template file is read: its parts meet the same checks (encoding,
+    // sizes) as any template's.
     DocxPackage package = blankDocxPackage();
     package.parts[u"word/document.xml"_s] = bytes;
-    return DocxDocument::fromPackage(std::move(package), error);
+    const std::optional<QByteArray> zipped = package.toBytes(error);
+    if (!zipped)
+        return std::nullopt;
+    return DocxDocument::fromBytes(*zipped, error);
 }
 
 // True when the bytes are XML a strict reader accepts (characters, nesting, encoding).

@@ -64,6 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const RunOutcome outcome = runCalculation(model);
     if (!outcome.stopped)
         (void)combineSitePollutionRemoval(model.zones);
+    // Whatever the cells hold, no computed result is infinite or not a number (the two target
+    // entries are the file's own texts).
+    for (qsizetype z = 0; z < model.zones.count(); ++z) {
+        for (const ResultList::Entry &entry : model.zones.record(z).results) {
+            if (entry.result != Indicator::TargetRate && entry.result != Indicator::TargetRainfall)
+                FUZZ_CHECK(!entry.value.contains(u"INF"_s) && !entry.value.contains(u"NAN"_s));
+        }
+    }
 
     // What the program would save reads back with the same zones.
     const QStringList lines = projectFileLines(model);

@@ -21,6 +21,7 @@ any check fails. Not a test of the test suite: it times things, so it runs by ha
 """
 import argparse
 import os
+import re
 import resource
 import shutil
 import subprocess
@@ -101,11 +102,15 @@ def zero_filled_part(size):
 # ---------------------------------------------------------------- cases
 
 class Case:
-    def __init__(self, item, name, args, expect, needs=None, program=None, output=True):
+    def __init__(self, item, name, args, expect, needs=None, program=None, output=True, seconds=None,
+                 megabytes=None, program_option=True):
         self.item, self.name, self.args, self.expect = item, name, args, expect
         self.needs = needs            # text the message must hold (for expect "message")
         self.program = program        # a program folder of the case's own, else the shared one
         self.output = output
+        self.seconds = seconds        # a tighter limit than --seconds, where the case has one
+        self.megabytes = megabytes    # a tighter limit than --megabytes (memory bounded by the input)
+        self.program_option = program_option   # rates-from-daily takes no --program-folder
 
 
 def build_cases(work, program):
@@ -275,13 +280,79 @@ def build_cases(work, program):
             # Listing regions reads no pairs: an overlong table is refused only where it is used.
             listing = "ok" if "line of" in label else expect
             add("catalogs", label + " (regions)", ["regions"], listing, program=folder)
+    add_number_cases(add, work)
+    add_size_cases(add, work, program_copy, replace, small)
     return cases
+
+
+def add_number_cases(add, work):
+    """Numbers no quantity can have: refused with the cell named, never INF or NaN."""
+    p = lambda *parts: os.path.join(work, *parts)
+    out = p("out.docx")
+    huge = write_project(work, "huge-areas.txt", ["巨"], runoff='"绿地|0.15|0.25|1e308|"|"绿地|0.15|0.25|1e308|"')
+    add("numbers", "two surfaces of 1e308 m2 (calc)", ["calc", huge], "message", needs="第1行第4列")
+    add("numbers", "two surfaces of 1e308 m2 (tables)", ["report", huge, "--tables", "-o", out], "message",
+        needs="汇水面表第1行第4列")
+    add("numbers", "two surfaces of 1e308 m2 (book 1)", ["report", huge, "--book", "1", "-o", out], "message",
+        needs="超出合理范围")
+    tiny = write_project(work, "tiny-area.txt", ["微"], runoff='"绿地|1|1|1e-300|"',
+                         lid='"雨水罐|100|1e9|1000|100|80|100|0|"')
+    add("numbers", "an area of 1e-300 m2 under 1e12 m3 of storage", ["calc", tiny], "message", needs="超出数值范围")
+    largest = write_project(work, "largest.txt", ["大"], runoff='"硬屋面|1|1|1e9|"',
+                            lid='"雨水罐|1e9|1e9|1000|100|100|1000|0|"')
+    add("numbers", "the largest admitted areas, depth and safety", ["report", largest, "--tables", "-o", out], "ok")
+    for label, value in (("1e308", "1e308"), ("3000.5", "3000.5")):
+        daily = write_text(p("daily-%s.csv" % label), "日期,降水量\n2001-01-01,%s\n2001-01-02,1\n" % value, bom=False)
+        add("numbers", "daily rainfall of %s mm" % label, ["rates-from-daily", daily], "message",
+            needs="第2行", program_option=False)
+    day = [("%04d-%02d-%02d" % (y, m, d)) for y in (2001, 2002) for m in range(1, 13) for d in range(1, 29)]
+    full = write_text(p("daily-utf8.csv"), "日期,降水量（毫米）\n" + "".join("%s,%s\n" % (t, 5 + i % 40)
+                      for i, t in enumerate(day)), bom=False)
+    add("encoding", "daily rainfall in UTF-8 without a mark, Chinese header", ["rates-from-daily", full],
+        "either", program_option=False)
+    fullwidth = write_text(p("daily-fullwidth.csv"), "２００１-01-01,5\n2001-01-02,3\n", bom=False)
+    add("encoding", "daily rainfall in UTF-8, a first line in full-width digits", ["rates-from-daily", fullwidth],
+        "message", needs="２００１-01-01", program_option=False)
+
+
+def add_size_cases(add, work, program_copy, replace, small):
+    """16 MiB of empty lines or separators in every kind of text file: memory about 4x the input."""
+    p = lambda *parts: os.path.join(work, *parts)
+    size = 16 * 1024 * 1024 - 64
+    fills = {"empty lines": b"\n" * size, "CR LF lines": b"\r\n" * (size // 2), '"=" lines': b"=\n" * (size // 2),
+             '"|" lines': b"|\n" * (size // 2), 'one line of "|"': b"|" * size,
+             "199,000 lines of 80 \"|\"": (b"|" * 80 + b"\n") * 199000}
+    for label, data in fills.items():
+        name = label.replace(" ", "_").replace('"', "").replace(",", "")
+        with open(p("fill-%s.txt" % name), "wb") as f:
+            f.write(data)
+        add("memory", "project of 16 MiB of %s" % label, ["calc", p("fill-%s.txt" % name)], "either", megabytes=130)
+        add("memory", "daily rainfall of 16 MiB of %s" % label, ["rates-from-daily", p("fill-%s.txt" % name)],
+            "message", megabytes=130, program_option=False)
+        for kind, rel in (("LID catalog", "LID设施定义.txt"), ("runoff configuration", os.path.join("汇水面种类和径流系数", "默认.txt")),
+                          ("custom rates", "自定义年径流总量控制率.txt")):
+            folder = program_copy("%s-%s" % (kind.replace(" ", "_"), name), replace(rel, data))
+            add("memory", "%s of 16 MiB of %s (calc)" % (kind, label), ["calc", small], "either",
+                program=folder, megabytes=130)
+    lines = "\r\n".join("%s省%d|市%d|75=19.6|80=24.1|85=30.2" % ("安北长大鄂福广海"[i % 8], i // 4, i % 4)
+                        for i in range(160000))
+    folder = program_copy("custom-160000", replace("自定义年径流总量控制率.txt", lines.encode("utf-8-sig")))
+    add("start-up", "custom rates of 160,000 regions (calc)", ["calc", small], "ok", program=folder, seconds=1.0)
+    add("start-up", "custom rates of 160,000 regions (regions)", ["regions"], "ok", program=folder, seconds=1.0)
 
 
 # ---------------------------------------------------------------- running
 
 def has_chinese(text):
     return any("\u4e00" <= c <= "\u9fff" for c in text)
+
+
+def docx_has_inf(docx):
+    try:
+        text = zipfile.ZipFile(docx).read("word/document.xml").decode("utf-8", "replace")
+    except (zipfile.BadZipFile, KeyError):
+        return False
+    return re.search(r"(?<![A-Za-z])(-?INF|NAN)(?![A-Za-z])", re.sub(r"<[^>]*>", "", text)) is not None
 
 
 def strict_xml_problems(docx):
@@ -329,7 +400,7 @@ def run_case(cli, case, program, args):
     def limits():
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
-    command = [cli] + case.args + ["--program-folder", case.program or program]
+    command = [cli] + case.args + (["--program-folder", case.program or program] if case.program_option else [])
     start = time.monotonic()
     proc = MeasuredPopen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
                             preexec_fn=limits)
@@ -357,10 +428,16 @@ def run_case(cli, case, program, args):
         failures.append("no Chinese message")
     if case.needs and case.needs not in err:
         failures.append("message lacks %r" % case.needs)
-    if seconds > args.seconds:
+    if seconds > min(args.seconds, case.seconds or args.seconds):
         failures.append("%.2f s" % seconds)
-    if rss_mb > args.megabytes:
+    if rss_mb > min(args.megabytes, case.megabytes or args.megabytes):
         failures.append("%.0f MB" % rss_mb)
+    # No computed number is ever infinite or not a number, in what is printed or written.
+    printed = stdout.decode("utf-8", "replace") + "\n" + err
+    if re.search(r"(?<![A-Za-z])(-?INF|NAN|inf|nan)(?![A-Za-z])", printed):
+        failures.append("INF or NAN in the output")
+    if out_path and os.path.exists(out_path) and status == 0 and docx_has_inf(out_path):
+        failures.append("INF or NAN in the document")
     if out_path and os.path.exists(out_path):
         if status != 0:
             failures.append("left a document after a failure")

@@ -26,9 +26,30 @@ QString badNumberMessage();   // "出错：数值有误，计算终止，请检�
 // A name cell that holds nothing but blanks and control characters.
 bool isBlankName(QStringView text);
 
-// The validation of one cell: the message when it is invalid, nothing when it is fine.
-// Column 0 must not be blank; every other column must be a number.
-std::optional<QString> validateCell(const QString &text, int column);
+QString outOfRangeMessage(double low, double high);   // "出错：数值超出合理范围（low～high），计算终止，请检查！"
+QString overflowMessage();   // "出错：计算结果超出数值范围，计算终止，请检查！"
+
+// The validation of one cell of the table: the message when it is invalid, nothing when it is
+// fine. Column 0 must not be blank; every other column must be a number within the range its
+// meaning allows (cellRange), so that no sum or product of a run can overflow.
+std::optional<QString> validateCell(const QString &text, int column, GridTable table);
+
+// The numbers a checked column admits: coefficients 0 to 1, areas of at most 10^9 m²
+// (1,000 km²) either way, depths of 0 to 1,000 m, percentages 0 to 100 (the safety factor up
+// to MaxSafetyPercent).
+inline constexpr double MaxCellArea = 1e9;
+inline constexpr double MaxCellDepth = 1000;
+struct CellRange {
+    double low = 0, high = 0;
+};
+std::optional<CellRange> cellRange(GridTable table, int column);
+
+// What the target design rainfall and the table's rainfalls (0 to this many mm), the table's
+// rates (a magnitude in %: a direct hit is taken as written) and the safety factor (0 to this
+// many %) admit; other values count as texts that are not numbers.
+inline constexpr double MaxDesignRainfall = 10000;
+inline constexpr double MaxTableRatePercent = 1000;
+inline constexpr double MaxSafetyPercent = 1000;
 
 // Called per zone at the start of its turn in a run, so a window can copy its grids into the
 // record's rows first (the command-line program's rows are already there).

@@ -61,7 +61,7 @@ struct CellCheck {
 };
 
 // validateCell, giving the number of a number column in *value (when value is given).
-std::optional<QString> checkCell(QStringView text, int column, double *value);
+std::optional<QString> checkCell(QStringView text, int column, GridTable table, double *value);
 
 // The numbers of a row, read by the run and by computeZoneIndicators alike. With check, the
 // first refused cell (in column order, the LID name first) is recorded and the reading stops
@@ -77,12 +77,13 @@ inline double storage(const LidValues &v) { return storageWithoutSafety(v) * v.s
 // The texts of a row's storage cell.
 QString storageText(double volume);
 
-// The indicators of one record from its row numbers into result (emptied first); returns P.
-// The caller has already written each LID row's storage into its cell 7.
-// numbers, when given, gets the unrounded values behind the results.
-double calcZoneValues(ResultList &result, const std::vector<RunoffValues> &runoff,
-                      const std::vector<LidValues> &lid, const IndicatorInputs &inputs,
-                      IndicatorNumbers *numbers = nullptr);
+// The indicators of one record from its row numbers into result (emptied first); returns P,
+// or nothing (and no results) when a value on the way is not finite: tiny areas as divisors can
+// overflow what the cell ranges keep finite. The caller has already written each LID row's
+// storage into its cell 7. numbers, when given, gets the unrounded values behind the results.
+std::optional<double> calcZoneValues(ResultList &result, const std::vector<RunoffValues> &runoff,
+                                     const std::vector<LidValues> &lid, const IndicatorInputs &inputs,
+                                     IndicatorNumbers *numbers = nullptr);
 
 // Entries 26 to 28 of a record from its LID rows and its control rate P (percent).
 void appendPollutionEntries(ResultList &result, const std::vector<LidValues> &lid, double P,

@@ -35,20 +35,56 @@ bool isBlankName(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 32; });
 }
 
-std::optional<QString> validateCell(const QString &text, int column)
+QString outOfRangeMessage(double low, double high)
 {
-    return detail::checkCell(text, column, nullptr);
+    return u"出错：数值超出合理范围（%1～%2），计算终止，请检查！"_s.arg(formatGeneral(low), formatGeneral(high));
+}
+
+QString overflowMessage()
+{
+    return u"出错：计算结果超出数值范围，计算终止，请检查！"_s;
+}
+
+std::optional<QString> validateCell(const QString &text, int column, GridTable table)
+{
+    return detail::checkCell(text, column, table, nullptr);
+}
+
+std::optional<CellRange> cellRange(GridTable table, int column)
+{
+    // A negative area is taken as written (it takes off from the sums); only its size is bounded.
+    constexpr CellRange coefficient{0, 1}, area{-MaxCellArea, MaxCellArea}, depth{0, MaxCellDepth}, percent{0, 100};
+    if (table == GridTable::Runoff) {
+        switch (column) {
+        case RunoffPhi:
+        case RunoffPsi: return coefficient;
+        case RunoffArea: return area;
+        default: return std::nullopt;
+        }
+    }
+    switch (column) {
+    case LidCatchment:
+    case LidArea: return area;
+    case LidDepth: return depth;
+    case LidPorosity:
+    case LidSsRemoval: return percent;
+    case LidSafety: return CellRange{0, MaxSafetyPercent};
+    default: return std::nullopt;
+    }
 }
 
 namespace detail {
 
-std::optional<QString> checkCell(QStringView text, int column, double *value)
+std::optional<QString> checkCell(QStringView text, int column, GridTable table, double *value)
 {
     if (column == 0)
         return isBlankName(text) ? std::optional<QString>(emptyNameMessage()) : std::nullopt;
     const std::optional<double> number = parseNumber(text);
     if (!number)
         return badNumberMessage();
+    if (const std::optional<CellRange> range = cellRange(table, column);
+        range && !(*number >= range->low && *number <= range->high))
+        return outOfRangeMessage(range->low, range->high);
     if (value)
         *value = *number;
     return std::nullopt;
@@ -59,11 +95,11 @@ namespace {
 // Reads the listed cells into their numbers in order; the first refused cell ends the
 // reading and is recorded in check (when given); without check a refused number reads 0.
 template <typename Values>
-bool readNumbers(const QStringList &cells, std::initializer_list<std::pair<int, double Values::*>> columns,
-                 Values &values, CellCheck *check)
+bool readNumbers(const QStringList &cells, GridTable table,
+                 std::initializer_list<std::pair<int, double Values::*>> columns, Values &values, CellCheck *check)
 {
     for (const auto &[column, member] : columns) {
-        std::optional<QString> problem = checkCell(cellAt(cells, column), column, &(values.*member));
+        std::optional<QString> problem = checkCell(cellAt(cells, column), column, table, &(values.*member));
         if (problem && check) {
             check->column = column;
             check->message = std::move(*problem);
@@ -79,7 +115,7 @@ RunoffValues readRunoffRow(const QStringList &cells, CellCheck *check)
 {
     RunoffValues v;
     // The kind name (cell 0) and the delete column are never checked.
-    if (readNumbers(cells, {{RunoffPhi, &RunoffValues::phi}, {RunoffPsi, &RunoffValues::psi},
+    if (readNumbers(cells, GridTable::Runoff, {{RunoffPhi, &RunoffValues::phi}, {RunoffPsi, &RunoffValues::psi},
                             {RunoffArea, &RunoffValues::area}}, v, check))
         v.kind = cellAt(cells, RunoffKind);
     return v;
@@ -89,13 +125,13 @@ LidValues readLidRow(const QStringList &cells, CellCheck *check)
 {
     LidValues v;
     if (check) {
-        if (std::optional<QString> problem = checkCell(cellAt(cells, LidName), LidName, nullptr)) {
+        if (std::optional<QString> problem = checkCell(cellAt(cells, LidName), LidName, GridTable::Lid, nullptr)) {
             check->column = LidName;
             check->message = std::move(*problem);
             return v;
         }
     }
-    readNumbers(cells, {{LidCatchment, &LidValues::catchment}, {LidArea, &LidValues::area},
+    readNumbers(cells, GridTable::Lid, {{LidCatchment, &LidValues::catchment}, {LidArea, &LidValues::area},
                         {LidDepth, &LidValues::depth}, {LidPorosity, &LidValues::porosity},
                         {LidSsRemoval, &LidValues::ss}, {LidSafety, &LidValues::safety}}, v, check);
     return v;
@@ -287,6 +323,15 @@ private:
     RowIndex<5> rowOfKey_;
 };
 
+// Where a run whose numbers overflowed stops: the area of the zone's first surface (the areas
+// are the divisors that overflow), else that of its first facility.
+InvalidCell overflowCell(qsizetype zone, const ZoneRecord &record)
+{
+    if (!record.runoffRows.isEmpty() || record.lidRows.isEmpty())
+        return InvalidCell{zone, GridTable::Runoff, 1, RunoffArea, overflowMessage()};
+    return InvalidCell{zone, GridTable::Lid, 1, LidArea, overflowMessage()};
+}
+
 void clearAllResults(ZoneList &zones)
 {
     for (qsizetype i = 0; i < zones.count(); ++i)
@@ -361,7 +406,10 @@ RunOutcome runCalculation(ProjectModel &project, const RowSource &rows)
             break;
         // A zone's indicators depend on nothing but its own rows, so they are computed while
         // its numbers are at hand; a later invalid cell clears them again.
-        calcZoneValues(record.results, merger.runoff, merger.lid, inputs);
+        if (!calcZoneValues(record.results, merger.runoff, merger.lid, inputs)) {
+            outcome.stopped = overflowCell(z, record);
+            break;
+        }
     }
 
     // Also after a stop the site keeps the rows merged so far; the next run rebuilds them.
@@ -374,7 +422,12 @@ RunOutcome runCalculation(ProjectModel &project, const RowSource &rows)
         return outcome;
     }
 
-    calcZoneValues(site.results, siteRunoff, siteLid, inputs);
+    if (!calcZoneValues(site.results, siteRunoff, siteLid, inputs)) {
+        // Every zone alone stayed finite: the site's sums did not; the first zone stands for them.
+        outcome.stopped = overflowCell(1, zones.record(1));
+        clearAllResults(zones);
+        return outcome;
+    }
     sitePollutionRemoval(zones, false);
     return outcome;
 }

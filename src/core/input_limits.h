@@ -8,6 +8,11 @@ namespace drellow::limits {
 
 // Text files the program reads whole (projects, catalogs, custom control rates, options.ini).
 inline constexpr std::int64_t MaxTextFileBytes = 16LL * 1024 * 1024;
+// Lines of such a file. Each line is a string of its own (some 50 bytes besides its text, and
+// what a reader makes of it), so a file of short or empty lines would cost twenty times its
+// size; no real file comes near this (10,000 zones take 30,000 lines, a century of daily rain
+// 36,500, a custom control-rate file of 160,000 regions as many lines).
+inline constexpr std::int64_t MaxTextFileLines = 200000;
 
 // A project: zones, and rows of one zone's table (runoff or LID).
 inline constexpr std::int64_t MaxZones = 10000;

@@ -41,12 +41,16 @@ RateTable parseRateTable(const QStringList &controlRateTable)
     table.reserve(size_t(controlRateTable.size()));
     for (const QString &line : controlRateTable) {
         RatePair pair;
+        // Values beyond any rain or any rate count as no number: their differences could overflow.
         const std::optional<double> rain = parseNumber(lineValue(line));
-        if (rain)
+        if (rain && *rain >= 0 && *rain <= MaxDesignRainfall)
             pair.rain = toTenThousandths(*rain);
         const QString rateText = lineKey(line);
-        pair.rate = parseNumber(rateText);
-        pair.rate4 = fourDecimals(rateText);
+        const std::optional<double> rate = parseNumber(rateText);
+        if (rate && std::fabs(*rate) <= MaxTableRatePercent) {
+            pair.rate = rate;
+            pair.rate4 = fourDecimals(rateText);
+        }
         table.push_back(pair);
     }
     return table;

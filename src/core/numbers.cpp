@@ -275,6 +275,11 @@ QString formatGeneral(double value)
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
     if (value == 0)
         return QStringLiteral("0");
+    // Fifteen digits of the largest doubles round up past the largest double, to a text that
+    // reads as no number: those are written rounded toward zero instead.
+    constexpr double LargestGeneral = 1.79769313486231e308;
+    if (std::fabs(value) > LargestGeneral)
+        value = std::copysign(LargestGeneral, value);
     const Digits g = significantDigits(value);
     std::string d(g.d, 15);
     while (d.size() > 1 && d.back() == '0')

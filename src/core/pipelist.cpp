@@ -142,6 +142,7 @@ QString join(const QStringList &items, bool strict)
 } // namespace
 
 QStringList splitStrict(QStringView text) { return split(text, true); }
+QStringList splitStrict(QStringView text, qsizetype maxItems) { return split(text, true, std::max<qsizetype>(maxItems, 0)); }
 QString joinStrict(const QStringList &items) { return join(items, true); }
 QStringList splitLoose(QStringView text) { return split(text, false); }
 QStringList splitLoose(QStringView text, qsizetype maxItems) { return split(text, false, std::max<qsizetype>(maxItems, 0)); }

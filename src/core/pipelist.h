@@ -11,6 +11,8 @@
 namespace drellow {
 
 QStringList splitStrict(QStringView text);
+// At most maxItems + 1 items, as splitLoose(text, maxItems).
+QStringList splitStrict(QStringView text, qsizetype maxItems);
 QString joinStrict(const QStringList &items);
 
 QStringList splitLoose(QStringView text);

@@ -1,6 +1,7 @@
 #include "core/textfile.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,8 +29,30 @@ bool startsWith(const QByteArray &bytes, std::initializer_list<unsigned char> ma
     return true;
 }
 
+// Bytes a reader takes for a byte-order mark.
+bool startsWithMark(const QByteArray &bytes)
+{
+    return startsWith(bytes, {0xEF, 0xBB, 0xBF}) || startsWith(bytes, {0xFF, 0xFE}) || startsWith(bytes, {0xFE, 0xFF});
+}
+
+bool isTrimmed(QChar c) { return c.unicode() <= 32; }
+
+
+bool gbkAvailable()
+{
+    static const bool available = QStringDecoder("GBK").isValid() && QStringEncoder("GBK").isValid();
+    return available;
+}
+
+QString gbkMissingText()
+{
+    return u"系统缺少 GBK 文字编码（Qt 的 ICU 支持），无法读写工程和配置文件。"_s;
+}
+
+} // namespace
+
 // CR LF, LF and CR each end a line; text after the last terminator is a last line.
-QStringList splitLines(QStringView text)
+QStringList splitTextLines(QStringView text)
 {
     QStringList lines;
     qsizetype start = 0;
@@ -48,21 +71,6 @@ QStringList splitLines(QStringView text)
     return lines;
 }
 
-bool isTrimmed(QChar c) { return c.unicode() <= 32; }
-
-bool gbkAvailable()
-{
-    static const bool available = QStringDecoder("GBK").isValid() && QStringEncoder("GBK").isValid();
-    return available;
-}
-
-QString gbkMissingText()
-{
-    return u"系统缺少 GBK 文字编码（Qt 的 ICU 支持），无法读写工程和配置文件。"_s;
-}
-
-} // namespace
-
 Status checkTextCodecs()
 {
     if (!gbkAvailable())
@@ -70,33 +78,69 @@ Status checkTextCodecs()
     return {};
 }
 
-TextLines decodeTextLines(const QByteArray &bytes)
+qsizetype countTextLines(QStringView text)
 {
-    TextLines result;
+    qsizetype lines = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            ++lines;
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+        }
+    }
+    const bool openLast = n > 0 && text[n - 1] != u'\r' && text[n - 1] != u'\n';
+    return lines + (openLast ? 1 : 0);
+}
+
+bool splitBoundedTextLines(QStringView text, const QString &path, QStringList &lines, QString *error)
+{
+    if (countTextLines(text) > limits::MaxTextFileLines) {
+        if (error)
+            *error = u"文件“%1”超过%2行，不予读取。"_s.arg(path).arg(limits::MaxTextFileLines);
+        return false;
+    }
+    lines = splitTextLines(text);
+    return true;
+}
+
+namespace {
+
+// The text of bytes by their byte-order mark (GBK without one); a null text without the codec.
+QString decodeText(const QByteArray &bytes, TextEncoding &encoding)
+{
     QByteArray body = bytes;
     QStringDecoder decoder;
     // The mark is taken off here; a second U+FEFF after it is text and must not be eaten too.
     const auto unicodeFlags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
     if (startsWith(bytes, {0xEF, 0xBB, 0xBF})) {
-        result.encoding = TextEncoding::Utf8Bom;
+        encoding = TextEncoding::Utf8Bom;
         decoder = QStringDecoder(QStringDecoder::Utf8, unicodeFlags);
         body = bytes.mid(3);
     } else if (startsWith(bytes, {0xFF, 0xFE})) {
-        result.encoding = TextEncoding::Utf16LE;
+        encoding = TextEncoding::Utf16LE;
         decoder = QStringDecoder(QStringDecoder::Utf16LE, unicodeFlags);
         body = bytes.mid(2);
     } else if (startsWith(bytes, {0xFE, 0xFF})) {
-        result.encoding = TextEncoding::Utf16BE;
+        encoding = TextEncoding::Utf16BE;
         decoder = QStringDecoder(QStringDecoder::Utf16BE, unicodeFlags);
         body = bytes.mid(2);
     } else {
-        result.encoding = TextEncoding::Gbk;
+        encoding = TextEncoding::Gbk;
         decoder = QStringDecoder("GBK", QStringDecoder::Flag::Stateless);
     }
     if (!decoder.isValid())
-        return result;
-    const QString text = decoder.decode(body);
-    result.lines = splitLines(text);
+        return QString();
+    return decoder.decode(body);
+}
+
+} // namespace
+
+TextLines decodeTextLines(const QByteArray &bytes)
+{
+    TextLines result;
+    result.lines = splitTextLines(decodeText(bytes, result.encoding));
     return result;
 }
 
@@ -128,7 +172,10 @@ QByteArray encodeTextLines(const QStringList &lines, TextEncoding encoding)
     QStringEncoder enc("GBK", QStringEncoder::Flag::Stateless);
     if (!enc.isValid())
         return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    return enc.encode(text);
+    QByteArray gbk = enc.encode(text);
+    if (startsWithMark(gbk))   // "锘..." would read back as UTF-8
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return gbk;
 }
 
 TextEncoding encodingKeepingText(const QStringList &lines, TextEncoding preferred)
@@ -143,6 +190,8 @@ TextEncoding encodingKeepingText(const QStringList &lines, TextEncoding preferre
         if (gbk.hasError())
             return TextEncoding::Utf8Bom;
     }
+    if (!lines.isEmpty() && startsWithMark(gbk.encode(lines.front() + u"\r\n"_s)))
+        return TextEncoding::Utf8Bom;
     return TextEncoding::Gbk;
 }
 
@@ -189,12 +238,16 @@ bool readTextFile(const QString &path, TextLines &out, QString *error)
     QByteArray bytes;
     if (!readWholeFile(path, limits::MaxTextFileBytes, bytes, error))
         return false;
-    out = decodeTextLines(bytes);
-    if (out.encoding == TextEncoding::Gbk && !gbkAvailable()) {
+    TextLines read;
+    const QString text = decodeText(std::exchange(bytes, {}), read.encoding);
+    if (read.encoding == TextEncoding::Gbk && !gbkAvailable()) {
         if (error)
             *error = u"无法读取文件“%1”：%2"_s.arg(path, gbkMissingText());
         return false;
     }
+    if (!splitBoundedTextLines(text, path, read.lines, error))
+        return false;
+    out = std::move(read);
     return true;
 }
 

@@ -26,21 +26,32 @@ Status checkTextCodecs();
 // without a mark decodes to no lines (readTextFile refuses it with the reason).
 TextLines decodeTextLines(const QByteArray &bytes);
 
-// Encodes lines with CR LF after every line; a BOM is written for the Unicode encodings.
+// Splits decoded text into lines as decodeTextLines does.
+QStringList splitTextLines(QStringView text);
+// How many lines splitTextLines would give, without making them.
+qsizetype countTextLines(QStringView text);
+// Splits text into lines when it has at most limits::MaxTextFileLines of them; otherwise false
+// with a Chinese reason naming path in *error.
+bool splitBoundedTextLines(QStringView text, const QString &path, QStringList &lines, QString *error);
+
+// Encodes lines with CR LF after every line; a BOM is written for the Unicode encodings. GBK
+// whose first bytes are those of a byte-order mark ("锘" is EF BB) is written as UTF-8 with a
+// mark instead, so that the text reads back as written.
 // Without the GBK codec GBK is written as UTF-8 with a mark (writeTextFile refuses it first).
 QByteArray encodeTextLines(const QStringList &lines, TextEncoding encoding = TextEncoding::Gbk);
 
 // preferred, unless it is GBK and some text has no GBK code (emoji, rare CJK extension
-// characters): then UTF-8 with a byte-order mark, which every reader of our files accepts,
-// instead of writing "?" for them.
+// characters) or its first bytes would read as a byte-order mark: then UTF-8 with a mark, which
+// every reader of our files accepts, instead of writing "?" for them.
 TextEncoding encodingKeepingText(const QStringList &lines, TextEncoding preferred);
 
 // Reads a whole regular file of at most maxBytes; anything else (a folder, a device such as
 // /dev/zero, a pipe, a larger file) is refused with a Chinese reason in *error.
 bool readWholeFile(const QString &path, qint64 maxBytes, QByteArray &out, QString *error = nullptr);
 
-// Reads a text file (a regular file of at most limits::MaxTextFileBytes); false (with a
-// Chinese reason in *error) when it cannot be read or is refused.
+// Reads a text file (a regular file of at most limits::MaxTextFileBytes and
+// limits::MaxTextFileLines); false (with a Chinese reason in *error) when it cannot be read or
+// is refused.
 bool readTextFile(const QString &path, TextLines &out, QString *error = nullptr);
 
 // Writes through OutputFile so that a failed write keeps the old file; false with the reason.

@@ -2,6 +2,8 @@
 #include "core/calculation.h"
 #include "core/calculation_internal.h"
 
+#include <cmath>
+
 #include "core/keyfile.h"
 #include "core/numbers.h"
 #include "core/pipelist.h"
@@ -19,6 +21,19 @@ const QString Area3 = u"###0.###"_s;
 const QString Area5 = u"###0.#####"_s;
 const QString Percent2 = u"###0.##%"_s;
 
+// Remembers whether every value of a record's calculation so far was finite.
+class FiniteCheck {
+public:
+    double operator()(double value)
+    {
+        ok_ = ok_ && std::isfinite(value);
+        return value;
+    }
+    bool ok() const { return ok_; }
+private:
+    bool ok_ = true;
+};
+
 QString zeroPercent() { return u"0%"_s; }
 QString zero() { return u"0"_s; }
 
@@ -31,10 +46,13 @@ IndicatorInputs indicatorInputs(const ProjectModel &project)
     in.targetRainText = project.targetRainText;
     // A target rainfall that is not a number (possible with a hand-made custom table) counts
     // as 0 mm, so the runoff and control volumes are 0 and no achieved rate is derived from it.
+    // So is one beyond any rain that falls (a mistyped custom table), and a safety factor beyond
+    // reason counts as one that is not a number: 100 %.
     const std::optional<double> rain = parseNumber(project.targetRainText);
-    in.rainIsNumber = rain.has_value();
-    in.H = rain.value_or(0);
-    in.k = numberOr(project.safeRateText, 100) / 100;
+    in.rainIsNumber = rain && *rain >= 0 && *rain <= MaxDesignRainfall;
+    in.H = in.rainIsNumber ? *rain : 0;
+    const double safety = numberOr(project.safeRateText, 100);
+    in.k = (safety >= 0 && safety <= MaxSafetyPercent ? safety : 100) / 100;
     for (int c = 0; c < CategoryCount; ++c) {
         const QStringList kinds = splitStrict(keyValue(project.runoffCatalog, runoffAttributeKeys()[c]));
         for (const QString &kind : kinds)
@@ -75,14 +93,26 @@ SurfaceSums sumSurfaces(const std::vector<RunoffValues> &runoff, const Indicator
     return sums;
 }
 
-void setShares(ResultList &res, const std::array<double, CategoryCount> &A)
+void keepCategoryAreas(IndicatorNumbers &numbers, const std::array<double, CategoryCount> &A)
 {
+    numbers.green = A[Green];
+    numbers.sunkenGreen = A[SunkenGreen];
+    numbers.paving = A[PermeablePaving];
+    numbers.hard = A[HardGround];
+    numbers.greenRoof = A[GreenRoof];
+    numbers.roof = A[BuildingRoof];
+}
+
+void setShares(ResultList &res, const std::array<double, CategoryCount> &A, FiniteCheck &finite)
+{
+    for (const double area : A)
+        finite(area);
     // A share whose part is non-zero but whose whole is zero (a catalog that does not count
     // permeable paving as hard ground, green roofs not as roofs) reads "0%", like an empty part.
-    const auto share = [](double part, double whole) {
+    const auto share = [&finite](double part, double whole) {
         if (part == 0 || whole == 0)
             return zeroPercent();
-        return formatFloat(Percent2, part * 100 / whole);
+        return formatFloat(Percent2, finite(part * 100 / whole));
     };
     const double green = A[Green], sunken = A[SunkenGreen], paving = A[PermeablePaving];
     const double hard = A[HardGround], greenRoof = A[GreenRoof], roof = A[BuildingRoof];
@@ -101,7 +131,7 @@ void setShares(ResultList &res, const std::array<double, CategoryCount> &A)
 // "0", so it is treated as φ = 0 here too rather than dividing by it; the same holds for a
 // target rainfall that is not a number.
 double setAchieved(ResultList &res, double phi, double F, double U, const IndicatorInputs &in,
-                   IndicatorNumbers &numbers)
+                   IndicatorNumbers &numbers, FiniteCheck &finite)
 {
     const double phi3 = roundHalfUp(phi, 3);
     if (phi == 0 || F == 0 || phi3 == 0 || !in.rainIsNumber) {
@@ -110,7 +140,7 @@ double setAchieved(ResultList &res, double phi, double F, double U, const Indica
         res.set(Indicator::AchievedRateProcess, u"无计算过程"_s);
         return 0;
     }
-    const double R = U / phi3 / F * 1000;
+    const double R = finite(U / phi3 / F * 1000);
     numbers.achievedComputed = true;
     numbers.estimatedFromPhi = U == 0;
     numbers.R = R;
@@ -126,6 +156,7 @@ double setAchieved(ResultList &res, double phi, double F, double U, const Indica
             u"当实际控制容积为0时，按雨量综合径流系数φ估算，\r\n实际年径流总量控制率=(1-%s)×100%%=%s",
             {formatFloat(Area3, phi), formatFloat(Percent2, P)});
     }
+    finite(P);
     res.set(Indicator::AchievedRainfall, formatFloat(Area2, R));
     res.set(Indicator::AchievedRate, formatFloat(Percent2, P));
     res.set(Indicator::AchievedRateProcess, explanation);
@@ -134,10 +165,11 @@ double setAchieved(ResultList &res, double phi, double F, double U, const Indica
 
 } // namespace
 
-double calcZoneValues(ResultList &res, const std::vector<RunoffValues> &runoff,
-                      const std::vector<LidValues> &lid, const IndicatorInputs &in,
-                      IndicatorNumbers *numbersOut)
+std::optional<double> calcZoneValues(ResultList &res, const std::vector<RunoffValues> &runoff,
+                                     const std::vector<LidValues> &lid, const IndicatorInputs &in,
+                                     IndicatorNumbers *numbersOut)
 {
+    FiniteCheck finite;
     IndicatorNumbers scratch;
     IndicatorNumbers &numbers = numbersOut ? *numbersOut : scratch;
     res.clear();
@@ -147,15 +179,15 @@ double calcZoneValues(ResultList &res, const std::vector<RunoffValues> &runoff,
     const double H = in.H;
 
     const SurfaceSums sums = sumSurfaces(runoff, in);
-    const double F = sums.F;
-    setShares(res, sums.A);
+    const double F = finite(sums.F);
+    setShares(res, sums.A, finite);
     res.set(Indicator::SiteArea, formatFloat(Area2, F));
     res.set(Indicator::RunoffVolume, formatFloat(Area2, F * H / 1000));
 
     double phi = 0, psi = 0;
     if (F != 0) {
-        phi = sums.phiWeighted / F;
-        psi = sums.psiWeighted / F;
+        phi = finite(sums.phiWeighted / F);
+        psi = finite(sums.psiWeighted / F);
         res.set(Indicator::RainfallCoefficient, formatFloat(Area3, phi));
         res.set(Indicator::FlowCoefficient, formatFloat(Area3, psi));
     } else {
@@ -163,26 +195,28 @@ double calcZoneValues(ResultList &res, const std::vector<RunoffValues> &runoff,
         res.set(Indicator::FlowCoefficient, zero());
     }
 
-    const double V = roundHalfUp(phi, 3) * (F * H / 1000);
+    const double V = finite(roundHalfUp(phi, 3) * (F * H / 1000));
     res.set(Indicator::ControlVolume, formatFloat(Area2, V));
     // Below 0.005 m² the area rounds to 0: the per-area volumes read "0" instead of dividing.
     const double F2 = roundHalfUp(F, 2);
-    res.set(Indicator::ControlVolumePerArea, F2 == 0 ? zero() : formatFloat(Area5, V / F2));
+    res.set(Indicator::ControlVolumePerArea, F2 == 0 ? zero() : formatFloat(Area5, finite(V / F2)));
 
     // LID storage without and with each row's safety factor.
     double U0 = 0, U = 0;
     for (const LidValues &row : lid)
         U0 += storageWithoutSafety(row);
+    finite(U0);
     res.set(Indicator::StorageBeforeSafety, formatFloat(Area2, U0));
     for (const LidValues &row : lid)
         U += storage(row);
+    finite(U);
     res.set(Indicator::Storage, formatFloat(Area2, U));
 
     const double k = in.k;
     res.set(Indicator::SafetyFactor, formatFloat(Area2, k));
-    res.set(Indicator::StoragePerArea, F2 == 0 ? zero() : formatFloat(Area5, U / F2));
+    res.set(Indicator::StoragePerArea, F2 == 0 ? zero() : formatFloat(Area5, finite(U / F2)));
 
-    const double P = setAchieved(res, phi, F, U, in, numbers);
+    const double P = setAchieved(res, phi, F, U, in, numbers, finite);
     numbers.F = F;
     numbers.phi = phi;
     numbers.psi = psi;
@@ -193,22 +227,21 @@ double calcZoneValues(ResultList &res, const std::vector<RunoffValues> &runoff,
     numbers.U = U;
     numbers.k = k;
     numbers.P = P;
-    numbers.green = sums.A[Green];
-    numbers.sunkenGreen = sums.A[SunkenGreen];
-    numbers.paving = sums.A[PermeablePaving];
-    numbers.hard = sums.A[HardGround];
-    numbers.greenRoof = sums.A[GreenRoof];
-    numbers.roof = sums.A[BuildingRoof];
+    keepCategoryAreas(numbers, sums.A);
 
     // A safety field of "0" would divide by zero: the shortfall then reads "0".
     res.set(Indicator::Shortfall,
-            k == 0 ? zero() : formatFloat(Area2, (roundHalfUp(V, 2) - roundHalfUp(U, 2)) / k));
+            k == 0 ? zero() : formatFloat(Area2, finite((roundHalfUp(V, 2) - roundHalfUp(U, 2)) / k)));
 
     appendPollutionEntries(res, lid, P, &numbers);
 
     const double hard = sums.A[HardGround];
     res.set(Indicator::StoragePerHardArea,
-            hard <= 0 ? zero() : formatFloat(Area2, roundHalfUp(U, 2) * k / hard));
+            hard <= 0 ? zero() : formatFloat(Area2, finite(roundHalfUp(U, 2) * k / hard)));
+    if (!finite.ok()) {
+        res.clear();
+        return std::nullopt;
+    }
     return P;
 }
 
@@ -231,7 +264,7 @@ IndicatorNumbers IndicatorNumberSource::numbers(const ZoneRecord &record) const
         lid.push_back(readLidRow(cells));
     IndicatorNumbers numbers;
     ResultList scratch;
-    calcZoneValues(scratch, runoff, lid, *inputs_, &numbers);
+    (void)calcZoneValues(scratch, runoff, lid, *inputs_, &numbers);
     return numbers;
 }
 
@@ -251,7 +284,7 @@ double computeZoneIndicators(ZoneRecord &record, const ProjectModel &project)
             cells.resize(LidCellCount);
         cells[LidStorage] = storageText(storage(lid.back()));
     }
-    return calcZoneValues(record.results, runoff, lid, indicatorInputs(project));
+    return calcZoneValues(record.results, runoff, lid, indicatorInputs(project)).value_or(0);
 }
 
 } // namespace drellow

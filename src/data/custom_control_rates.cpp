@@ -61,7 +61,7 @@ QString customRateLine(const QString &province, const QString &city, const QList
 
 bool customLineMatches(const QString &line, const QString &province, const QString &city)
 {
-    const QStringList fields = splitStrict(line);
+    const QStringList fields = splitStrict(line, 2);
     return fields.size() >= 2 && fields[0] == province && fields[1] == city;
 }
 

@@ -1,10 +1,15 @@
 #include "daily_rainfall.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 
+#include <QStringDecoder>
+
+#include "core/input_limits.h"
 #include "core/numbers.h"
 #include "core/textfile.h"
 
@@ -117,9 +122,23 @@ std::optional<QDate> parseDate(QStringView text)
     return date;
 }
 
+// The largest daily depths measured are under 2,000 mm, daily means lie between -90 and 60 °C:
+// anything beyond these bounds is a unit or typing error, and would overflow the sums.
+constexpr double kMaximumDailyDepth = 3000.0;
+constexpr double kLowestTemperature = -100.0;
+constexpr double kHighestTemperature = 100.0;
+
 bool startsWithDigit(const QString &text)
 {
     return !text.isEmpty() && text.front().isDigit();
+}
+
+bool checkTemperature(std::optional<double> value, QStringView text, int line, QString *error)
+{
+    if (!value || (*value >= kLowestTemperature && *value <= kHighestTemperature))
+        return true;
+    return fail(error, lineMessage(line, u"日平均气温“%1”超出合理范围（%2～%3℃）。"_s.arg(text.toString())
+                                             .arg(kLowestTemperature).arg(kHighestTemperature)));
 }
 
 // The second occurrence of a date is the one reported.
@@ -150,7 +169,6 @@ bool parseDailyRainfall(const QStringList &lines, DailyRainfallSeries &out, QStr
 {
     out.days.clear();
     DailyRainfallSeries series;
-    series.days.reserve(lines.size());
     bool firstLine = true;
     bool anyValue = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -180,10 +198,17 @@ bool parseDailyRainfall(const QStringList &lines, DailyRainfallSeries &out, QStr
             day.precipitation = parseNumber(fields[1]);
             if (day.precipitation && *day.precipitation < 0)
                 return fail(error, lineMessage(lineNumber, u"日降雨量“%1”为负数。"_s.arg(fields[1].toString())));
+            if (day.precipitation && *day.precipitation > kMaximumDailyDepth)
+                return fail(error, lineMessage(lineNumber, u"日降雨量“%1”超出合理范围（0～%2mm）。"_s
+                                                               .arg(fields[1].toString()).arg(kMaximumDailyDepth)));
             day.temperature = parseNumber(fields[2]);
+            if (!checkTemperature(day.temperature, fields[2], lineNumber, error))
+                return false;
             anyValue = anyValue || day.precipitation.has_value();
         } else {
             day.temperature = parseNumber(fields[1]);
+            if (!checkTemperature(day.temperature, fields[1], lineNumber, error))
+                return false;
             anyValue = anyValue || day.temperature.has_value();
         }
         series.days.append(day);
@@ -195,6 +220,23 @@ bool parseDailyRainfall(const QStringList &lines, DailyRainfallSeries &out, QStr
         return false;
     out = std::move(series);
     return true;
+}
+
+QString decodeDailyRainfallText(const QByteArray &bytes)
+{
+    // Valid UTF-8 (with or without a mark) is UTF-8: GBK text of any length is almost never
+    // valid UTF-8, while a UTF-8 file read as GBK turns every full-width digit into noise.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    const auto other = QStringDecoder::encodingForData(bytes);   // a UTF-16 mark
+    if (other && *other != QStringDecoder::Utf8) {
+        QStringDecoder marked(*other, QStringDecoder::Flag::Stateless);
+        return marked.decode(bytes);
+    }
+    QStringDecoder gbk("GBK", QStringDecoder::Flag::Stateless);
+    return gbk.isValid() ? QString(gbk.decode(bytes)) : QString();
 }
 
 QString nonNumericNotice(const DailyRainfallSeries &series, DailyFileKind kind)
@@ -216,11 +258,14 @@ QString nonNumericNotice(const DailyRainfallSeries &series, DailyFileKind kind)
 
 bool readDailyRainfall(const QString &path, DailyRainfallSeries &out, QString *error, DailyFileKind kind)
 {
-    TextLines text;
+    QByteArray bytes;
     QString why;
-    if (!readTextFile(path, text, &why))
+    if (!readWholeFile(path, limits::MaxTextFileBytes, bytes, &why))
         return fail(error, why);
-    if (!parseDailyRainfall(text.lines, out, &why, kind))
+    QStringList lines;
+    if (!splitBoundedTextLines(decodeDailyRainfallText(std::exchange(bytes, {})), path, lines, &why))
+        return fail(error, why);
+    if (!parseDailyRainfall(lines, out, &why, kind))
         return fail(error, u"%1：%2"_s.arg(path, why));
     return true;
 }
@@ -345,8 +390,12 @@ bool computeDesignRainfalls(const DailyRainfallSeries &series, const QList<doubl
     std::sort(depths.begin(), depths.end());
     out.rainDays = depths.size();
     out.rates = rates;
-    for (double rate : rates)
-        out.rainfalls.append(roundHalfUp(depthCapturingFraction(depths, rate / 100), 1));
+    for (double rate : rates) {
+        const double rainfall = roundHalfUp(depthCapturingFraction(depths, rate / 100), 1);
+        if (!std::isfinite(rainfall))
+            return fail(error, u"年径流总量控制率%1对应的设计降雨量无法计算（数值溢出）。"_s.arg(formatGeneral(rate)));
+        out.rainfalls.append(rainfall);
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 // Control-rate tables from a station's daily rainfall series: the series files, the complete
 // years, and the design rainfall that captures a given share of the yearly rain volume.
 #include <optional>
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -39,11 +40,15 @@ enum class DailyFileKind { Precipitation, Temperature };
 // precipitation, or a file without any day that has a value.
 bool parseDailyRainfall(const QStringList &lines, DailyRainfallSeries &out, QString *error = nullptr,
                         DailyFileKind kind = DailyFileKind::Precipitation);
-// The same for a file on disk (UTF-8, UTF-16 or GBK as the program's text files are detected).
 // "第12行的日降雨量“abc”不是数值，已按缺测处理。", or for several lines their count and the first
 // line numbers; empty when every value was a number or blank.
 QString nonNumericNotice(const DailyRainfallSeries &series, DailyFileKind kind = DailyFileKind::Precipitation);
 
+// The text of a series file's bytes: by byte-order mark (UTF-8, UTF-16), else UTF-8 when the
+// bytes are valid UTF-8 (station files written by other programs rarely carry a mark), else GBK.
+QString decodeDailyRainfallText(const QByteArray &bytes);
+// The same for a file on disk, decoded by decodeDailyRainfallText (at most
+// limits::MaxTextFileBytes and limits::MaxTextFileLines).
 bool readDailyRainfall(const QString &path, DailyRainfallSeries &out, QString *error = nullptr,
                        DailyFileKind kind = DailyFileKind::Precipitation);
 

@@ -54,8 +54,15 @@ bool isLidCommentOrBlank(const QString &line)
 
 LidFacility lidFacilityFromLine(const QString &line)
 {
-    const QStringList fields = line.split(u'|');
-    return {fields.value(0), fields.value(1), fields.value(2), fields.value(3)};
+    // The first four fields only: a line of millions of '|' would otherwise become as many texts.
+    QString fields[4];
+    int count = 0;
+    for (const QStringView field : QStringView(line).tokenize(u'|')) {
+        if (count == 4)
+            break;
+        fields[count++] = field.toString();
+    }
+    return {fields[0], fields[1], fields[2], fields[3]};
 }
 
 std::optional<LidFacility> lidFacilityForTag(const QStringList &catalog, int tag)
@@ -103,7 +110,7 @@ QList<QStringList> lidEditorRows(const QStringList &catalog)
     for (const QString &line : catalog) {
         if (isLidCommentOrBlank(line))
             continue;
-        QStringList fields = splitStrict(trimText(line));
+        QStringList fields = splitStrict(trimText(line), 4);
         fields.resize(4);
         rows.append(fields);
     }

@@ -1,5 +1,7 @@
 #include "data/options.h"
 
+#include <algorithm>
+
 #include <optional>
 #include <QDir>
 #include <QFile>
@@ -54,6 +56,12 @@ bool readIniLines(const QString &path, QStringList &lines, QString *error = null
     QByteArray bytes;
     if (!readWholeFile(path, limits::MaxTextFileBytes, bytes, error))
         return false;
+    // Every line is a string of its own: a file of empty lines is refused before it is split.
+    if (bytes.count('\n') > limits::MaxTextFileLines || bytes.count('\r') > limits::MaxTextFileLines) {
+        if (error)
+            *error = u"文件“%1”超过%2行，不予读取。"_s.arg(path).arg(limits::MaxTextFileLines);
+        return false;
+    }
     lines = decodeIniBytes(bytes);
     return true;
 }
@@ -319,6 +327,42 @@ bool isReachable(const QRect &rect, const QList<QRect> &screens)
             return true;
     }
     return false;
+}
+
+namespace {
+
+// Sizes that together take at most total, scaled down in proportion when they take more.
+QList<int> sizesWithin(const QList<int> &sizes, int total)
+{
+    qint64 sum = 0;
+    for (const int size : sizes)
+        sum += size;
+    if (sum <= total)
+        return sizes;
+    QList<int> scaled;
+    for (const int size : sizes)
+        scaled << int(qint64(size) * std::max(total, 0) / sum);
+    return scaled;
+}
+
+} // namespace
+
+WindowGeometry fittedToScreens(const WindowGeometry &geometry, const QList<QRect> &screens)
+{
+    if (screens.isEmpty())
+        return geometry;
+    int width = 1, height = 1;
+    for (const QRect &screen : screens) {
+        width = std::max(width, screen.width());
+        height = std::max(height, screen.height());
+    }
+    WindowGeometry fitted = geometry;
+    fitted.normal.setSize(geometry.normal.size().boundedTo(QSize(width, height)));
+    fitted.splitter = sizesWithin(geometry.splitter, fitted.normal.width());
+    fitted.zonePanelHeight = std::min(geometry.zonePanelHeight, fitted.normal.height());
+    const int panelHeight = fitted.zonePanelHeight > 0 ? fitted.zonePanelHeight : fitted.normal.height();
+    fitted.zoneSplitter = sizesWithin(geometry.zoneSplitter, panelHeight);
+    return fitted;
 }
 
 Options loadOptions(const QString &path)

@@ -58,6 +58,12 @@ bool saveWindowGeometry(const QString &path, const WindowGeometry &geometry, QSt
 // title is) overlaps the available area of one of the screens by at least a small square.
 bool isReachable(const QRect &rect, const QList<QRect> &screens);
 
+// The geometry fitted to the screens' available areas: the size no larger than the largest of
+// them in each direction (options.ini may ask for any size), the zone panels no taller, and
+// each split scaled down in proportion to what the window or the panel can show. No screens:
+// the geometry as it is.
+WindowGeometry fittedToScreens(const WindowGeometry &geometry, const QList<QRect> &screens);
+
 // The same on bytes: the options a file's bytes hold, and the bytes saveOptions writes over
 // a file that held oldBytes.
 Options parseOptions(const QByteArray &bytes);

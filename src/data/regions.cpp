@@ -1,8 +1,12 @@
 #include "data/regions.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QCollator>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include "core/input_limits.h"
 #include "core/keyfile.h"
 #include "core/pipelist.h"
@@ -58,6 +62,42 @@ bool RegionList::add(const QString &name)
     return true;
 }
 
+void RegionList::addAll(const QStringList &names)
+{
+    if (names.isEmpty())
+        return;
+    const QCollator &collator = entryCollator();
+    // Sort keys compare as the collator does, at the cost of a byte comparison. The stable sort
+    // keeps entries already there before new ones, and new ones in the order given: the first
+    // of equal entries is the one add() would have kept.
+    struct Keyed {
+        QCollatorSortKey key;
+        QString entry;
+    };
+    std::vector<Keyed> all;
+    all.reserve(size_t(entries_.size() + names.size()));
+    // A name listed many times costs one entry and one sort key (an entry is its name's).
+    QSet<QString> seen;
+    for (QString &entry : entries_) {
+        seen.insert(lineValue(entry));
+        all.push_back({collator.sortKey(entry), std::move(entry)});
+    }
+    for (const QString &name : names) {
+        if (seen.contains(name))
+            continue;
+        seen.insert(name);
+        QString entry = entryFor(name);
+        all.push_back({collator.sortKey(entry), std::move(entry)});
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Keyed &a, const Keyed &b) { return a.key.compare(b.key) < 0; });
+    entries_.clear();
+    entries_.reserve(qsizetype(all.size()));
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i == 0 || all[i - 1].key.compare(all[i].key) != 0)
+            entries_.append(std::move(all[i].entry));
+    }
+}
+
 QString RegionList::name(qsizetype index) const
 {
     return lineValue(entries_.value(index));
@@ -107,7 +147,8 @@ QStringList RegionList::filterNames(const QString &typed) const
 
 QStringList customLineFields(const QString &line)
 {
-    return splitStrict(line);
+    // The province, the city and one pair past the limit: a longer table still shows as too long.
+    return splitStrict(line, limits::MaxControlRatePairs + 2);
 }
 
 QStringList controlRateTableFromText(QStringView text)
@@ -146,6 +187,15 @@ void RegionSelection::noteFailure(const Status &status)
 
 namespace {
 
+QStringList trimmedNames(const QStringList &names)
+{
+    QStringList trimmed;
+    trimmed.reserve(names.size());
+    for (const QString &name : names)
+        trimmed.append(trimText(name));
+    return trimmed;
+}
+
 // The custom file's lines; none when it is missing (the normal case), an error when it exists
 // but cannot be read.
 Result<QStringList> readCustomLines(const QString &path)
@@ -168,8 +218,7 @@ Status RegionSelection::loadProvinces()
     Status status;
     if (db_ && db_->isOpen()) {
         const Result<QStringList> names = db_->provinceNames();
-        for (const QString &name : names.valueOr({}))
-            provinceList_.add(trimText(name));
+        provinceList_.addAll(trimmedNames(names.valueOr({})));
         status = names.status();
     }
 
@@ -196,8 +245,11 @@ Status RegionSelection::loadProvinces()
         customRateLines_.append(line);
         customRegions_.append(std::move(region));
     }
+    QStringList customProvinces;
+    customProvinces.reserve(customRegions_.size());
     for (qsizetype i = customRegions_.size() - 1; i >= 0; --i)
-        provinceList_.add(customRegions_[i].province);
+        customProvinces.append(customRegions_[i].province);
+    provinceList_.addAll(customProvinces);
     lastFailure_ = status;
     return status;
 }
@@ -211,16 +263,17 @@ Status RegionSelection::loadCities(const QString &province)
         status = id.status();
         if (id && id->has_value()) {
             const Result<QStringList> names = db_->cityNames(**id);
-            for (const QString &name : names.valueOr({}))
-                cityList_.add(trimText(name));
+            cityList_.addAll(trimmedNames(names.valueOr({})));
             status = names.status();
         }
     }
+    QStringList customCities;
     for (qsizetype i = customRegions_.size() - 1; i >= 0; --i) {
         const CustomRegion &region = customRegions_[i];
         if (region.hasCity && region.province == province && !region.city.isEmpty())
-            cityList_.add(region.city);
+            customCities.append(region.city);
     }
+    cityList_.addAll(customCities);
     noteFailure(status);
     return status;
 }

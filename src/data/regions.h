@@ -20,6 +20,9 @@ public:
     void clear() { entries_.clear(); }
     // Adds the entry of name (callers trim); false when an equal entry is already there.
     bool add(const QString &name);
+    // The same as add for each name in turn, in time linear in the names (and their sort):
+    // the entries are sorted once at the end instead of inserted one at a time.
+    void addAll(const QStringList &names);
 
     qsizetype count() const { return entries_.size(); }
     bool isEmpty() const { return entries_.isEmpty(); }
@@ -42,7 +45,8 @@ private:
 };
 
 // The first field of a custom line is the province, the second the city, the rest the pairs.
-// Lines are split on "|" with double-quote quoting.
+// Lines are split on "|" with double-quote quoting, into at most limits::MaxControlRatePairs + 3
+// fields (a longer table shows as one pair too many).
 QStringList customLineFields(const QString &line);
 
 // Fills controlRateTable from a "rate=rain|..." text: "|", blanks and control characters all

@@ -38,8 +38,10 @@ bool isWebLink(const QString &link)
     if (!text.startsWith(u"http://"_s, Qt::CaseInsensitive)
         && !text.startsWith(u"https://"_s, Qt::CaseInsensitive))
         return false;
+    // A link with user information ("https://example.org@evil.example/") shows one host and
+    // opens another.
     const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && !url.host().isEmpty();
+    return url.isValid() && !url.host().isEmpty() && url.userInfo().isEmpty();
 }
 
 } // namespace drellow

@@ -24,7 +24,8 @@ struct ProductSettings {
 };
 
 // True for a link the program hands to the desktop: absolute http:// or https:// only, so a
-// text from outside can never start a local program or script ("file:", "javascript:", ...).
+// text from outside can never start a local program or script ("file:", "javascript:", ...),
+// and without user information ("user@host"), which would hide the host the link opens.
 bool isWebLink(const QString &link);
 
 } // namespace drellow

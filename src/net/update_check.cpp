@@ -35,6 +35,16 @@ QByteArray updateRequestBody(const QStringList &customRateLines)
     return "phone=&data=" + data.toUtf8().toPercentEncoding();
 }
 
+namespace {
+
+// text, or its first maxChars characters and "……".
+QString shortened(const QString &text, qsizetype maxChars)
+{
+    return text.size() <= maxChars ? text : text.left(maxChars) + u"……"_s;
+}
+
+} // namespace
+
 std::optional<UpdateAnnouncement> parseUpdateResponse(const QString &text, QString *error)
 {
     auto failWith = [error](const QString &reason) -> std::optional<UpdateAnnouncement> {
@@ -54,7 +64,7 @@ std::optional<UpdateAnnouncement> parseUpdateResponse(const QString &text, QStri
     a.version = trimText(lines[0]);
     a.link = trimText(lines[1]);
     if (!parseNumber(a.version))
-        return failWith(u"更新服务器给出的版本号有误：%1"_s.arg(a.version));
+        return failWith(u"更新服务器给出的版本号有误：%1"_s.arg(shortened(a.version, MaxShownVersionChars)));
     for (qsizetype i = 2; i < lines.size(); ++i)
         a.notes += lines[i] + u"\r\n"_s;
     return a;
@@ -69,8 +79,20 @@ bool isNewerVersion(const QString &announced, const QString &current)
 
 QString updateQuestion(const UpdateAnnouncement &announcement)
 {
+    // The answer comes from outside: a message box as large as its text would not fit a screen.
+    QStringList notes = announcement.notes.split(u"\r\n"_s);
+    if (!notes.isEmpty() && notes.back().isEmpty())
+        notes.removeLast();
+    const bool cut = notes.size() > MaxShownNoteLines;
+    if (cut)
+        notes.resize(MaxShownNoteLines);
+    QString shownNotes;
+    for (const QString &line : std::as_const(notes))
+        shownNotes += shortened(line, MaxShownNoteLineChars) + u"\r\n"_s;
+    if (cut)
+        shownNotes += u"……\r\n"_s;
     return u"新版本：Ver%1 已经发布~\r\n更新内容:\r\n%2\r\n是否立即查看？"_s
-        .arg(announcement.version, announcement.notes);
+        .arg(shortened(announcement.version, MaxShownVersionChars), shownNotes);
 }
 
 UpdateChecker::UpdateChecker(QObject *parent)

@@ -36,7 +36,12 @@ std::optional<UpdateAnnouncement> parseUpdateResponse(const QString &text, QStri
 // Versions compared as decimal numbers: "2.2" is newer than "2.19". False when either is not a number.
 bool isNewerVersion(const QString &announced, const QString &current);
 
-// The question asked when a newer version is announced.
+// The question asked when a newer version is announced. The version is shown up to
+// MaxShownVersionChars characters, the notes up to MaxShownNoteLines lines of at most
+// MaxShownNoteLineChars characters; what is cut off ends in "……".
+inline constexpr qsizetype MaxShownVersionChars = 100;
+inline constexpr qsizetype MaxShownNoteLines = 40;
+inline constexpr qsizetype MaxShownNoteLineChars = 200;
 QString updateQuestion(const UpdateAnnouncement &announcement);
 
 struct UpdateCheckResult {

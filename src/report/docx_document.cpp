@@ -263,6 +263,12 @@ std::optional<DocxDocument> DocxDocument::fromPackage(DocxPackage package, QStri
         setError(error, u"正文XML的元素嵌套超过%1层，不予处理"_s.arg(limits::MaxXmlDepth));
         return std::nullopt;
     }
+    // The part is saved as UTF-8, so its declaration says so (one after stray bytes at the start
+    // escaped the reader's look at the declaration and was written back declaring anything).
+    for (pugi::xml_node node = impl->doc.first_child(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_declaration && node.attribute("encoding"))
+            node.attribute("encoding").set_value("UTF-8");
+    }
     pugi::xml_node root = impl->doc.document_element();
     impl->body = root.child("w:body");
     if (!is(root, "w:document") || !impl->body) {

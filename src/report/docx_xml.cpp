@@ -1,5 +1,7 @@
 #include "report/docx_xml.h"
 
+#include <optional>
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -405,7 +407,12 @@ Cursor replaceRange(const ParagraphText &paragraph, int pos, int length, const Q
 {
     Cursor cursor;
     const int end = pos + length;
-    for (const Piece &piece : paragraph.pieces) {
+    // Only the pieces from the one ending at or after pos to the one starting at end can be
+    // touched: found by halving, not by walking a paragraph of thousands of pieces each time.
+    const auto first = std::lower_bound(paragraph.pieces.begin(), paragraph.pieces.end(), pos,
+                                        [](const Piece &piece, int p) { return piece.start + piece.length < p; });
+    for (auto it = first; it != paragraph.pieces.end() && it->start <= end; ++it) {
+        const Piece &piece = *it;
         const int pieceEnd = piece.start + piece.length;
         if (!piece.t)
             continue;
@@ -457,7 +464,9 @@ pugi::xml_node splitParagraph(const Cursor &cursor)
     }
     pugi::xml_node paragraph2 = paragraph.parent().insert_child_after("w:p", paragraph);
     copyAttributes(paragraph, paragraph2);
-    if (pugi::xml_node pPr = paragraph.child("w:pPr")) {
+    // w:pPr is a paragraph's first child: looked up by name, a paragraph of thousands of runs
+    // would be walked at every split.
+    if (pugi::xml_node pPr = is(paragraph.first_child(), "w:pPr") ? paragraph.first_child() : pugi::xml_node()) {
         paragraph2.append_copy(pPr);
         // The section break belongs to the end of the original paragraph, now the second one.
         pPr.remove_child("w:sectPr");
@@ -538,9 +547,69 @@ const Piece *pieceHolding(const ParagraphText &paragraph, int pos, int length)
 
 } // namespace
 
-void replaceRanges(const ParagraphText &paragraph, const std::vector<Replacement> &ranges,
+namespace {
+
+// Several multi-line replacements in one w:t would each rewrite and split all the text before
+// them, quadratic in their number (20,000 markers in a paragraph took half a minute): such a
+// w:t is first cut before each of them into runs of the same format, one w:t each, so that
+// each edit and each split touches only its own. Nothing when no w:t holds two of them.
+std::optional<ParagraphText> withMultiLineRangesApart(const ParagraphText &paragraph,
+                                                       const std::vector<Replacement> &ranges)
+{
+    const std::vector<Piece> &pieces = paragraph.pieces;
+    std::vector<std::vector<int>> cuts(pieces.size());
+    bool any = false;
+    for (const Replacement &range : ranges) {
+        if (range.lines.size() < 2)
+            continue;
+        const auto after = std::upper_bound(pieces.begin(), pieces.end(), range.pos,
+                                            [](int p, const Piece &piece) { return p < piece.start; });
+        if (after == pieces.begin())
+            continue;
+        const size_t index = size_t(after - pieces.begin() - 1);
+        const Piece &piece = pieces[index];
+        if (!piece.t || range.pos >= piece.start + piece.length)
+            continue;
+        cuts[index].push_back(range.pos - piece.start);
+        any = any || cuts[index].size() >= 2;
+    }
+    if (!any)
+        return std::nullopt;
+    pugi::xml_node paragraphNode;   // set once a w:t is cut
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        std::vector<int> &offsets = cuts[i];
+        if (offsets.size() < 2)
+            continue;
+        if (offsets.front() == 0)
+            offsets.erase(offsets.begin());
+        const pugi::xml_node t = pieces[i].t;
+        const pugi::xml_node run = t.parent();
+        if (!is(run, "w:r"))
+            continue;
+        paragraphNode = owningParagraph(t);
+        const QString text = textOf(t);
+        const pugi::xml_node followers = t.next_sibling();
+        pugi::xml_node previousRun = run;
+        for (size_t j = 0; j < offsets.size(); ++j) {
+            const int end = j + 1 < offsets.size() ? offsets[j + 1] : int(text.size());
+            previousRun = cloneShell(previousRun);
+            setText(previousRun.append_child("w:t"), text.mid(offsets[j], end - offsets[j]));
+        }
+        moveFrom(followers, previousRun);   // what followed the text in its run still follows it
+        setText(t, text.left(offsets.front()));
+    }
+    if (!paragraphNode)
+        return std::nullopt;
+    return paragraphText(paragraphNode);
+}
+
+} // namespace
+
+void replaceRanges(const ParagraphText &given, const std::vector<Replacement> &ranges,
                    std::vector<pugi::xml_node> *produced)
 {
+    const std::optional<ParagraphText> apart = withMultiLineRangesApart(given, ranges);
+    const ParagraphText &paragraph = apart ? *apart : given;
     // The text of the w:t being edited, written back when the edits move on.
     pugi::xml_node batchT;
     QString batchText;

@@ -34,11 +34,22 @@ WindowGeometry currentWindowGeometry(const QMainWindow *window, const QSplitter 
     return geometry;
 }
 
-void applyWindowGeometry(QMainWindow *window, QSplitter *splitter, const WindowGeometry &geometry)
+namespace {
+
+QList<QRect> availableScreenAreas()
 {
     QList<QRect> screens;
     for (const QScreen *screen : QGuiApplication::screens())
         screens << screen->availableGeometry();
+    return screens;
+}
+
+} // namespace
+
+void applyWindowGeometry(QMainWindow *window, QSplitter *splitter, const WindowGeometry &saved)
+{
+    const QList<QRect> screens = availableScreenAreas();
+    const WindowGeometry geometry = fittedToScreens(saved, screens);
     window->resize(geometry.normal.size());
     if (isReachable(geometry.normal, screens))
         window->move(geometry.normal.topLeft());
@@ -48,8 +59,9 @@ void applyWindowGeometry(QMainWindow *window, QSplitter *splitter, const WindowG
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
 }
 
-void applyZonePanelGeometry(ZonePanel *panel, const WindowGeometry &geometry)
+void applyZonePanelGeometry(ZonePanel *panel, const WindowGeometry &saved)
 {
+    const WindowGeometry geometry = fittedToScreens(saved, availableScreenAreas());
     if (geometry.zonePanelHeight > ZonePanel::FoldedHeight)
         panel->setFixedHeight(geometry.zonePanelHeight);
     QSplitter *split = panel->gridSplitter();

@@ -9,32 +9,59 @@ using namespace drellow;
 using namespace drellow::testing;
 using namespace Qt::StringLiterals;
 
-TEST(validateCell, NamesMustNotBeBlankAndNumbersMustParse)
+TEST(validateCell, NamesMustNotBeBlankAndNumbersMustParseWithinTheirRange)
 {
+    constexpr GridTable R = GridTable::Runoff, L = GridTable::Lid;
+    const QString coefficient = outOfRangeMessage(0, 1), area = outOfRangeMessage(-1e9, 1e9),
+                  depth = outOfRangeMessage(0, 1000), percent = outOfRangeMessage(0, 100),
+                  safety = outOfRangeMessage(0, 1000);
     struct Case {
         QString text;
         int column;
+        GridTable table;
         std::optional<QString> message;
     };
     const Case cases[] = {
-        {u"雨水花园"_s, 0, std::nullopt},
-        {u" \t "_s, 0, emptyNameMessage()},
-        {QString(), 0, emptyNameMessage()},
-        {u"12"_s, 0, std::nullopt},
-        {u"12.5"_s, 3, std::nullopt},
-        {u" 12.5 "_s, 3, std::nullopt},
-        {u"-0.5"_s, 1, std::nullopt},
-        {u"12a"_s, 3, badNumberMessage()},
-        {QString(), 2, badNumberMessage()},
-        {u"1,5"_s, 6, badNumberMessage()},
-        {u"abc"_s, 1, badNumberMessage()},
+        {u"雨水花园"_s, 0, L, std::nullopt},
+        {u" \t "_s, 0, L, emptyNameMessage()},
+        {QString(), 0, L, emptyNameMessage()},
+        {u"12"_s, 0, L, std::nullopt},
+        {u"12.5"_s, 3, R, std::nullopt},
+        {u" 12.5 "_s, 3, R, std::nullopt},
+        {u"0.5"_s, 1, R, std::nullopt},
+        {u"12a"_s, 3, R, badNumberMessage()},
+        {QString(), 2, R, badNumberMessage()},
+        {u"1,5"_s, 6, L, badNumberMessage()},
+        {u"abc"_s, 1, R, badNumberMessage()},
+        // Each range at both ends, just inside and just outside; column 1 of the facility
+        // table is an area, not a coefficient.
+        {u"0"_s, RunoffPhi, R, std::nullopt},
+        {u"1"_s, RunoffPsi, R, std::nullopt},
+        {u"-0.5"_s, RunoffPhi, R, coefficient},
+        {u"1.001"_s, RunoffPsi, R, coefficient},
+        {u"1e9"_s, RunoffArea, R, std::nullopt},
+        {u"1e308"_s, RunoffArea, R, area},
+        {u"-1"_s, RunoffArea, R, std::nullopt},
+        {u"-1e9"_s, RunoffArea, R, std::nullopt},
+        {u"-1.5e9"_s, RunoffArea, R, area},
+        {u"1.5"_s, LidCatchment, L, std::nullopt},
+        {u"1000000001"_s, LidArea, L, area},
+        {u"1000"_s, LidDepth, L, std::nullopt},
+        {u"1000.01"_s, LidDepth, L, depth},
+        {u"-0.1"_s, LidDepth, L, depth},
+        {u"101"_s, LidPorosity, L, percent},
+        {u"-3"_s, LidSsRemoval, L, percent},
+        {u"1000"_s, LidSafety, L, std::nullopt},
+        {u"1e4"_s, LidSafety, L, safety},
+        {u"1e308"_s, LidStorage, L, std::nullopt},   // computed by the run, not read
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString() + " column " + std::to_string(c.column));
-        EXPECT_EQ(validateCell(c.text, c.column), c.message);
+        EXPECT_EQ(validateCell(c.text, c.column, c.table), c.message);
     }
     EXPECT_EQ(emptyNameMessage(), u"出错：名称不能为空，计算终止，请检查！"_s);
     EXPECT_EQ(badNumberMessage(), u"出错：数值有误，计算终止，请检查！"_s);
+    EXPECT_EQ(outOfRangeMessage(-1e9, 1e9), u"出错：数值超出合理范围（-1000000000～1000000000），计算终止，请检查！"_s);
 }
 
 TEST(RunMerge, RunoffRowsSumByKindAndCoefficientsAndGroupByKind)
@@ -76,6 +103,10 @@ TEST(RunMerge, RunoffRowsSumByKindAndCoefficientsAndGroupByKind)
         {"a kind with a blank",
          {{u"\"透水 铺装\"|0.3|0.4|10|"_s}, {u"\"透水 铺装\"|0.3|0.4|5|"_s}},
          {u"透水 铺装|0.3|0.4|15|"_s}},
+        {"same kind and phi but another psi stays apart (psi is part of the key)",
+         {{runoffLine(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"100"_s)}, {runoffLine(u"绿地"_s, u"0.15"_s, u"0.25"_s, u"50"_s)},
+          {runoffLine(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"7"_s)}},
+         {u"绿地|0.15|0.25|50|"_s, u"绿地|0.15|0.2|107|"_s}},
         {"rows with equal cells merge, also with '|' in the kind",
          {{u"\"透水 铺装\"|0.3|0.4|10|"_s}, {u"透水 铺装|0.3|0.4|5|"_s}, {u"\"a|b\"|0.3|0.4|1|"_s}},
          {u"透水 铺装|0.3|0.4|15|"_s, u"\"a|b\"|0.3|0.4|1|"_s}},
@@ -245,7 +276,8 @@ TEST(RunValidation, TheRunRefusesExactlyWhatValidateCellRefuses)
     // stops at that cell exactly when validateCell refuses it, with the same message.
     const QStringList texts{QString(), u" "_s, u"\t"_s, u"\u0001"_s, u"0"_s, u" 2 "_s, u"-.5"_s, u"1e3"_s,
                             u"1e"_s, u"abc"_s, u"1,5"_s, u"0x10"_s, u"inf"_s, u"nan"_s, u"1.2.3"_s,
-                            u"+7"_s, u"１"_s, u"雨水花园"_s};
+                            u"+7"_s, u"１"_s, u"雨水花园"_s, u"1e308"_s, u"-1e308"_s, u"1.0000001"_s,
+                            u"100.5"_s, u"1e-320"_s};
     const QStringList runoff = runoffRow(u"绿地"_s, u"0.15"_s, u"0.2"_s, u"100"_s);
     const QStringList lid = lidRow(u"雨水花园"_s, u"100"_s, u"10"_s, u"0.3"_s, u"40"_s, u"80"_s, u"100"_s);
     for (const QString &text : texts) {
@@ -262,7 +294,7 @@ TEST(RunValidation, TheRunRefusesExactlyWhatValidateCellRefuses)
                 const RunOutcome outcome = runCalculation(p);
                 // The kind of a runoff row is never checked.
                 const std::optional<QString> refused = table == GridTable::Runoff && column == RunoffKind
-                                                           ? std::nullopt : validateCell(text, column);
+                                                           ? std::nullopt : validateCell(text, column, table);
                 ASSERT_EQ(outcome.stopped.has_value(), refused.has_value());
                 if (refused) {
                     EXPECT_EQ(outcome.stopped->table, table);

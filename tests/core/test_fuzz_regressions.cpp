@@ -1,9 +1,14 @@
 // Inputs found by the fuzz targets (fuzz/) that once misbehaved.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 #include <QByteArray>
 #include <QString>
 
+#include "core/numbers.h"
 #include "core/textfile.h"
 
 using namespace drellow;
@@ -28,4 +33,21 @@ TEST(FuzzRegressions, CharacterAfterByteOrderMarkIsKept)
         for (TextEncoding enc : {TextEncoding::Utf8Bom, TextEncoding::Utf16LE, TextEncoding::Utf16BE})
             EXPECT_EQ(decodeTextLines(encodeTextLines(decoded.lines, enc)).lines, decoded.lines) << c.name;
     }
+}
+
+// The largest finite doubles: their general format read as no number (fifteen digits of
+// 1.7976931348623157e308 round up past the largest double).
+TEST(FuzzRegressions, GeneralFormatOfTheLargestDoublesReadsBack)
+{
+    const double largest = std::numeric_limits<double>::max();
+    for (const double value : {largest, -largest, std::nextafter(largest, 0.0), 1.79769313486231e308,
+                               1.7976931348623e308, -1.79769313486232e300}) {
+        SCOPED_TRACE(value);
+        const std::optional<double> back = parseNumber(formatGeneral(value));
+        ASSERT_TRUE(back.has_value()) << formatGeneral(value).toStdString();
+        EXPECT_LE(std::fabs(*back), largest);
+        EXPECT_NEAR(*back / value, 1.0, 1e-14);
+    }
+    EXPECT_EQ(formatGeneral(-largest), u"-1.79769313486231E308"_s);
+    EXPECT_EQ(formatGeneral(1.5e300), u"1.5E300"_s);
 }

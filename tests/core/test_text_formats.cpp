@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/input_limits.h"
 #include "core/keyfile.h"
 #include "core/numbers.h"
 #include "core/pipelist.h"
@@ -71,6 +72,54 @@ TEST(TextFile, WritesGbkWithCrLfAndKeepsTheReadEncoding)
         ASSERT_TRUE(readTextFile(path, back));
         EXPECT_EQ(back.encoding, enc);
         EXPECT_EQ(back.lines, QStringList{u"河北=石家庄"_s});
+    }
+}
+
+TEST(TextFile, GbkThatBeginsLikeAByteOrderMarkIsWrittenSoItReadsBackAsWritten)
+{
+    // "锘" is EF BB in GBK and "开" BF AA: together the first bytes of the UTF-8 mark. (GBK never
+    // starts with FF FE or FE FF: FF is no GBK byte.)
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"自定义.txt"_s);
+    const struct {
+        QStringList lines;
+        TextEncoding written;
+    } cases[] = {
+        {{u"锘开|某市|85=30"_s}, TextEncoding::Utf8Bom},
+        {{u"锘"_s}, TextEncoding::Gbk},                 // EF BB 0D 0A: no mark
+        {{u"北京|北京|85=30"_s, u"锘开|某市"_s}, TextEncoding::Gbk},   // only the first bytes count
+        {{QString(), u"锘开"_s}, TextEncoding::Gbk},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lines.join(u'/').toStdString());
+        EXPECT_EQ(encodingKeepingText(c.lines, TextEncoding::Gbk), c.written);
+        ASSERT_TRUE(writeTextFile(path, c.lines));   // asked for GBK
+        TextLines back;
+        ASSERT_TRUE(readTextFile(path, back));
+        EXPECT_EQ(back.lines, c.lines);
+        EXPECT_EQ(back.encoding, c.written);
+    }
+}
+
+TEST(TextFile, FilesOfMoreLinesThanTheLimitAreRefusedWithTheReason)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"blank.txt"_s);
+    for (const QByteArray &ending : {QByteArray("\n"), QByteArray("\r"), QByteArray("\r\n")}) {
+        SCOPED_TRACE(ending.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ending.repeated(limits::MaxTextFileLines));
+        file.close();
+        TextLines lines;
+        QString error;
+        ASSERT_TRUE(readTextFile(path, lines, &error)) << error.toStdString();
+        EXPECT_EQ(lines.lines.size(), limits::MaxTextFileLines);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("=");   // one line more, without a line end
+        file.close();
+        EXPECT_FALSE(readTextFile(path, lines, &error));
+        EXPECT_EQ(error, u"文件“%1”超过200000行，不予读取。"_s.arg(path));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "core/input_limits.h"
 #include "core/numbers.h"
 #include "data/daily_rainfall.h"
 #include "data_test_support.h"
@@ -146,6 +147,11 @@ TEST(DailyRainfall, RefusesBadFilesNamingTheLine)
         {{u"date,p"_s, u"2001-01-01,"_s, u"2001-01-02,x"_s}, QString(), u"没有可用"_s},
         {{u"date,p"_s}, QString(), u"没有可用"_s},
         {{}, QString(), u"没有可用"_s},
+        // Depths and temperatures no weather gives: every sum of the method would overflow.
+        {{u"2001-01-01,1"_s, u"2001-01-02,1e308"_s}, u"第2行"_s, u"日降雨量“1e308”超出合理范围（0～3000mm）"_s},
+        {{u"2001-01-01,3000.5"_s}, u"第1行"_s, u"超出合理范围"_s},
+        {{u"2001-01-01,1,1e308"_s}, u"第1行"_s, u"日平均气温“1e308”超出合理范围"_s},
+        {{u"2001-01-01,1,-101"_s}, u"第1行"_s, u"日平均气温“-101”"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines.join(u" / "_s).toStdString());
@@ -169,10 +175,10 @@ TEST(DailyRainfall, ReadsFilesInEveryProjectEncodingAndMergesTemperatures)
     const struct {
         const char *encoding;
         bool bom;
-    } encodings[] = {{"GBK", false}, {"UTF-8", true}, {"UTF-16LE", true}, {"UTF-16BE", true}};
+    } encodings[] = {{"GBK", false}, {"UTF-8", true}, {"UTF-8", false}, {"UTF-16LE", true}, {"UTF-16BE", true}};
     for (const auto &e : encodings) {
         SCOPED_TRACE(e.encoding);
-        const QString path = dir.filePath(QString::fromLatin1(e.encoding) + u".csv"_s);
+        const QString path = dir.filePath(QString::fromLatin1(e.encoding) + (e.bom ? u"-bom.csv"_s : u".csv"_s));
         ASSERT_TRUE(writeBytes(path, encodeLines(lines, e.encoding, e.bom)));
         DailyRainfallSeries series;
         QString error;
@@ -196,6 +202,42 @@ TEST(DailyRainfall, ReadsFilesInEveryProjectEncodingAndMergesTemperatures)
     QString error;
     EXPECT_FALSE(readDailyRainfall(dir.filePath(u"absent.csv"_s), none, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(DailyRainfall, UnmarkedUtf8IsReadAsUtf8AndOtherBytesAsGbk)
+{
+    // A first line in full-width digits read as GBK would be noise, skipped as a header; read as
+    // the UTF-8 it is, it is a date the reader names.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"fullwidth.csv"_s);
+    ASSERT_TRUE(writeBytes(path, encodeLines({u"２００１-03-01,12.5"_s, u"2001-03-02,3"_s}, "UTF-8", false)));
+    DailyRainfallSeries series;
+    QString error;
+    EXPECT_FALSE(readDailyRainfall(path, series, &error));
+    EXPECT_TRUE(error.contains(u"第1行：无法识别的日期“２００１-03-01”"_s)) << error.toStdString();
+
+    const QString header = u"日期,降水量（毫米）"_s;
+    for (const char *encoding : {"UTF-8", "GBK"}) {
+        SCOPED_TRACE(encoding);
+        for (const bool bom : {false, true}) {
+            if (bom && QByteArray(encoding) == "GBK")
+                continue;
+            EXPECT_EQ(decodeDailyRainfallText(encodeLines({header}, encoding, bom)), header + u"\r\n"_s);
+        }
+    }
+}
+
+TEST(DailyRainfall, FilesOfMoreLinesThanAnyRecordAreRefusedBeforeTheyAreSplit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"blank.csv"_s);
+    ASSERT_TRUE(writeBytes(path, QByteArray("2001-01-01,1\n") + QByteArray(limits::MaxTextFileLines, '\n')));
+    DailyRainfallSeries series;
+    QString error;
+    EXPECT_FALSE(readDailyRainfall(path, series, &error));
+    EXPECT_TRUE(error.contains(u"超过200000行"_s)) << error.toStdString();
+    ASSERT_TRUE(writeBytes(path, QByteArray("2001-01-01,1\n") + QByteArray(limits::MaxTextFileLines - 1, '\n')));
+    EXPECT_TRUE(readDailyRainfall(path, series, &error)) << error.toStdString();
 }
 
 TEST(DailyRainfall, CompleteYearsAllowFivePercentMissing)

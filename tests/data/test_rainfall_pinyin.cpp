@@ -2,6 +2,8 @@
 // special cases of the region lists.
 #include <cstring>
 #include <gtest/gtest.h>
+
+#include <QStringEncoder>
 #include <QStringDecoder>
 #include "data/pinyin.h"
 
@@ -56,6 +58,44 @@ TEST(gbkInitial, LevelOneRangesAndTheirEdges)
             ASSERT_TRUE(letter) << std::hex << c.code;
             EXPECT_EQ(letter->toLatin1(), c.letter) << std::hex << c.code;
         }
+    }
+}
+
+TEST(gbkInitial, FirstAndLastCharacterOfEveryInitial)
+{
+    // The first and the last level-1 character read with each initial (their readings are in
+    // any dictionary: 骏 jùn ends J at BFA5, 喀 kā begins K at BFA6), so every boundary is checked
+    // from both sides.
+    struct Case {
+        char16_t character;
+        unsigned code;
+        char letter;
+    };
+    const Case cases[] = {
+        {u'啊', 0xB0A1, 'A'}, {u'澳', 0xB0C4, 'A'}, {u'芭', 0xB0C5, 'B'}, {u'怖', 0xB2C0, 'B'},
+        {u'擦', 0xB2C1, 'C'}, {u'错', 0xB4ED, 'C'}, {u'搭', 0xB4EE, 'D'}, {u'堕', 0xB6E9, 'D'},
+        {u'蛾', 0xB6EA, 'E'}, {u'贰', 0xB7A1, 'E'}, {u'发', 0xB7A2, 'F'}, {u'咐', 0xB8C0, 'F'},
+        {u'噶', 0xB8C1, 'G'}, {u'过', 0xB9FD, 'G'}, {u'哈', 0xB9FE, 'H'}, {u'祸', 0xBBF6, 'H'},
+        {u'击', 0xBBF7, 'J'}, {u'骏', 0xBFA5, 'J'}, {u'喀', 0xBFA6, 'K'}, {u'阔', 0xC0AB, 'K'},
+        {u'垃', 0xC0AC, 'L'}, {u'络', 0xC2E7, 'L'}, {u'妈', 0xC2E8, 'M'}, {u'穆', 0xC4C2, 'M'},
+        {u'拿', 0xC4C3, 'N'}, {u'诺', 0xC5B5, 'N'}, {u'哦', 0xC5B6, 'O'}, {u'沤', 0xC5BD, 'O'},
+        {u'啪', 0xC5BE, 'P'}, {u'瀑', 0xC6D9, 'P'}, {u'期', 0xC6DA, 'Q'}, {u'群', 0xC8BA, 'Q'},
+        {u'然', 0xC8BB, 'R'}, {u'弱', 0xC8F5, 'R'}, {u'撒', 0xC8F6, 'S'}, {u'所', 0xCBF9, 'S'},
+        {u'塌', 0xCBFA, 'T'}, {u'唾', 0xCDD9, 'T'}, {u'挖', 0xCDDA, 'W'}, {u'误', 0xCEF3, 'W'},
+        {u'昔', 0xCEF4, 'X'}, {u'迅', 0xD1B8, 'X'}, {u'压', 0xD1B9, 'Y'}, {u'孕', 0xD4D0, 'Y'},
+        {u'匝', 0xD4D1, 'Z'}, {u'座', 0xD7F9, 'Z'},
+    };
+    QStringEncoder gbk("GBK");
+    for (const Case &c : cases) {
+        const QString character(QChar{c.character});
+        SCOPED_TRACE(character.toStdString());
+        const QByteArray bytes = gbk.encode(character);
+        ASSERT_EQ(bytes.size(), 2);
+        EXPECT_EQ((unsigned(uchar(bytes[0])) << 8) | uchar(bytes[1]), c.code);
+        const auto letter = gbkInitial(c.code >> 8, c.code & 0xFF);
+        ASSERT_TRUE(letter);
+        EXPECT_EQ(letter->toLatin1(), c.letter);
+        EXPECT_EQ(pinyinInitials(character), QString(QLatin1Char(c.letter)));
     }
 }
 

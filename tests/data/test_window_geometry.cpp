@@ -101,5 +101,32 @@ TEST(WindowGeometry, APositionIsReachableWhenItsTitleIsOnAScreen)
     }
 }
 
+TEST(WindowGeometry, SizesFromTheFileAreFittedToTheLargestScreenAndSplitsToTheWindow)
+{
+    const QList<QRect> screens = {QRect(0, 0, 1920, 1040), QRect(1920, 0, 1280, 1200)};
+    struct Case {
+        const char *what;
+        WindowGeometry saved, fitted;
+    };
+    const std::vector<Case> cases = {
+        {"fits as saved", {QRect(10, 20, 1100, 720), false, {700, 396}, 380, {230, 120}},
+         {QRect(10, 20, 1100, 720), false, {700, 396}, 380, {230, 120}}},
+        {"100000 x 100000 becomes the widest and the tallest screen; splits scale with it",
+         {QRect(10, 20, 100000, 100000), true, {60000, 40000}, 90000, {45000, 45000}},
+         {QRect(10, 20, 1920, 1200), true, {1152, 768}, 1200, {600, 600}}},
+        {"only the height is too large",
+         {QRect(0, 0, 800, 5000), false, {500, 300}, 0, {3000, 1000}},
+         {QRect(0, 0, 800, 1200), false, {500, 300}, 0, {900, 300}}},
+        {"a split wider than its window", {QRect(0, 0, 1000, 700), false, {100000, 100000}, 300, {100, 100}},
+         {QRect(0, 0, 1000, 700), false, {500, 500}, 300, {100, 100}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fittedToScreens(c.saved, screens), c.fitted);
+    }
+    const WindowGeometry huge{QRect(0, 0, 100000, 100000), false, {100000}, 100000, {100000}};
+    EXPECT_EQ(fittedToScreens(huge, {}), huge);   // nothing to fit to: left as it is
+}
+
 } // namespace
 } // namespace drellow

@@ -59,6 +59,27 @@ TEST(parseUpdateResponse, LinesBeforeTheMarker)
     EXPECT_TRUE(noNotes->notes.isEmpty());
 }
 
+TEST(parseUpdateResponse, HugeAnswersAreCutBeforeTheyReachAMessageBox)
+{
+    const QString version = u"3."_s + u"0"_s.repeated(900000);
+    QString notes;
+    for (int i = 0; i < 100000; ++i)
+        notes += u"第%1条"_s.arg(i) + u"长"_s.repeated(i == 0 ? 5000 : 3) + u"\r\n"_s;
+    const auto a = parseUpdateResponse(version + u"\nhttps://example.org/\n"_s + notes + u"@@@@@@"_s);
+    ASSERT_TRUE(a);
+    const QString question = updateQuestion(*a);
+    EXPECT_LT(question.size(), 100 + MaxShownVersionChars + MaxShownNoteLines * (MaxShownNoteLineChars + 4));
+    EXPECT_LE(question.count(u'\n'), MaxShownNoteLines + 5);
+    EXPECT_TRUE(question.startsWith(u"新版本：Ver"_s + version.left(MaxShownVersionChars) + u"…… 已经发布~"_s));
+    EXPECT_TRUE(question.contains(u"第0条"_s + u"长"_s.repeated(MaxShownNoteLineChars - 3) + u"……\r\n第1条长长长\r\n"_s));
+    EXPECT_TRUE(question.contains(u"第39条长长长\r\n……\r\n"_s));
+    EXPECT_FALSE(question.contains(u"第40条"_s));
+
+    QString reason;
+    EXPECT_FALSE(parseUpdateResponse(u"v"_s + version + u"\nhttps://example.org/@@@@@@"_s, &reason));
+    EXPECT_LT(reason.size(), 200);
+}
+
 TEST(parseUpdateResponse, Failures)
 {
     struct Case {
@@ -108,6 +129,8 @@ TEST(isWebLink, OnlyHttpAndHttps)
         {u"file:///etc/passwd"_s, false},           {u"ftp://example.org"_s, false},
         {u"http:/example.org"_s, false},            {u"https://"_s, false},
         {u"example.org"_s, false},                  {QString(), false},
+        {u"https://example.org@evil.example/"_s, false}, {u"http://user:pw@example.org/"_s, false},
+        {u"https://example.org/a@b"_s, true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(isWebLink(c.link), c.web) << c.link.toStdString();

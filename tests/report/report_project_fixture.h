@@ -29,7 +29,8 @@ inline ProjectModel reportProject(int zoneCount)
     p.city = u"长沙"_s;
     for (int k = 1; k <= zoneCount; ++k) {
         ZoneRecord &z = p.zones.record(p.zones.addZone());
-        const QString scale = QString::number(k);
+        // A depth of its own for each zone, within the 1,000 m a depth may have.
+        const QString scale = QString::number((k - 1) % 1000 + 1);
         z.runoffRows = {
             QStringList{u"屋面"_s, u"0.9"_s, u"0.85"_s, QString::number(500 + 10 * k), QString()},
             QStringList{u"绿地"_s, u"0.15"_s, u"0.15"_s, QString::number(300 + k), QString()},

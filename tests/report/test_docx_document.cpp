@@ -94,6 +94,63 @@ TEST(DocxDocument, ValuesAreWrittenAsTextNotMarkup)
     EXPECT_EQ(cell[u"unpreserved"_s].toInt(-1), 0);
 }
 
+TEST(DocxDocument, ManyMultiLineReplacementsInOneTextEachStartTheirParagraphs)
+{
+    // Several occurrences in one w:t, and one in a run of its own after a tab: every line after
+    // the first starts a paragraph of the same style, the text between stays where it was.
+    const struct {
+        QByteArray body;
+        QString value;
+        QStringList paragraphs;
+    } cases[] = {
+        {"<w:p><w:r><w:t>x【*v*】y【*v*】z</w:t></w:r></w:p>", u"a\rb"_s, {u"xa"_s, u"bya"_s, u"bz"_s}},
+        {"<w:p><w:r><w:t>【*v*】【*v*】【*v*】</w:t></w:r></w:p>", u"1\r2\r3"_s,
+         {u"1"_s, u"2"_s, u"31"_s, u"2"_s, u"31"_s, u"2"_s, u"3"_s}},
+        {"<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>甲【*v*】乙【*v*】</w:t>"
+         "<w:tab/><w:t>丙</w:t></w:r><w:r><w:t>【*v*】丁</w:t></w:r></w:p>",
+         u"上\r下"_s, {u"甲上"_s, u"下乙上"_s, u"下\t丙上"_s, u"下丁"_s}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        QTemporaryDir dir;
+        DocxDocument doc = documentWithBody(c.body);
+        EXPECT_EQ(doc.replaceAll(u"【*v*】", c.value), int(c.body.count("【*v*】")));
+        const QJsonObject dump = saveAndRead(doc, dir);
+        EXPECT_EQ(paragraphs(dump), c.paragraphs);
+    }
+    // Thousands of occurrences in one text (the work stays linear in them).
+    QTemporaryDir dir;
+    DocxDocument doc = documentWithBody("<w:p><w:r><w:t>" + QByteArray("【*v*】").repeated(3000) + "</w:t></w:r></w:p>");
+    EXPECT_EQ(doc.replaceAll(u"【*v*】", u"a\rb"_s), 3000);
+    const QStringList many = paragraphs(saveAndRead(doc, dir));
+    ASSERT_EQ(many.size(), 3001);
+    EXPECT_EQ(many.front(), u"a"_s);
+    EXPECT_EQ(many[1], u"ba"_s);
+    EXPECT_EQ(many.back(), u"b"_s);
+}
+
+TEST(DocxDocument, EachMarkupCharacterAloneIsEscapedInValuesAndCells)
+{
+    // A text holding only one of the three characters takes the same care as one holding all.
+    const QString values[] = {u"a<b"_s, u"<"_s, u"x>y"_s, u"&"_s, u"分区<1"_s, u"<w:p>"_s, u"a&lt;b"_s};
+    for (const QString &value : values) {
+        SCOPED_TRACE(value.toStdString());
+        QTemporaryDir dir;
+        DocxDocument doc = documentWithBody("<w:p><w:r><w:t>【*v*】</w:t></w:r></w:p>");
+        EXPECT_EQ(doc.replaceAll(u"【*v*】", value), 1);
+        DocTable t(1, 2);
+        t.setText(1, 1, value);
+        t.setText(1, 2, u"前"_s + value + u"\r后"_s);
+        doc.appendText(u"\r【*t*】"_s);
+        doc.replaceWithTable(u"【*t*】", t);
+        const QJsonObject dump = saveAndRead(doc, dir);
+        EXPECT_EQ(paragraphs(dump).value(0), value);
+        const QJsonArray cells = table(dump, 0)[u"rows"_s].toArray()[0].toArray();
+        EXPECT_EQ(cells[0].toObject()[u"text"_s].toString(), value);
+        EXPECT_EQ(cells[1].toObject()[u"text"_s].toString(), u"前"_s + value + u"\n后"_s);
+    }
+}
+
 TEST(DocxDocument, LineBreaksInTheTextStartParagraphsOfTheMarkersFormat)
 {
     DRELLOW_SKIP_WITHOUT_DOCX_READER();
@@ -354,6 +411,26 @@ TEST(DocxDocument, CellsAreSetSmallAndUnindentedWhateverTheBodyStyle)
         // A blank inside the text is kept as typed.
         EXPECT_EQ(table(dump, 0)[u"rows"_s].toArray()[0].toArray()[1].toObject()[u"text"_s].toString(), u"12.5 m2"_s);
     }
+}
+
+TEST(DocxPackage, ContentTypesComeFirstAlsoAfterPartsNamedBeforeTheBracket)
+{
+    // '[' sorts after digits, capitals and '.': a plain name order would put these first.
+    DocxPackage package = blankDocxPackage();
+    package.parts[u"0.xml"_s] = "<a/>";
+    package.parts[u"Z/x.xml"_s] = "<a/>";
+    package.parts[u".hidden"_s] = "x";
+    QString error;
+    const std::optional<QByteArray> bytes = package.toBytes(&error);
+    ASSERT_TRUE(bytes) << error.toStdString();
+    // The first local file header: signature, then the name's length at offset 26, the name at 30.
+    ASSERT_GT(bytes->size(), 30);
+    ASSERT_TRUE(bytes->startsWith("PK\x03\x04"));
+    const int nameLength = uchar(bytes->at(26)) | (uchar(bytes->at(27)) << 8);
+    EXPECT_EQ(bytes->mid(30, nameLength), QByteArray("[Content_Types].xml"));
+    const std::optional<DocxPackage> back = DocxPackage::fromBytes(*bytes, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    EXPECT_EQ(back->parts, package.parts);
 }
 
 TEST(DocxDocument, TemplateContentTypeBecomesADocumentsOnSave)

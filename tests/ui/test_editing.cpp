@@ -3,6 +3,7 @@
 #include "ui_fixture.h"
 
 #include <functional>
+#include <numeric>
 #include <QClipboard>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -11,6 +12,7 @@
 #include <QUndoStack>
 
 #include "core/cell_block.h"
+#include "data/options.h"
 #include "ui/EditCommands.h"
 #include "ui/EditHistory.h"
 #include "ui/ZoneNameEditor.h"
@@ -439,17 +441,22 @@ TEST_F(EditingTest, KeysOfTheEditMenuWorkInsideAGridCell)
 // not used.
 TEST_F(EditingTest, TheWindowOpensAsItWasLeft)
 {
-    auto reopen = [this] {
+    auto reopen = [this](const std::function<void()> &whileClosed = {}) {
         window->close();
         window.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (whileClosed)
+            whileClosed();
         window = std::make_unique<MainWindow>(StartupFolders{programDir.path(), userDir.path()});
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         QApplication::processEvents();
     };
+    // The offscreen screen is 800 x 800: a size is shown fitted to it, but never below the
+    // window's own minimum.
     window->resize(900, 560);
     window->move(40, 30);
+    const QSize shown = QSize(900, 560).boundedTo(QSize(800, 800)).expandedTo(window->minimumSizeHint());
     auto *splitter = named<QSplitter>(window.get(), "Splitter_Main");
     splitter->setSizes({470, 290});
     zone(1)->setFixedHeight(380);
@@ -459,17 +466,36 @@ TEST_F(EditingTest, TheWindowOpensAsItWasLeft)
     const QList<int> zoneSizes = named<QSplitter>(zone(1), "Splitter1")->sizes();
 
     reopen();
-    EXPECT_EQ(window->size(), QSize(900, 560));
+    EXPECT_EQ(window->size(), shown);
     EXPECT_EQ(window->pos(), QPoint(40, 30));
-    EXPECT_EQ(named<QSplitter>(window.get(), "Splitter_Main")->sizes(), sizes);
+    const QList<int> restored = named<QSplitter>(window.get(), "Splitter_Main")->sizes();
+    if (shown.width() >= 900) {
+        EXPECT_EQ(restored, sizes);
+    } else {   // narrower than it was left: the split keeps its proportions within the window
+        ASSERT_EQ(restored.size(), 2);
+        EXPECT_LE(restored[0] + restored[1], window->width());
+        EXPECT_NEAR(double(restored[0]) / (restored[0] + restored[1]), double(sizes[0]) / (sizes[0] + sizes[1]), 0.05);
+    }
     EXPECT_EQ(zone(1)->height(), 380);
     EXPECT_EQ(named<QSplitter>(zone(1), "Splitter1")->sizes(), zoneSizes);
 
     window->move(6000, 5000);
     reopen();
-    EXPECT_EQ(window->size(), QSize(900, 560));
+    EXPECT_EQ(window->size(), shown);
     EXPECT_LT(window->pos().x(), 800);
     EXPECT_LT(window->pos().y(), 600);
+
+    // Sizes in options.ini beyond the screen (a window of 100000 x 100000 pixels would take
+    // gigabytes) are fitted to it, and the splits to the window.
+    reopen([this] {
+        const WindowGeometry huge{QRect(40, 30, 100000, 100000), false, {60000, 40000}, 90000, {50000, 50000}};
+        ASSERT_TRUE(saveWindowGeometry(optionsFilePath(userDir.path()), huge));
+    });
+    EXPECT_LE(window->width(), std::max(800, window->minimumSizeHint().width()));
+    EXPECT_LE(window->height(), std::max(800, window->minimumSizeHint().height()));
+    const QList<int> fitted = named<QSplitter>(window.get(), "Splitter_Main")->sizes();
+    EXPECT_LE(std::accumulate(fitted.begin(), fitted.end(), 0), window->width());
+    EXPECT_LE(zone(1)->height(), 800);
 }
 
 } // namespace
