@@ -96,6 +96,7 @@ TEST(DocxDocument, ValuesAreWrittenAsTextNotMarkup)
 
 TEST(DocxDocument, ManyMultiLineReplacementsInOneTextEachStartTheirParagraphs)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     // Several occurrences in one w:t, and one in a run of its own after a tab: every line after
     // the first starts a paragraph of the same style, the text between stays where it was.
     const struct {
@@ -131,6 +132,7 @@ TEST(DocxDocument, ManyMultiLineReplacementsInOneTextEachStartTheirParagraphs)
 
 TEST(DocxDocument, EachMarkupCharacterAloneIsEscapedInValuesAndCells)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     // A text holding only one of the three characters takes the same care as one holding all.
     const QString values[] = {u"a<b"_s, u"<"_s, u"x>y"_s, u"&"_s, u"分区<1"_s, u"<w:p>"_s, u"a&lt;b"_s};
     for (const QString &value : values) {
