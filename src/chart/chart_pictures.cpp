@@ -6,8 +6,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRegularExpression>
-#include <QSvgGenerator>
 
 #include "chart/chart_style.h"
 #include "chart/metafile_picture.h"
@@ -36,41 +34,13 @@ QByteArray encodeImage(const QImage &image, const char *format)
 
 QByteArray renderMetafile(MetafileFormat format, QSize size, const ControlRateCurve &curve, const ChartOptions &options)
 {
-    MetafilePicture picture(format, size);
+    MetafilePicture picture(format, size, pictureTitle());
     QPainter painter;
     if (!painter.begin(&picture))
         return {};
     paintControlRateChart(painter, QRectF(QPointF(0, 0), size), curve, options);
     painter.end();
     return picture.data();
-}
-
-// QSvgGenerator names one family, the first of the chart's font; a renderer without it would
-// draw no Chinese. Every text gets the Windows family, the Linux one and the generic family.
-QByteArray withFontFallback(QByteArray svg)
-{
-    static const QRegularExpression family(u"font-family=\"[^\"]*\""_s);
-    const QString families = u"font-family=\""_s + svgFontFamilies() + u'"';
-    return QString::fromUtf8(svg).replace(family, families).toUtf8();
-}
-
-QByteArray renderSvg(QSize size, const ControlRateCurve &curve, const ChartOptions &options)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setSize(size);
-    generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setResolution(kPixelsPerInch);
-    generator.setTitle(pictureTitle());
-    QPainter painter;
-    if (!painter.begin(&generator))
-        return {};
-    paintControlRateChart(painter, QRectF(QPointF(0, 0), size), curve, options);
-    painter.end();
-    return withFontFallback(bytes);
 }
 
 QByteArray renderPdf(QSize size, const ControlRateCurve &curve, const ChartOptions &options)
@@ -152,7 +122,7 @@ QByteArray renderChartPicture(PictureFormat format, QSize size, const ControlRat
     case PictureFormat::Bmp:
         return encodeImage(renderChartImage(size, curve, options).convertToFormat(QImage::Format_RGB888), "BMP");
     case PictureFormat::Png: return encodeImage(renderChartImage(size, curve, options), "PNG");
-    case PictureFormat::Svg: return renderSvg(size, curve, options);
+    case PictureFormat::Svg: return renderMetafile(MetafileFormat::Svg, size, curve, options);
     case PictureFormat::Pdf: return renderPdf(size, curve, options);
     }
     return {};

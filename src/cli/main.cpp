@@ -19,6 +19,12 @@
 #include "core/temporary_files.h"
 #include "core/textfile.h"
 #include "curve_command.h"
+#ifdef Q_OS_WIN
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace drellow::cli;
@@ -44,6 +50,13 @@ void withoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext &conte
 
 int main(int argc, char *argv[])
 {
+#ifdef Q_OS_WIN
+    // Output is UTF-8 (QTextStream's own encoding); the console shows it so only when told.
+    // Lines end in "\n" as on every system, so scripts and comparisons see the same bytes.
+    SetConsoleOutputCP(CP_UTF8);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     // The curve and the reports paint, which needs a GUI application (never a window: offscreen
     // unless another platform is asked for); the command is recognised before any application
     // object exists.

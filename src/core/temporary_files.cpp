@@ -1,5 +1,8 @@
 #include "core/temporary_files.h"
 
+// The POSIX side; temporary_files_windows.cpp is the Windows one.
+#ifdef Q_OS_UNIX
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -311,3 +314,5 @@ int removeStaleTemporaryFiles(const QString &userFolder)
 }
 
 } // namespace drellow
+
+#endif // Q_OS_UNIX

@@ -21,9 +21,10 @@
 #include "report/contents_pages.h"
 #include "report/docx_toc.h"
 #include "report/markers.h"
-#include "report/office_conversion.h"
 #include "report/error_message.h"
 #include "report/report_pictures.h"
+#include "report/office_conversion.h"
+#include "report/office_location.h"
 
 using namespace Qt::StringLiterals;
 
@@ -332,7 +333,7 @@ QString officeProgram()
     for (const QString &name : {u"soffice"_s, u"libreoffice"_s})
         if (const QString path = QStandardPaths::findExecutable(name); !path.isEmpty())
             return path;
-    return QString();
+    return findOfficeIn(windowsOfficeProgramFolders(), u"soffice.exe"_s);
 }
 
 namespace {

@@ -84,7 +84,8 @@ std::optional<QString> prepareTemplate(const QString &templatePath, const QStrin
 bool templateNeedsConversion(const QString &templatePath);
 // "无法使用模版“…”：支持的模版格式为 …": the message for a template that cannot be used.
 QString supportedFormatsMessage(const QString &path);
-// The LibreOffice program when installed ("soffice" or "libreoffice" on the search path).
+// The LibreOffice program when installed ("soffice" or "libreoffice" on the search path; on
+// Windows also where the registry or Program Files has it: office_location.h).
 QString officeProgram();
 // input converted by LibreOffice (headless, with a private profile under outFolder) to
 // format ("docx", "pdf"), written into outFolder under input's base name. Nothing and the

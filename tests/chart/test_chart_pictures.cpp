@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#ifdef DRELLOW_HAVE_QTSVG
+#include <QSvgRenderer>
+#endif
 
 #include "chart/chart_pictures.h"
 #include "chart/control_rate_chart.h"
@@ -199,6 +202,39 @@ TEST(ChartPictures, BitmapsAtTheChartSize)
             EXPECT_EQ(readLittle<quint16>(bytes, 28), 24);   // bits per pixel
         }
     }
+}
+
+// The SVG is our own writer's: an independent renderer must draw from it the chart the bitmap
+// shows, the curve in its red, the texts with their Chinese characters, the title in place.
+TEST(ChartPictures, SvgDrawsTheSameChartAsTheBitmap)
+{
+#ifndef DRELLOW_HAVE_QTSVG
+    GTEST_SKIP() << "no SVG renderer (Qt's SVG module) in this build to read the picture back";
+#else
+    const QSize size(640, 400);
+    const QByteArray svg = renderChartPicture(PictureFormat::Svg, size, sampleCurve(), {});
+    QSvgRenderer renderer(svg);
+    ASSERT_TRUE(renderer.isValid());
+    EXPECT_EQ(renderer.defaultSize(), size);
+    QImage drawn(size, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    renderer.render(&painter);
+    painter.end();
+    QImage bitmap;
+    ASSERT_TRUE(bitmap.loadFromData(renderChartPicture(PictureFormat::Png, size, sampleCurve(), {}), "PNG"));
+    const InkCount fromSvg = countInk(drawn);
+    const InkCount fromBitmap = countInk(bitmap);
+    EXPECT_GT(fromSvg.red, 50);
+    // Anti-aliasing differs between the two painters; the drawing does not.
+    EXPECT_NEAR(fromSvg.ink, fromBitmap.ink, fromBitmap.ink * 0.25);
+    EXPECT_NEAR(fromSvg.red, fromBitmap.red, fromBitmap.red * 0.35);
+    EXPECT_TRUE(svg.contains("<title>年径流总量控制率曲线图</title>"));
+    bool ok = false;
+    const QStringList texts = svgTexts(svg, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(texts.join(QString()).contains(u"年径流总量控制率(%)"_s));
+#endif
 }
 
 TEST(ChartPictures, PdfPageIsTheChartSize)

@@ -67,6 +67,7 @@ QString heading(const QString &name)
 
 TEST(TablesReport, SectionsFollowTheZoneCountAndEveryMarkerIsFilled)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     struct Case {
         int zones;
         int sections;
@@ -96,6 +97,7 @@ TEST(TablesReport, SectionsFollowTheZoneCountAndEveryMarkerIsFilled)
 
 TEST(TablesReport, CancelDuringTheSectionsLeavesTitlesAndMarkersUnfilled)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     ProjectModel project = reportProject(2);
     CountingProgress progress;
@@ -201,6 +203,7 @@ TEST(ReportSize, MoreZonesOrRowsThanTheLimitsAreRefusedBeforeAnythingIsWritten)
 
 TEST(VariableList, SixTableMarkersThenTheVocabularyTwice)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     ASSERT_TRUE(writeVariableList(dir.filePath(u"v.docx"_s)).ok());
     const QStringList texts = paragraphs(readBack(dir.filePath(u"v.docx"_s)));
@@ -288,6 +291,7 @@ TEST(BuiltinTemplates, EachHoldsItsMarkersAndTemplateOneEndsWithTheRepeatBlock)
 
 TEST(BuiltinTemplates, FilledBooksHoldNoMarkerAndReadBack)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     for (int book = 1; book <= 3; ++book) {
         SCOPED_TRACE(book);
         QTemporaryDir dir;
@@ -339,6 +343,7 @@ QStringList tocEntries(const QJsonObject &dump)
 
 TEST(BuiltinTemplates, BooksStateEveryResultBesideItsTargetAndListTheirContents)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     const QString achieved = u"实际年径流总量控制率(%)"_s;
     const QString target = u"目标年径流总量控制率(%)"_s;
     for (int book = 1; book <= 3; ++book)
@@ -555,6 +560,7 @@ TEST(WithLibreOffice, EveryFilledBuiltinBookConvertsToPdf)
 
 TEST(WithLibreOffice, ADocTemplateIsConvertedAndFilled)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     if (officeProgram().isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
     QTemporaryDir dir;

@@ -134,6 +134,7 @@ TEST(TemplatePackages, UnsafeRepeatedAndDamagedEntriesAreRefusedByName)
 
 TEST(TemplatePackages, MainPartInUtf16IsReadAndWrittenBackAsUtf8)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QByteArray declared = mainPartText();
     ASSERT_TRUE(declared.startsWith("<?xml"));
     declared.replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\"");

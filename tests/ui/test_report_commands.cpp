@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <QAction>
 #include <QApplication>
@@ -178,6 +180,7 @@ protected:
 
 TEST_F(ReportCommandsTest, TablesOfATwoZoneProjectAreWrittenOpenedAndAnnounced)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     ASSERT_TRUE(named<QPushButton>(window.get(), "Button_GenTables")->isEnabled());
     ASSERT_NE(commands->tablesAction(), nullptr);
     EXPECT_TRUE(commands->tablesAction()->isEnabled());
@@ -265,6 +268,7 @@ TEST_F(ReportCommandsTest, StopInTheProgressWindowLeavesNoFile)
 
 TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     const QDir program(programDir.path());
     QString error;
     const auto builtin = extractBuiltinTemplate(1, &error);
@@ -380,6 +384,7 @@ TEST_F(ReportCommandsTest, TemplateTwoForSeveralZonesAsksFirst)
 
 TEST_F(ReportCommandsTest, VariableListHoldsEveryMarker)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     ASSERT_NE(commands->variableListAction(), nullptr);
     EXPECT_TRUE(commands->variableListAction()->isEnabled());
     commands->variableListAction()->trigger();
@@ -525,6 +530,7 @@ TEST_F(ReportCommandsTest, AlsoWritePdfPutsThePdfBesideTheDocument)
 // during the run, and when something else changes the project meanwhile.
 TEST_F(ReportCommandsTest, ReportIsWrittenFromTheProjectAsTheCommandStarted)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QWindow *mainWindow = window->windowHandle();
     ASSERT_NE(mainWindow, nullptr);
     ZonePanel *first = window->zonePanel(1);
@@ -589,6 +595,7 @@ TEST_F(ReportCommandsTest, ReportIsWrittenFromTheProjectAsTheCommandStarted)
     EXPECT_TRUE(text.lines.contains(u"**************** 绿地区 *****************"_s));
 }
 
+#ifdef Q_OS_UNIX
 // The processes of the process group gid that are still alive (zombies are dead already).
 QList<qint64> livingProcessesOfGroup(qint64 gid)
 {
@@ -642,9 +649,13 @@ qint64 officeGroupFor(const QString &path)
     }
     return 0;
 }
+#endif
 
 TEST_F(ReportCommandsTest, StopDuringTemplateConversionEndsEveryOfficeProcess)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "reads process groups from /proc, which this system does not have";
+#else
     if (officeProgram().isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
     // A real document under a .doc name goes to LibreOffice, which is stopped long before it
@@ -701,6 +712,7 @@ TEST_F(ReportCommandsTest, StopDuringTemplateConversionEndsEveryOfficeProcess)
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(QDir(templates.path()).entryList(QDir::Files), QStringList{u"转换中停止.doc"_s});
     EXPECT_FALSE(window->reportInProgress());
+#endif
 }
 
 TEST_F(ReportCommandsTest, ContentsWithoutLibreOfficeAreMentionedOnceInTheStatusBar)
@@ -763,6 +775,10 @@ TEST_F(ReportCommandsTest, StopDuringTheContentsLayoutLeavesNoFile)
 // sleeps (with a child of its own) is stopped; the window's thread stays free meanwhile.
 TEST_F(ReportCommandsTest, StopDuringThePdfStepEndsTheConverterAndSaysWhatWasWritten)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "reads process groups from /proc, which this system does not have";
+#else
     QTemporaryDir standIn;
     const QString mark = QDir(standIn.path()).filePath(u"started"_s);
     drellow::testing::writeStandInOffice(standIn.path(), "printf '%%PDF-1.4 half' > \"$out/$base.pdf\"\n"
@@ -814,12 +830,16 @@ TEST_F(ReportCommandsTest, StopDuringThePdfStepEndsTheConverterAndSaysWhatWasWri
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_FALSE(window->progress()->dialog()->isVisible());
     EXPECT_FALSE(window->reportInProgress());
+#endif
 }
 
 // A PDF that the stand-in converter makes is published beside the report; its draft and the
 // converter's output in the private folder are gone afterwards.
 TEST_F(ReportCommandsTest, ThePdfStepPublishesTheConvertedFileBesideTheReport)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "the stand-in office program is a shell script, which this system cannot run";
+#else
     QTemporaryDir standIn;
     drellow::testing::writeStandInOffice(standIn.path(), "printf '%%PDF-1.4 made' > \"$out/$base.pdf\"\n");
     const SearchPath path(drellow::testing::searchPathWith(standIn.path()));
@@ -836,6 +856,7 @@ TEST_F(ReportCommandsTest, ThePdfStepPublishesTheConvertedFileBesideTheReport)
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_TRUE(MessageBox::shown().constFirst().text.contains(QDir::toNativeSeparators(pdf.fileName())));
     EXPECT_EQ(QDir(privateTemporaryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+#endif
 }
 
 } // namespace
