@@ -18,13 +18,14 @@ QString colorText(const QColor &color)
     return color.name(QColor::HexRgb);
 }
 
-// The families a text names: the chart's own list (its Windows family, the Linux one, the generic
-// family), so a renderer without the first still draws Chinese; another font keeps its family
-// before the generic one.
+// The families a text names. A chart text (whichever of the chart's families this system drew it
+// in) names the chart's own list: its Windows family, the Linux one, the generic family, so a
+// renderer without the first still draws Chinese; another font keeps its family before the
+// generic one.
 QString fontFamilies(const QString &family)
 {
     const QString chartFamilies = svgFontFamilies();
-    if (chartFamilies.startsWith(u'\'' + family + u'\''))
+    if (chartFamilies.contains(u'\'' + family + u'\''))
         return chartFamilies;
     return u'\'' + QString(family).remove(u'\'') + u"', sans-serif"_s;
 }
