@@ -471,6 +471,9 @@ TEST(ReportPaths, UniqueDescriptiveNamesInTheReportsFolder)
 
 TEST(ReportPaths, LongProjectNamesAreShortenedToANameTheDiskTakes)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the names are measured in the bytes of a POSIX file system; Windows counts UTF-16 units";
+#endif
     QTemporaryDir dir;
     // 83 three-byte characters and a four-byte one: 253 bytes, and a cut that must not split it.
     const QString longName = QString(83, QChar(0x6C34)) + QString::fromUcs4(U"\U0001F30A") + u"尾"_s;
