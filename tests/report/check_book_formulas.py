@@ -213,7 +213,9 @@ def run_project(cli, project, folder, work, name, city, expected):
     faults, count = [], 0
     for book in (1, 2, 3):
         out = os.path.join(work, "%s-book%d.docx" % (os.path.basename(project), book))
-        run = subprocess.run([cli, "report", project, "--book", str(book), "-o", out, "--program-folder", folder],
+        # The contents' page numbers (a LibreOffice layout pass) hold no formula.
+        run = subprocess.run([cli, "report", project, "--book", str(book), "-o", out, "--no-page-numbers",
+                              "--program-folder", folder],
                              capture_output=True, text=True)
         if run.returncode != 0:
             faults.append("book %d not written: %s" % (book, run.stderr.strip()))
