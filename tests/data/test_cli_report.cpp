@@ -85,7 +85,9 @@ TEST_F(CliReportTest, TablesAndVariableList)
     text = readDocxText(variables);
     EXPECT_TRUE(text.lines.contains(u"【*占地面积(m2)*】"_s));
     EXPECT_TRUE(text.lines.contains(u"【*n-占地面积(m2)*】"_s));
-    EXPECT_EQ(text.lines.filter(u"【*n-"_s).size(), 37);
+    // The zones' 37 result names, then each zone's verdict and facility list.
+    EXPECT_EQ(text.lines.filter(u"【*n-"_s).size(), 37 + 2);
+    EXPECT_TRUE(text.lines.contains(u"【*n-达标结论*】"_s));
 }
 
 TEST_F(CliReportTest, BooksFromBuiltInTemplatesAndFromAFile)
