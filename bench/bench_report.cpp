@@ -22,6 +22,7 @@
 #include "report/docx_package.h"
 #include "report/markers.h"
 #include "report/report_commands.h"
+#include "report/report_pictures.h"
 #include "large_project_file.h"
 
 using namespace Qt::StringLiterals;
@@ -59,6 +60,17 @@ ProjectModel project(int zoneCount)
     return p;
 }
 
+// The two pictures every book carries, painted and encoded as PNG at 300 dpi.
+void BM_ReportPictures(benchmark::State &state)
+{
+    const ProjectModel p = project(int(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(curvePicturePng(p));
+        benchmark::DoNotOptimize(zoneChartPng(p.zones));
+    }
+}
+BENCHMARK(BM_ReportPictures)->Arg(50)->Unit(benchmark::kMillisecond);
+
 void BM_CalcBook(benchmark::State &state)
 {
     const ProjectModel base = project(int(state.range(1)));
@@ -67,7 +79,8 @@ void BM_CalcBook(benchmark::State &state)
     const QString out = dir.filePath(u"book.docx"_s);
     for (auto _ : state) {
         ProjectModel p = base;   // the surface table trims the records it shows
-        const ReportOutcome outcome = writeCalcBook(p, *templatePath, out, nullptr);
+        // Without the layout pass: LibreOffice's seconds are not the writer's.
+        const ReportOutcome outcome = writeCalcBook(p, *templatePath, out, nullptr, QString(), ContentsPages::Left);
         if (!outcome.ok())
             state.SkipWithError(outcome.error.toStdString().c_str());
     }
@@ -143,8 +156,9 @@ void BM_Book50AsProcessBesideOffice(benchmark::State &state)
     writeTextFile(projectPath, bench::largeProjectLines(50));
     const QString program = QStringLiteral(DRELLOW_PROGRAM_FOLDER);
     const QString book = dir.filePath(u"book.docx"_s);
+    // The writer alone: the contents' layout would run LibreOffice inside drellow-cli as well.
     const QStringList drellowArguments{u"report"_s, projectPath, u"--book"_s, u"1"_s, u"-o"_s, book,
-                                       u"--program-folder"_s, program};
+                                       u"--no-page-numbers"_s, u"--program-folder"_s, program};
     const QStringList officeArguments{u"-env:UserInstallation=file://"_s + dir.filePath(u"profile"_s), u"--headless"_s,
                                       u"--convert-to"_s, u"docx"_s, u"--outdir"_s, dir.filePath(u"office"_s), book};
     const auto run = [](const QString &command, const QStringList &arguments) {

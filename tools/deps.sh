@@ -6,7 +6,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-translations-l10n
   libsqlcipher-dev libzip-dev libpugixml-dev zipcmp
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-noto-cjk python3 python3-docx
+  fonts-noto-cjk python3 python3-docx python3-fonttools
   icu-devtools poppler-utils
   # the package checks: cpack's .deb (dpkg-shlibdeps, file), desktop entry, metainfo, MIME type
   dpkg-dev file desktop-file-utils appstream libxml2-utils shared-mime-info

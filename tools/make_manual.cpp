@@ -1,13 +1,15 @@
 // Builds the user manual "软件说明书.pdf": the Markdown chapters of docs/manual rendered with
 // QTextDocument into a PDF (fonts embedded by QPdfWriter), with pictures of the program's
 // windows taken offscreen while it runs.
-//   make_manual --program-folder DIR --project FILE --sources DIR --out FILE.pdf
+//   make_manual --program-folder DIR --project FILE --sources DIR --out FILE.pdf [--font FILE]...
+// The fonts given are the manual's own (tools/make_pdf_font.py): their text layer is the text.
 #include <cstdio>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPageLayout>
 #include <QPdfWriter>
@@ -16,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTextImageFormat>
 #include <QThread>
 
@@ -34,6 +37,30 @@ using namespace drellow;
 using namespace drellow::ui;
 
 namespace {
+
+// Code spans are set in a fixed-pitch family, whose Chinese would come from the system's Noto
+// (with its radicals in the text layer): the manual's own font follows the fixed-pitch one.
+void keepCodeInTheManualsFont(QTextDocument &doc, const QStringList &families)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            if (!format.fontFixedPitch() && !format.font().fixedPitch())
+                continue;
+            QStringList code = format.fontFamilies().toStringList();
+            if (code.isEmpty())
+                code = {u"monospace"_s};
+            for (const QString &family : families)
+                if (!code.contains(family))
+                    code.append(family);
+            format.setFontFamilies(code);
+            QTextCursor cursor(&doc);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+}
 
 int failWith(const QString &reason)
 {
@@ -149,7 +176,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption projectOption(u"project"_s, u"Project shown in the pictures."_s, u"file"_s);
     const QCommandLineOption sourcesOption(u"sources"_s, u"Folder of the Markdown chapters."_s, u"dir"_s);
     const QCommandLineOption outOption(u"out"_s, u"The PDF written."_s, u"file"_s);
-    parser.addOptions({folderOption, projectOption, sourcesOption, outOption});
+    const QCommandLineOption fontOption(u"font"_s, u"A font of the manual's text (first)."_s, u"file"_s);
+    parser.addOptions({folderOption, projectOption, sourcesOption, outOption, fontOption});
     parser.process(app);
     if (!parser.isSet(folderOption) || !parser.isSet(sourcesOption) || !parser.isSet(outOption))
         return failWith(u"--program-folder, --sources and --out are required"_s);
@@ -176,8 +204,18 @@ int main(int argc, char *argv[])
                                      QMarginsF(20, 18, 20, 18), QPageLayout::Millimeter));
 
     QTextDocument doc;
-    QFont font(u"Noto Sans CJK SC"_s);
-    font.setFamilies({u"Noto Sans CJK SC"_s, u"Noto Serif CJK SC"_s, u"WenQuanYi Micro Hei"_s});
+    QStringList families;
+    for (const QString &file : parser.values(fontOption)) {
+        const int id = QFontDatabase::addApplicationFont(file);
+        if (id < 0)
+            return failWith(u"cannot load the font "_s + file);
+        for (const QString &family : QFontDatabase::applicationFontFamilies(id))
+            if (!families.contains(family))
+                families.append(family);
+    }
+    families << u"Noto Sans CJK SC"_s << u"Noto Serif CJK SC"_s << u"WenQuanYi Micro Hei"_s;
+    QFont font(families.constFirst());
+    font.setFamilies(families);
     font.setPointSizeF(10.5);
     doc.setDefaultFont(font);
     doc.setDefaultStyleSheet(u"table { border-collapse: collapse; } td, th { padding: 3px; }"_s);
@@ -188,6 +226,7 @@ int main(int argc, char *argv[])
         return image.isNull() ? QVariant() : QVariant(image);
     });
     doc.setMarkdown(markdown);
+    keepCodeInTheManualsFont(doc, families);
     // Text column in points (the document's units when printed).
     const qreal columnWidth = writer.pageLayout().paintRect(QPageLayout::Point).width();
     fitPictures(doc, pictures, columnWidth);

@@ -47,7 +47,9 @@ install(FILES ${DRELLOW_PACKAGING_DIR}/drellow-mime.xml
 # --- portable folder ---
 install(TARGETS drellow drellow-cli RUNTIME DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
 drellow_install_program_files(. portable)
-install(PROGRAMS ${DRELLOW_PACKAGING_DIR}/drellow.sh DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+if(NOT WIN32)   # the start script sets up Linux library paths; Windows finds the DLLs beside the program
+  install(PROGRAMS ${DRELLOW_PACKAGING_DIR}/drellow.sh DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+endif()
 
 # --- packages: cmake --build <dir> --target package ---
 set(CPACK_PACKAGE_NAME drellow)

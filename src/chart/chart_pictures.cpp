@@ -6,9 +6,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSvgGenerator>
 
+#include "chart/chart_style.h"
 #include "chart/metafile_picture.h"
+#include "chart/png_writer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,32 +34,13 @@ QByteArray encodeImage(const QImage &image, const char *format)
 
 QByteArray renderMetafile(MetafileFormat format, QSize size, const ControlRateCurve &curve, const ChartOptions &options)
 {
-    MetafilePicture picture(format, size);
+    MetafilePicture picture(format, size, pictureTitle());
     QPainter painter;
     if (!painter.begin(&picture))
         return {};
     paintControlRateChart(painter, QRectF(QPointF(0, 0), size), curve, options);
     painter.end();
     return picture.data();
-}
-
-QByteArray renderSvg(QSize size, const ControlRateCurve &curve, const ChartOptions &options)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setSize(size);
-    generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setResolution(kPixelsPerInch);
-    generator.setTitle(pictureTitle());
-    QPainter painter;
-    if (!painter.begin(&generator))
-        return {};
-    paintControlRateChart(painter, QRectF(QPointF(0, 0), size), curve, options);
-    painter.end();
-    return bytes;
 }
 
 QByteArray renderPdf(QSize size, const ControlRateCurve &curve, const ChartOptions &options)
@@ -73,6 +55,9 @@ QByteArray renderPdf(QSize size, const ControlRateCurve &curve, const ChartOptio
     writer.setPageSize(QPageSize(QSizeF(size) * 72.0 / kPixelsPerInch, QPageSize::Point, QString(),
                                  QPageSize::ExactMatch));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    // The PDF's text layer names each glyph's first code point: with the system's Noto the
+    // Kangxi radical "⾬" instead of 雨. The copy without radicals keeps the text searchable.
+    const ScopedChartFamilies families(pdfChartFamilies());
     QPainter painter;
     if (!painter.begin(&writer))
         return {};
@@ -137,10 +122,30 @@ QByteArray renderChartPicture(PictureFormat format, QSize size, const ControlRat
     case PictureFormat::Bmp:
         return encodeImage(renderChartImage(size, curve, options).convertToFormat(QImage::Format_RGB888), "BMP");
     case PictureFormat::Png: return encodeImage(renderChartImage(size, curve, options), "PNG");
-    case PictureFormat::Svg: return renderSvg(size, curve, options);
+    case PictureFormat::Svg: return renderMetafile(MetafileFormat::Svg, size, curve, options);
     case PictureFormat::Pdf: return renderPdf(size, curve, options);
     }
     return {};
+}
+
+QByteArray renderPrintPng(QSize logicalSize, int dotsPerInch,
+                          const std::function<void(QPainter &, const QRectF &)> &paint)
+{
+    constexpr int kLargestSide = 4096;
+    const double scale = double(dotsPerInch) / kPixelsPerInch;
+    const QSize pixels = (QSizeF(logicalSize) * scale).toSize();
+    if (logicalSize.isEmpty() || pixels.isEmpty() || pixels.width() > kLargestSide || pixels.height() > kLargestSide)
+        return {};
+    QImage image(pixels, QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dotsPerInch / 0.0254));
+    image.setDotsPerMeterY(qRound(dotsPerInch / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    paint(painter, QRectF(QPointF(0, 0), logicalSize));
+    painter.end();
+    return encodeFastPng(image, dotsPerInch);
 }
 
 bool saveChartPicture(const QString &path, PictureFormat format, QSize size, const ControlRateCurve &curve,

@@ -1,6 +1,7 @@
 #pragma once
 // The chart as a picture file: EMF and WMF (vector metafiles), BMP (24-bit), SVG, PNG and PDF,
 // all painted by the one chart routine and written through OutputFile.
+#include <functional>
 #include <optional>
 #include <QByteArray>
 #include <QImage>
@@ -9,6 +10,9 @@
 
 #include "chart/control_rate_chart.h"
 #include "core/output_file.h"
+
+class QPainter;
+class QRectF;
 
 namespace drellow::chart {
 
@@ -27,6 +31,11 @@ QImage renderChartImage(QSize size, const ControlRateCurve &curve, const ChartOp
 // large for its coordinates).
 QByteArray renderChartPicture(PictureFormat format, QSize size, const ControlRateCurve &curve,
                               const ChartOptions &options);
+
+// A picture for a document: painted at logicalSize (pixels at 96 dpi) and scaled to
+// dotsPerInch, which the PNG records; empty for an empty size or a scale beyond 4096 pixels a side.
+QByteArray renderPrintPng(QSize logicalSize, int dotsPerInch,
+                          const std::function<void(QPainter &, const QRectF &)> &paint);
 
 // Writes the picture to path through OutputFile: a failure keeps any old file and gives the
 // reason in Chinese in *error; kept are files the picture may not replace (the project).

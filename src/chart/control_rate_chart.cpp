@@ -8,10 +8,12 @@
 #include <cmath>
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
 
+#include "chart/chart_style.h"
 #include "core/numbers.h"
 
 using namespace Qt::StringLiterals;
@@ -23,23 +25,8 @@ namespace {
 constexpr int kFullRange = 100;   // rates are percentages; rainfalls share the same cap
 constexpr int kRoom = 5;
 
-const QColor kGridColor(255, 128, 128);
-const QColor kAxisColor(192, 192, 192);    // silver
-const QColor kFrameColor(128, 128, 128);   // grey
-const QColor kSeriesColor(255, 0, 0);
-const QColor kLabelBackground(255, 255, 225);
 constexpr double kCalloutLength = 20;
 constexpr double kMarkerSize = 2;
-
-QFont chartFont(int pixelSize, bool bold = false)
-{
-    QFont font;
-    // Fonts with the Chinese axis titles: Windows, then the common Linux CJK families.
-    font.setFamilies({u"Microsoft YaHei"_s, u"SimSun"_s, u"Noto Sans CJK SC"_s, u"WenQuanYi Micro Hei"_s});
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 // Maps values to the plot rectangle.
 struct Scale {
@@ -158,7 +145,94 @@ void paintPointLabels(QPainter &painter, const QRectF &area, const Scale &scale,
     }
 }
 
+// Dashed lines from both axes to the target and a ring on it, with its label inside the plot.
+void paintTarget(QPainter &painter, const Scale &scale, double rainfall, double rate)
+{
+    const QRectF &plot = scale.plot;
+    const QPointF at(std::clamp(scale.x(rainfall), plot.left(), plot.right()),
+                     std::clamp(scale.y(rate), plot.top(), plot.bottom()));
+    painter.setPen(QPen(kTargetColor, 1, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(QPointF(plot.left(), at.y()), at);
+    painter.drawLine(at, QPointF(at.x(), plot.bottom()));
+    painter.setPen(QPen(kTargetColor, 2));
+    painter.drawEllipse(at, 4, 4);
+
+    const QFont font = chartFont(12, true);
+    const QFontMetricsF metrics(font, painter.device());
+    painter.setFont(font);
+    const QString label = targetLabel(rainfall, rate);
+    const double width = metrics.horizontalAdvance(label) + 6;
+    const double height = metrics.height() + 2;
+    // Below and right of the point, where the rising curve leaves room; moved inside the plot.
+    QRectF box(at.x() + 8, at.y() + 6, width, height);
+    if (box.right() > plot.right())
+        box.moveRight(at.x() - 8);
+    if (box.bottom() > plot.bottom())
+        box.moveBottom(at.y() - 6);
+    box.moveLeft(std::max(box.left(), plot.left() + 1));
+    box.moveTop(std::max(box.top(), plot.top() + 1));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRect(box);
+    painter.setPen(kTargetColor);
+    painter.drawText(box, Qt::AlignCenter, label);
+}
+
 } // namespace
+
+QString targetLabel(double rainfall, double rate)
+{
+    return u"目标："_s + formatGeneral(rate) + u"%，"_s + formatGeneral(rainfall) + u"mm"_s;
+}
+
+namespace {
+
+QStringList &chartFamilies()
+{
+    static QStringList families{u"Microsoft YaHei"_s, u"SimSun"_s, u"Noto Sans CJK SC"_s, u"WenQuanYi Micro Hei"_s};
+    return families;
+}
+
+} // namespace
+
+ScopedChartFamilies::ScopedChartFamilies(const QStringList &families) : before_(chartFamilies())
+{
+    chartFamilies() = families;
+}
+
+ScopedChartFamilies::~ScopedChartFamilies()
+{
+    chartFamilies() = before_;
+}
+
+QStringList pdfChartFamilies()
+{
+    // Registered once; without the resource (a failed registration) the usual families serve.
+    static const QStringList own = [] {
+        QStringList families;
+        for (const QString &file : {u":/fonts/DrellowSansCJKSC-Regular.otf"_s, u":/fonts/DrellowSansCJKSC-Bold.otf"_s})
+            for (const QString &family : QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(file)))
+                if (!families.contains(family))
+                    families.append(family);
+        return families;
+    }();
+    return own + chartFamilies();
+}
+
+QFont chartFont(int pixelSize, bool bold)
+{
+    QFont font;
+    font.setFamilies(chartFamilies());
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+QString svgFontFamilies()
+{
+    return u"'Microsoft YaHei', 'Noto Sans CJK SC', sans-serif"_s;
+}
 
 QString pointLabel(double rainfall, double rate)
 {
@@ -310,6 +384,8 @@ void paintControlRateChart(QPainter &painter, const QRectF &area, const ControlR
         if (options.showPointLabels)
             paintPointLabels(painter, area, scale, curve.points);
     }
+    if (options.targetRainfall && options.targetRate)
+        paintTarget(painter, scale, *options.targetRainfall, *options.targetRate);
     painter.restore();
 }
 

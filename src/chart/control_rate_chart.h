@@ -67,7 +67,13 @@ QString rateAxisTitle();       // "年径流总量控制率(%)"
 
 struct ChartOptions {
     bool showPointLabels = true;
+    // The project's target, marked on the curve when both are given (rainfall mm, rate %).
+    std::optional<double> targetRainfall = std::nullopt;
+    std::optional<double> targetRate = std::nullopt;
 };
+
+// The target's label: "目标：85%，33.9mm".
+QString targetLabel(double rainfall, double rate);
 
 // Paints the whole chart (white background, frame, grid, axes, titles, series, labels) into
 // area, in the painter's logical pixels.

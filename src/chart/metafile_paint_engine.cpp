@@ -12,7 +12,7 @@ namespace drellow::chart {
 
 namespace {
 
-constexpr int kEmfUnitsPerPixel = 20;
+constexpr int kEmfUnitsPerPixel = 20;   // and SVG's
 constexpr int kWmfUnitsPerPixel = 10;
 
 QPaintEngine::PaintEngineFeatures recordedFeatures()
@@ -26,12 +26,12 @@ QPaintEngine::PaintEngineFeatures recordedFeatures()
 
 } // namespace
 
-MetafilePaintEngine::MetafilePaintEngine(MetafileFormat format, QSize size)
-    : QPaintEngine(recordedFeatures()), format_(format), size_(size)
+MetafilePaintEngine::MetafilePaintEngine(MetafileFormat format, QSize size, const QString &title)
+    : QPaintEngine(recordedFeatures()), format_(format), size_(size), title_(title)
 {
     const int longest = std::max({1, size.width(), size.height()});
-    units_ = format == MetafileFormat::Emf ? kEmfUnitsPerPixel
-                                           : std::clamp(kWmfCoordinateLimit / longest, 1, kWmfUnitsPerPixel);
+    units_ = format == MetafileFormat::Wmf ? std::clamp(kWmfCoordinateLimit / longest, 1, kWmfUnitsPerPixel)
+                                           : kEmfUnitsPerPixel;
 }
 
 MetafilePaintEngine::~MetafilePaintEngine() = default;
@@ -43,7 +43,11 @@ bool MetafilePaintEngine::begin(QPaintDevice *)
     recordedBrush_.reset();
     recordedFont_.reset();
     recordedTextColor_.reset();
-    recorder_ = format_ == MetafileFormat::Emf ? makeEmfRecorder() : makeWmfRecorder();
+    switch (format_) {
+    case MetafileFormat::Emf: recorder_ = makeEmfRecorder(); break;
+    case MetafileFormat::Wmf: recorder_ = makeWmfRecorder(); break;
+    case MetafileFormat::Svg: recorder_ = makeSvgRecorder(title_); break;
+    }
     if (size_.isEmpty() || !recorder_->start(size_, units_)) {
         recorder_.reset();
         return false;
@@ -237,8 +241,8 @@ void MetafilePaintEngine::drawImage(const QRectF &r, const QImage &image, const 
                      image.copy(sr.toAlignedRect()));
 }
 
-MetafilePicture::MetafilePicture(MetafileFormat format, QSize size)
-    : size_(size), engine_(std::make_unique<MetafilePaintEngine>(format, size))
+MetafilePicture::MetafilePicture(MetafileFormat format, QSize size, const QString &title)
+    : size_(size), engine_(std::make_unique<MetafilePaintEngine>(format, size, title))
 {
 }
 

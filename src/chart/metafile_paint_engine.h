@@ -16,7 +16,7 @@ namespace drellow::chart {
 
 class MetafilePaintEngine final : public QPaintEngine {
 public:
-    MetafilePaintEngine(MetafileFormat format, QSize size);
+    MetafilePaintEngine(MetafileFormat format, QSize size, const QString &title = QString());
     ~MetafilePaintEngine() override;
 
     bool begin(QPaintDevice *device) override;
@@ -47,6 +47,7 @@ private:
 
     MetafileFormat format_;
     QSize size_;
+    QString title_;
     int units_ = 1;
     std::unique_ptr<MetafileRecorder> recorder_;
     QByteArray data_;

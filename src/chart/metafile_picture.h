@@ -1,6 +1,6 @@
 #pragma once
 // A paint device that records what a QPainter draws as a Windows metafile, enhanced (EMF) or
-// placeable 16-bit (WMF), built with libUEMF: lines, polylines, polygons, rectangles and text in
+// placeable 16-bit (WMF), built with libUEMF, or as SVG (our own writer, the same shapes): lines, polylines, polygons, rectangles and text in
 // the painter's font (with its Chinese characters), so that a word processor or CAD program
 // scales the picture without blur. Bitmaps drawn into it are recorded as device-independent
 // bitmaps. Sizes are in pixels at 96 per inch.
@@ -8,16 +8,18 @@
 #include <QByteArray>
 #include <QPaintDevice>
 #include <QSize>
+#include <QString>
 
 namespace drellow::chart {
 
-enum class MetafileFormat { Emf, Wmf };
+enum class MetafileFormat { Emf, Wmf, Svg };
 
 class MetafilePaintEngine;
 
 class MetafilePicture : public QPaintDevice {
 public:
-    MetafilePicture(MetafileFormat format, QSize size);
+    // title: the SVG's <title>; the metafiles have no place for it.
+    MetafilePicture(MetafileFormat format, QSize size, const QString &title = QString());
     ~MetafilePicture() override;
 
     QPaintEngine *paintEngine() const override;

@@ -55,6 +55,8 @@ public:
 
 std::unique_ptr<MetafileRecorder> makeEmfRecorder();
 std::unique_ptr<MetafileRecorder> makeWmfRecorder();
+// SVG 1.1 with the picture's title (svg_recorder.cpp).
+std::unique_ptr<MetafileRecorder> makeSvgRecorder(const QString &title);
 
 // The largest coordinate a 16-bit metafile holds.
 constexpr int kWmfCoordinateLimit = 32767;

@@ -44,8 +44,8 @@ struct Streams {
     QTextStream &err;
 };
 
-// Runs the command the arguments name (program name first); "curve" is not among them, since it
-// needs a GUI application of its own (runCurveCommand).
+// Runs the command the arguments name (program name first); "curve" is not among them
+// (runCurveCommand). "report" paints its pictures: it needs a QGuiApplication.
 int runCommand(const QStringList &arguments);
 
 // The program folder of --program-folder when given, else the one beside the executable or the

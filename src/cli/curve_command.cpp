@@ -2,7 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -106,13 +106,8 @@ std::optional<QSize> parsePictureSize(const QString &text)
     return QSize(width, height);
 }
 
-int runCurveCommand(int &argc, char **argv)
+int runCurveCommand()
 {
-    // Painting and fonts need a GUI application; without a display it paints offscreen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QCoreApplication::setApplicationName(u"drellow-cli"_s);
     QTextStream out(stdout);
     QTextStream err(stderr);
     CurveRequest request;

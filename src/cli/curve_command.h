@@ -8,9 +8,9 @@
 
 namespace drellow::cli {
 
-// Runs the command in a GUI application of its own on the offscreen platform (unless another
-// platform is asked for). Returns the exit code of cli_commands.h.
-int runCurveCommand(int &argc, char **argv);
+// Runs the command on the arguments of the running application, which must be a
+// QGuiApplication (painting needs one). Returns the exit code of cli_commands.h.
+int runCurveCommand();
 
 // "WxH" with whole numbers from 1 to 10000; none for anything else.
 std::optional<QSize> parsePictureSize(const QString &text);

@@ -8,7 +8,10 @@
 //   drellow-cli simulate PROJECT [--daily FILE] [--drawdown 下沉式绿地=24h,...] [--json] [--program-folder DIR]
 //   drellow-cli curve PROVINCE CITY -o FILE.(emf|wmf|bmp|svg|png|pdf) [--size WxH] [--no-labels]
 //                     [--program-folder DIR]
+#include <cstdio>
+#include <memory>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QTextStream>
 
@@ -16,22 +19,61 @@
 #include "core/temporary_files.h"
 #include "core/textfile.h"
 #include "curve_command.h"
+#ifdef Q_OS_WIN
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace drellow::cli;
 
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// The offscreen platform asks for the runtime folder, and Qt warns when XDG_RUNTIME_DIR is not
+// set (a batch job, a service): a command that shows no window has no use for that folder, and
+// its stderr carries only what the command says.
+void withoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set"_s))
+        return;
+    if (qtHandler)
+        qtHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    // The curve command paints, so it starts a GUI application of its own instead of this one;
-    // it is recognised before any application object exists.
+#ifdef Q_OS_WIN
+    // Output is UTF-8 (QTextStream's own encoding); the console shows it so only when told.
+    // Lines end in "\n" as on every system, so scripts and comparisons see the same bytes.
+    SetConsoleOutputCP(CP_UTF8);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
+    // The curve and the reports paint, which needs a GUI application (never a window: offscreen
+    // unless another platform is asked for); the command is recognised before any application
+    // object exists.
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i)
         rawArguments << QString::fromLocal8Bit(argv[i]);
-    if (commandWord(rawArguments) == u"curve"_s)
-        return runCurveCommand(argc, argv);
-
-    QCoreApplication app(argc, argv);
+    const QString command = commandWord(rawArguments);
+    const bool paints = command == u"curve"_s || command == u"report"_s;
+    if (paints && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (paints)
+        qtHandler = qInstallMessageHandler(withoutRuntimeFolderWarning);
+    const std::unique_ptr<QCoreApplication> app = paints ? std::make_unique<QGuiApplication>(argc, argv)
+                                                         : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(u"drellow-cli"_s);
+    if (command == u"curve"_s)
+        return runCurveCommand();
     // Copies left by a run that was killed or crashed go before this run makes its own.
     drellow::removeStaleTemporaryFiles();
     if (const drellow::Status codecs = drellow::checkTextCodecs(); !codecs) {

@@ -27,6 +27,7 @@ struct ReportRequest {
     QString book;   // --book: "1", "2", "3" or a template file
     QString output;
     bool pdf = false;
+    bool pageNumbers = true;   // a book's contents laid out by LibreOffice for their page numbers
     std::optional<QString> programFolder;
 };
 
@@ -43,8 +44,10 @@ std::optional<int> parseReportRequest(const QStringList &arguments, ReportReques
     const QCommandLineOption variablesOption(u"variables"_s, u"变量列表。"_s);
     const QCommandLineOption outputOption({u"o"_s, u"output"_s},
                                           u"输出文件：.docx，或 .pdf（需安装 LibreOffice）。"_s, u"OUT.docx|OUT.pdf"_s);
+    const QCommandLineOption noPagesOption(u"no-page-numbers"_s,
+                                           u"计算书目录不排版页码（不调用 LibreOffice）。"_s);
     const QCommandLineOption folderOption = programFolderOption();
-    parser.addOptions({bookOption, tablesOption, variablesOption, outputOption, folderOption});
+    parser.addOptions({bookOption, tablesOption, variablesOption, outputOption, noPagesOption, folderOption});
     parser.addPositionalArgument(u"report"_s, u"report PROJECT"_s);
 
     const auto usage = [&](const QString &why) { return std::optional<int>(usageError(parser, why, err)); };
@@ -66,20 +69,22 @@ std::optional<int> parseReportRequest(const QStringList &arguments, ReportReques
                                                    : ReportRequest::Kind::Book;
     request.book = parser.value(bookOption);
     request.pdf = QFileInfo(request.output).suffix().compare(u"pdf"_s, Qt::CaseInsensitive) == 0;
+    request.pageNumbers = !parser.isSet(noPagesOption);
     request.programFolder = programFolderValue(parser, folderOption);
     return std::nullopt;
 }
 
 // The calculation book from a built-in template (a private copy, removed afterwards) or a file.
-ReportOutcome writeBook(ProjectModel &project, const QString &book, const QString &draft, const QString &pdfDraft)
+ReportOutcome writeBook(ProjectModel &project, const QString &book, const QString &draft, const QString &pdfDraft,
+                        ContentsPages pages)
 {
     if (book != u"1"_s && book != u"2"_s && book != u"3"_s)
-        return writeCalcBook(project, book, draft, nullptr, pdfDraft);
+        return writeCalcBook(project, book, draft, nullptr, pdfDraft, pages);
     ReportOutcome outcome;
     const auto copy = extractBuiltinTemplate(book.toInt(), &outcome.error);
     if (!copy)
         return outcome;
-    outcome = writeCalcBook(project, *copy, draft, nullptr, pdfDraft);
+    outcome = writeCalcBook(project, *copy, draft, nullptr, pdfDraft, pages);
     outcome.error = hidingFile(outcome.error, *copy, builtinTemplateCaption(book.toInt()));
     QFile::remove(*copy);
     return outcome;
@@ -98,7 +103,9 @@ ReportOutcome writeRequestedReport(const ReportRequest &request, ProjectModel &p
     case ReportRequest::Kind::Book:
         break;
     }
-    return writeBook(project, request.book, docx, pdfDraft);
+    // A PDF is laid out by LibreOffice anyway: its contents get their page numbers there.
+    return writeBook(project, request.book, docx, pdfDraft,
+                     request.pageNumbers ? ContentsPages::FromLayout : ContentsPages::Left);
 }
 
 // The project and a template file are never replaced by the report.
@@ -128,6 +135,8 @@ int writeReportFile(const ReportRequest &request, ProjectModel &project, QTextSt
         err << u"无法生成报告“%1”：%2"_s.arg(shown(request.output), outcome.error) << Qt::endl;
         return ExitFailure;
     }
+    if (!outcome.notice.isEmpty())
+        err << outcome.notice << Qt::endl;
     QString error;
     if (request.pdf ? !writePdfCopy(draft, request.output, &error, kept) : !copyToOutputFile(draft, request.output, &error, kept)) {
         err << error << Qt::endl;

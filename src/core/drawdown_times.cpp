@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <QSet>
 
 #include "core/numbers.h"
 #include "core/pipelist.h"
@@ -45,11 +46,11 @@ double drawdownHours(const DrawdownTimes &edited, const QString &facilityName)
 DrawdownTimes drawdownTable(const QStringList &kinds, const DrawdownTimes &edited)
 {
     DrawdownTimes table;
-    QStringList seen;
+    QSet<QString> seen;
     for (const QString &kind : kinds) {
         if (kind.isEmpty() || seen.contains(kind))
             continue;
-        seen.append(kind);
+        seen.insert(kind);
         table.append({kind, drawdownHours(edited, kind)});
     }
     return table;

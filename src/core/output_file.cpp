@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "core/temporary_files.h"
 
@@ -23,6 +25,7 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+#ifdef Q_OS_UNIX
 QString kindOf(mode_t mode)
 {
     if (S_ISDIR(mode))
@@ -40,6 +43,7 @@ bool sameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+#endif
 
 } // namespace
 
@@ -47,7 +51,9 @@ QString writeFailureCause(int errorCode)
 {
     switch (errorCode) {
     case ENOSPC: return u"磁盘空间不足"_s;
+#ifdef EDQUOT
     case EDQUOT: return u"超出磁盘配额，磁盘空间不足"_s;
+#endif
     case EACCES:
     case EPERM: return u"没有写入权限"_s;
     case EROFS: return u"磁盘为只读，不能写入"_s;
@@ -64,6 +70,8 @@ QString writeFailureCause(int errorCode)
     }
 }
 
+// The POSIX side of the target's checks and the copy; output_file_windows.cpp is the Windows one.
+#ifdef Q_OS_UNIX
 QString outputTargetProblem(const QString &path, const QList<KeptFile> &kept, QString *written)
 {
     if (path.trimmed().isEmpty())
@@ -91,6 +99,8 @@ QString outputTargetProblem(const QString &path, const QList<KeptFile> &kept, QS
     return QString();
 }
 
+#endif
+
 OutputFile::OutputFile(const QString &path, QList<KeptFile> kept) : path_(path), kept_(std::move(kept)) {}
 
 OutputFile::~OutputFile()
@@ -110,6 +120,7 @@ bool OutputFile::failWithCode(int errorCode)
     return fail(writeFailureCause(errorCode));
 }
 
+#ifdef Q_OS_UNIX
 bool OutputFile::open()
 {
     cancel();
@@ -194,6 +205,8 @@ void OutputFile::cancel()
         copy_.clear();
     }
 }
+
+#endif
 
 QString OutputFile::failureMessage(const QString &action) const
 {

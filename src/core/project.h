@@ -12,6 +12,8 @@ struct ProjectModel {
 
     // The selected city's control-rate table: "rate=rain" pairs in table order (rate without '%').
     QStringList controlRateTable;
+    // Where that table's figures come from (the database's source text), for the documents.
+    QString controlRateSource;
     // The selected column of the control-rate grid: row 0 (rate with '%', as shown) and row 1 (mm).
     QString targetRateText;
     QString targetRainText;

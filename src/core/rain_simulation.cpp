@@ -181,10 +181,13 @@ double ZoneStorage::depthOf(double volume) const
 
 std::optional<YearCapture> CaptureResult::worstYear() const
 {
-    if (years.isEmpty())
-        return std::nullopt;
-    return *std::min_element(years.begin(), years.end(),
-                             [](const YearCapture &a, const YearCapture &b) { return a.ratio < b.ratio; });
+    // A year without counted rain has a ratio of 0 that captured nothing: it is no worst year.
+    std::optional<YearCapture> worst;
+    for (const YearCapture &year : years) {
+        if (year.rain > 0 && (!worst || year.ratio < worst->ratio))
+            worst = year;
+    }
+    return worst;
 }
 
 CaptureResult simulateZone(const SimulationSeries &series, const ZoneStorage &zone, double scale)

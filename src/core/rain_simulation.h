@@ -74,7 +74,7 @@ struct CaptureResult {
     double ratio = 0;          // %, held ÷ rain
     double overflowDaysPerYear = 0;
     QList<YearCapture> years;
-    std::optional<YearCapture> worstYear() const;   // the year of the lowest ratio
+    std::optional<YearCapture> worstYear() const;   // the year of the lowest ratio, among years with rain
 };
 
 // Day by day: the day's rain is held up to the free storage (shared among the groups in

@@ -1,5 +1,8 @@
 #include "core/temporary_files.h"
 
+// The POSIX side; temporary_files_windows.cpp is the Windows one.
+#ifdef Q_OS_UNIX
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -221,9 +224,6 @@ QString temporaryNameTemplate(const QString &suffix)
     return QDir(folder.isEmpty() ? u"/nonexistent-private-folder"_s : folder).filePath(u"tmpXXXXXX"_s + suffix);
 }
 
-namespace {
-
-// The start of name, whole characters only, of at most maxBytes on the disk.
 QString leadingCharacters(const QString &name, qsizetype maxBytes)
 {
     qsizetype end = 0;
@@ -237,8 +237,6 @@ QString leadingCharacters(const QString &name, qsizetype maxBytes)
     }
     return name.left(end);
 }
-
-} // namespace
 
 QString newCopyNameBeside(const QString &target)
 {
@@ -316,3 +314,5 @@ int removeStaleTemporaryFiles(const QString &userFolder)
 }
 
 } // namespace drellow
+
+#endif // Q_OS_UNIX

@@ -30,6 +30,10 @@ bool removeOwnTree(const QString &path);
 // True while a process with that id exists.
 bool processIsRunning(qint64 pid);
 
+// The start of name, whole characters only, of at most maxBytes on the disk (a file name
+// takes at most 255).
+QString leadingCharacters(const QString &name, qsizetype maxBytes);
+
 // A new name for an unfinished copy of target, beside it: ".<name>.drellow-<pid>-<random>".
 // The name is first noted in this process's folder, so that a later start can remove the
 // copy if this process is killed before the copy replaces target.

@@ -1,10 +1,14 @@
 #include "data/program_folder.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include "core/system_folders.h"
 #include "data/lid_catalog.h"
 
 using namespace Qt::StringLiterals;
@@ -50,15 +54,32 @@ QString locateProgramFolder(const QString &executableFolder)
     return beside;
 }
 
+bool isWindowsInstallFolder(const QString &programFolder, const QStringList &programFilesFolders)
+{
+    const QString folder = absoluteFolder(programFolder);
+    if (QFileInfo(folder + QString::fromUtf8(WindowsUninstallerName)).isFile())
+        return true;
+    return std::any_of(programFilesFolders.begin(), programFilesFolders.end(),
+                       [&](const QString &programFiles) { return isInsideFolder(folder, programFiles); });
+}
+
 bool isInstalledProgramFolder(const QString &programFolder)
 {
+#ifdef Q_OS_WIN
+    // The installer's folder, or any copy under Program Files, is not the user's to write.
+    if (isWindowsInstallFolder(programFolder, programFilesFolders(QProcessEnvironment::systemEnvironment())))
+        return true;
+    const QString executableSuffix = u".exe"_s;
+#else
+    const QString executableSuffix;
+#endif
     const QString toBin = QString::fromUtf8(DRELLOW_DATA_TO_BIN);
     if (toBin.isEmpty() || toBin == u"."_s)
         return false;   // data beside the executables: a portable layout
     const QString folder = absoluteFolder(programFolder);
     const QString bin = absoluteFolder(folder + toBin);
-    const bool hasProgram = QFileInfo(bin + u"drellow"_s).isFile()
-                            || QFileInfo(bin + u"drellow-cli"_s).isFile();
+    const bool hasProgram = QFileInfo(bin + u"drellow"_s + executableSuffix).isFile()
+                            || QFileInfo(bin + u"drellow-cli"_s + executableSuffix).isFile();
     // The way back from bin/ must lead to this very folder, not to a look-alike elsewhere.
     return hasProgram
            && canonical(bin + QString::fromUtf8(DRELLOW_BIN_TO_DATA)) == canonical(folder);

@@ -7,6 +7,7 @@
 // writes (the custom control-rate file, edited catalogs) then live in the user's data folder,
 // copied from the installed defaults when first written. Reading prefers the user's copy.
 #include <QString>
+#include <QStringList>
 
 namespace drellow {
 
@@ -17,11 +18,21 @@ namespace drellow {
 QString locateProgramFolder(const QString &executableFolder);
 
 // True when programFolder is the data folder of an installation: share/drellow with the
-// program's executables in the bin/ folder beside share/. Never written, even by root.
+// program's executables in the bin/ folder beside share/, or on Windows a folder the installer
+// made or any folder under Program Files (see isWindowsInstallFolder). Never written, even by root.
 bool isInstalledProgramFolder(const QString &programFolder);
 
+// The uninstaller the Windows installer leaves in the folder it installs into.
+inline constexpr char WindowsUninstallerName[] = "uninstall.exe";
+
+// True when programFolder holds the Windows installer's uninstaller or lies under one of
+// programFilesFolders: the program files there belong to the installation (Program Files is
+// often writable to the user's account, yet not the user's to write), and the files the program
+// writes go to the user's folder instead.
+bool isWindowsInstallFolder(const QString &programFolder, const QStringList &programFilesFolders);
+
 // The user's data folder for the files the program writes: the application-data location
-// (XDG_DATA_HOME, usually ~/.local/share) + "korvanta/Drellow/", the same for the desktop and the
+// (XDG_DATA_HOME, usually ~/.local/share; on Windows %LOCALAPPDATA%) + "korvanta/Drellow/", the same for the desktop and the
 // command-line program. With a trailing '/'.
 QString userDataFolder();
 

@@ -68,6 +68,7 @@ void ProjectSession::syncRegionIntoModel()
     model_.province = regions_.chosenProvinceItem();
     model_.city = regions_.chosenCityItem();
     model_.controlRateTable = regions_.controlRateTable();
+    model_.controlRateSource = regions_.controlRateSource();
 }
 
 InitResult ProjectSession::initProject()
@@ -81,6 +82,7 @@ InitResult ProjectSession::initProject()
     }
     model_.zones.clearZones();
     model_.controlRateTable.clear();
+    model_.controlRateSource.clear();
 
     if (runoffConfigs_.isEmpty()) {
         runoffConfigs_ = listRunoffConfigs(programFolder_);

@@ -1,7 +1,7 @@
 #include "data/sqlite_connection.h"
 
 #include <utility>
-#include <QFile>
+#include <QDir>
 #include <sqlcipher/sqlite3.h>
 
 namespace drellow {
@@ -142,7 +142,9 @@ bool SqliteConnection::open(const QString &path, const SqliteOpenSettings &setti
     int flags = SQLITE_OPEN_READWRITE;
     if (settings.create)
         flags |= SQLITE_OPEN_CREATE;
-    const QByteArray name = QFile::encodeName(path);
+    // SQLite takes UTF-8 file names on every system (on Windows it converts them to UTF-16
+    // itself); the local 8-bit encoding would lose a Chinese folder name there.
+    const QByteArray name = QDir::toNativeSeparators(path).toUtf8();
     if (sqlite3_open_v2(name.constData(), &db_, flags, nullptr) != SQLITE_OK)
         return fail(messageOf(db_));
 

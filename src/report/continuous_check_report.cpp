@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include <QSet>
 #include <pugixml.hpp>
 
 #include "core/continuous_check_table.h"
@@ -138,14 +139,15 @@ void fillContinuousCheckMarkers(DocxDocument &document, const ProjectModel &proj
     }
     const ContinuousCheck check = runContinuousCheck(project, *series, project.drawdownTimes);
     const DrawdownTimes used = drawdownTable(drawdownKinds(project), project.drawdownTimes);
+    // The names the zones use, collected once: a kind per row looked up, not every row per kind.
+    QSet<QString> inProject;
+    for (qsizetype z = 1; z < project.zones.count(); ++z) {
+        for (const QStringList &row : project.zones.record(z).lidRows)
+            inProject.insert(cellAt(row, LidName).trimmed());
+    }
     QStringList times;
     for (const DrawdownTime &time : used) {
-        bool inProject = false;
-        for (qsizetype z = 1; z < project.zones.count() && !inProject; ++z) {
-            for (const QStringList &row : project.zones.record(z).lidRows)
-                inProject = inProject || cellAt(row, LidName).trimmed() == time.kind;
-        }
-        if (inProject)
+        if (inProject.contains(time.kind))
             times.append(u"%1 %2h"_s.arg(time.kind, formatGeneral(time.hours)));
     }
     const QString basis = u"降雨资料：%1。设施排空时间：%2。"_s.arg(seriesDescription(*series), times.join(u"，"_s));

@@ -63,6 +63,11 @@ bool makeUtf8Xml(const QString &name, QByteArray &data, QString *why)
     const bool littleEndian = data.startsWith("\xFF\xFE") || data.startsWith(QByteArrayView("<\0", 2));
     const bool bigEndian = data.startsWith("\xFE\xFF") || data.startsWith(QByteArrayView("\0<", 2));
     if (littleEndian || bigEndian) {
+        // The decoder would keep an odd last byte back as the start of a character and drop it.
+        if (data.size() % 2 != 0) {
+            *why = u"条目“%1”的UTF-16编码有误：字节数不是偶数，最后一个字符不完整"_s.arg(name);
+            return false;
+        }
         QStringDecoder decode(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
         const QString text = decode(data);
         if (decode.hasError()) {

@@ -10,6 +10,7 @@
 #include "report/content_common.h"
 #include "report/formula_text.h"
 #include "report/report_content.h"
+#include "report/report_pictures.h"
 
 using namespace Qt::StringLiterals;
 
@@ -195,6 +196,8 @@ FillOutcome fillInOrder(DocxDocument &document, ProjectModel &project, ReportPro
                           project.displayName().isEmpty() ? u"未命名工程"_s : project.displayName());
     replaceMarkerWithText(document, u"【*汇水分区个数*】", QString::number(zones.zoneCount()));
     fillContinuousCheckMarkers(document, project);
+    // After the continuous check's chart: the pictures' drawing ids stay above every id there.
+    placeReportPictures(document, project);
     step(progress);
 
     for (const FillStep &fillStep : fillOrder()) {

@@ -12,6 +12,8 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -41,6 +43,10 @@ OfficeConversion::~OfficeConversion()
         endProcessGroup();
         process_.waitForFinished(5000);
     }
+#ifdef Q_OS_WIN
+    if (job_)
+        CloseHandle(job_);   // ends what the office program left running
+#endif
 }
 
 bool OfficeConversion::start(const QString &input, const QString &format, const QString &outFolder, QString *error,
@@ -63,8 +69,26 @@ bool OfficeConversion::start(const QString &input, const QString &format, const 
     const QString profile = QDir(outFolder).filePath(u"profile"_s);
     process_.start(office, {u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile).toString(), u"--headless"_s,
                             u"--convert-to"_s, format, u"--outdir"_s, outFolder, QFileInfo(input).absoluteFilePath()});
-    if (process_.waitForStarted())
+    if (process_.waitForStarted()) {
         groupId_ = process_.processId();
+#ifdef Q_OS_WIN
+        // Windows has no process groups: a job object holds the helpers the office program starts
+        // from now on, and ending the job ends them all (closing it does too).
+        job_ = CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        HANDLE process = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, DWORD(groupId_));
+        if (!job_ || !process
+            || !SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits)
+            || !AssignProcessToJobObject(job_, process)) {
+            if (job_)
+                CloseHandle(job_);
+            job_ = nullptr;   // the office program alone is killed then
+        }
+        if (process)
+            CloseHandle(process);
+#endif
+    }
     timeoutMs_ = timeoutMs;
     deadline_.setRemainingTime(timeoutMs);
     if (QCoreApplication::instance())
@@ -98,6 +122,12 @@ void OfficeConversion::endProcessGroup()
 #ifdef Q_OS_UNIX
     if (groupId_ > 0)
         ::kill(-pid_t(groupId_), SIGKILL);
+#elif defined(Q_OS_WIN)
+    if (job_) {
+        TerminateJobObject(job_, 1);
+        CloseHandle(job_);
+        job_ = nullptr;
+    }
 #endif
     process_.kill();
 }

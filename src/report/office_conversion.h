@@ -49,6 +49,7 @@ private:
     int timeoutMs_ = DefaultTimeoutMs;
     QString expectedOutput_;
     qint64 groupId_ = 0;
+    void *job_ = nullptr;   // Windows: the job object the office program and its helpers run in
     bool cancelled_ = false;
     bool timedOut_ = false;
     bool done_ = true;

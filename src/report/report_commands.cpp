@@ -18,10 +18,13 @@
 #include "report/continuous_check_report.h"
 #include "report/docx_document.h"
 #include "report/docx_package.h"
+#include "report/contents_pages.h"
 #include "report/docx_toc.h"
 #include "report/markers.h"
-#include "report/office_conversion.h"
 #include "report/error_message.h"
+#include "report/report_pictures.h"
+#include "report/office_conversion.h"
+#include "report/office_location.h"
 
 using namespace Qt::StringLiterals;
 
@@ -120,6 +123,10 @@ ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, R
         u"【*LID设施及调蓄容积汇总表*】\r\r"_s,
         u"表5：各汇水分区径流控制量表\r"_s,
         u"【*各汇水分区径流控制量表*】\r\r"_s,
+        u"图1：年径流总量控制率曲线图\r"_s,
+        u"【*控制率曲线图*】\r\r"_s,
+        u"图2：各汇水分区达标情况图\r"_s,
+        u"【*分区达标图*】\r\r"_s,
     };
     // The sections follow: one for the site, and one per zone unless there is only one.
     QString text;
@@ -156,7 +163,7 @@ QString singleZoneTemplateWarning(const ProjectModel &project, int book)
 }
 
 ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, const QString &outPath,
-                            ReportProgress *progress, const QString &pdfDraftPath)
+                            ReportProgress *progress, const QString &pdfDraftPath, ContentsPages pages)
 {
     if (const QString problem = reportSizeProblem(project); !problem.isEmpty())
         return refused(problem);
@@ -175,8 +182,19 @@ ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, 
     }
     const FillOutcome fill = fillMarkers(*document, project, progress);
     // The contents list the headings as filled, so no word processor has to update fields.
-    fillTablesOfContents(*document);
-    return saveFilled(*document, outPath, fill, pdfDraftPath);
+    const int contents = fillTablesOfContents(*document);
+    QString notice;
+    FillOutcome filled = fill;
+    if (contents > 0 && pages == ContentsPages::FromLayout && !outPath.isEmpty()
+        && fill.status == FillStatus::Completed) {
+        fillContentsPageNumbers(*document, progress, &notice);
+        // 终止 during the layout stops the report as it stops the filling.
+        if (progress && progress->cancelled())
+            filled.status = FillStatus::Cancelled;
+    }
+    ReportOutcome written = saveFilled(*document, outPath, filled, pdfDraftPath);
+    written.notice = notice;
+    return written;
 }
 
 // ---- 变量列表 ------------------------------------------------------------------------------
@@ -200,6 +218,7 @@ QStringList variableListLines()
         lines.append(u"【*"_s + name + u"*】"_s);
     lines.append(continuousCheckTableMarker());
     lines.append(continuousCheckChartMarker());
+    lines.append(pictureMarkers());
     lines.append(QString());
     lines.append(QString());
     lines.append(u"************第n个汇水分区替换标记************"_s);
@@ -314,7 +333,7 @@ QString officeProgram()
     for (const QString &name : {u"soffice"_s, u"libreoffice"_s})
         if (const QString path = QStandardPaths::findExecutable(name); !path.isEmpty())
             return path;
-    return QString();
+    return findOfficeIn(windowsOfficeProgramFolders(), u"soffice.exe"_s);
 }
 
 namespace {
@@ -401,8 +420,13 @@ bool writePdfCopy(const QString &draftPath, const QString &pdfPath, QString *err
 
 QString pdfPathBeside(const QString &docxPath)
 {
+    // A PDF of that name may be the user's own: it is never replaced.
     const QFileInfo info(docxPath);
-    return info.dir().filePath(info.completeBaseName() + u".pdf"_s);
+    const QString stem = info.completeBaseName();
+    QString path = info.dir().filePath(stem + u".pdf"_s);
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = info.dir().filePath(stem + u'-' + QString::number(n) + u".pdf"_s);
+    return path;
 }
 
 // ---- Where reports go ----------------------------------------------------------------------
@@ -423,8 +447,14 @@ QString defaultReportPath(const QString &projectName, ReportKind kind, const QSt
     QString what = kind == ReportKind::Tables ? u"计算表格"_s
                  : kind == ReportKind::CalcBook ? u"计算书"_s + templateName.trimmed() : u"变量列表"_s;
     what.replace(forbidden, u"_"_s);
-    const QString stem = project + u'-' + what + u'-'
-        + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
+    // A name takes at most 255 bytes: ".docx", a "-N" for a taken name and another for the
+    // PDF beside it keep 18 of them; a long template name keeps its first 100 bytes, and the
+    // project name is shortened to what is left.
+    what = leadingCharacters(what, 100);
+    const QString time = u'-' + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
+    const qsizetype stemBytes = 255 - 18;
+    project = leadingCharacters(project, stemBytes - QFile::encodeName(u'-' + what + time).size());
+    const QString stem = project + u'-' + what + time;
     QString path = folder.filePath(stem + u".docx"_s);
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = folder.filePath(stem + u'-' + QString::number(n) + u".docx"_s);

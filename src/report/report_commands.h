@@ -17,6 +17,8 @@ struct ReportOutcome {
                               // a failed fill, holds what was written so far
     bool cancelled = false;
     QString error;            // set when something failed: the message for the user
+    QString notice;           // what the user should know of a written report (contents
+                              // without page numbers, and why)
     bool ok() const { return written && !cancelled && error.isEmpty(); }
 };
 
@@ -32,10 +34,17 @@ QString reportSizeProblem(const ProjectModel &project);
 ReportOutcome writeTablesReport(ProjectModel &project, const QString &outPath, ReportProgress *progress,
                                 const QString &pdfDraftPath = QString());
 
+// Whether a book's contents get their page numbers from a layout by LibreOffice (when it is
+// installed; else the outcome's notice says they have none), or are left without them.
+enum class ContentsPages { FromLayout, Left };
+
 // "计算书": a new document based on templatePath (.docx/.dotx, or .doc/.dot/.wps/.wpt through
-// LibreOffice), filled with fillMarkers. The caller runs the calculation just before.
+// LibreOffice), filled with fillMarkers, its contents listed (and, for the .docx at outPath,
+// their page numbers laid out through progress's conversion; a PDF gets them from its own
+// layout). The caller runs the calculation just before.
 ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, const QString &outPath,
-                            ReportProgress *progress, const QString &pdfDraftPath = QString());
+                            ReportProgress *progress, const QString &pdfDraftPath = QString(),
+                            ContentsPages pages = ContentsPages::FromLayout);
 
 // "变量列表": every marker a template can use, one per line.
 ReportOutcome writeVariableList(const QString &outPath, const QString &pdfDraftPath = QString());
@@ -75,7 +84,8 @@ std::optional<QString> prepareTemplate(const QString &templatePath, const QStrin
 bool templateNeedsConversion(const QString &templatePath);
 // "无法使用模版“…”：支持的模版格式为 …": the message for a template that cannot be used.
 QString supportedFormatsMessage(const QString &path);
-// The LibreOffice program when installed ("soffice" or "libreoffice" on the search path).
+// The LibreOffice program when installed ("soffice" or "libreoffice" on the search path; on
+// Windows also where the registry or Program Files has it: office_location.h).
 QString officeProgram();
 // input converted by LibreOffice (headless, with a private profile under outFolder) to
 // format ("docx", "pdf"), written into outFolder under input's base name. Nothing and the
@@ -96,7 +106,7 @@ bool writePdfCopy(const QString &draftPath, const QString &pdfPath, QString *err
 bool publishPdf(const QString &convertedPath, const QString &pdfPath, QString *error, const QList<KeptFile> &kept = {});
 // "无法输出PDF“pdfPath”：LibreOffice 转换失败。why", why cleared of the draft's folder.
 QString pdfConversionFailure(const QString &pdfPath, QString why, const QString &draftPath);
-// "dir/name.docx" -> "dir/name.pdf".
+// "dir/name.docx" -> "dir/name.pdf", or "dir/name-2.pdf", "-3"... when that name is taken.
 QString pdfPathBeside(const QString &docxPath);
 
 // ---- Where reports go --------------------------------------------------------------------
@@ -105,6 +115,7 @@ enum class ReportKind { Tables, CalcBook, VariableList };
 // "<documents>/Drellow报告/<project>-<kind>-<yyyyMMdd-HHmmss>.docx", with "-2", "-3"...
 // added when that name exists; the folder is created. projectName empty: "未命名工程". A book
 // names its template after the kind ("计算书模板一"), so the books of two templates differ.
+// A long project name is shortened (whole characters) so the name fits in 255 bytes.
 QString defaultReportPath(const QString &projectName, ReportKind kind, const QString &documentsFolder = QString(),
                           const QString &templateName = QString());
 

@@ -192,9 +192,13 @@ void writeAssessment(DocTable &table, const ZoneList &zones, int f)
         missing = std::max(0.0, verdict.site.shortfall);
     put(table, first, 4, first, 5, (verdict.met() ? tick : QString()) + u"1、本项目目标达标，引导性指标达标。"_s);
     put(table, first + 1, 4, first + 1, 5, u"2、本项目目标达标，部分引导性指标不达标，详见计算书和数学模型。"_s);
+    // A project that falls short with no storage figure to give (a rate short, a safety
+    // fraction of 0) is not said to need 0 m³.
+    const bool noFigure = !verdict.met() && !(missing > 0);
     put(table, last, 4, last, 5,
-        (verdict.met() ? QString() : tick) + u"3、本项目目标未达标，尚需调蓄容积"_s
-            + formatFloat(u"###0.##", missing) + u" m³，详见计算书。"_s);
+        (verdict.met() ? QString() : tick) + u"3、本项目目标未达标，"_s
+            + (noFigure ? QString() : u"尚需调蓄容积"_s + formatFloat(u"###0.##", missing) + u" m³，"_s)
+            + u"详见计算书。"_s);
     put(table, first, 3, last, 3, u"结论"_s, Both);
     for (int row = first; row <= last; ++row)
         table.setCellWidth(row, 4, statementWidth);

@@ -45,8 +45,10 @@ QString figures(const ZoneRecord &record, const RecordVerdict &verdict)
                    + u"；有效调蓄容积"_s + value(record, Indicator::Storage) + u" m³"_s;
     if (verdict.storageMet)
         return text + u"，不小于所需控制容积"_s + value(record, Indicator::ControlVolume) + u" m³"_s;
-    return text + u"，小于所需控制容积"_s + value(record, Indicator::ControlVolume) + u" m³，尚需调蓄容积"_s
-           + value(record, Indicator::Shortfall) + u" m³"_s;
+    text += u"，小于所需控制容积"_s + value(record, Indicator::ControlVolume) + u" m³"_s;
+    if (verdict.shortfall > 0)
+        text += u"，尚需调蓄容积"_s + value(record, Indicator::Shortfall) + u" m³"_s;
+    return text;
 }
 
 } // namespace
@@ -60,6 +62,14 @@ RecordVerdict judgeRecord(const ZoneRecord &record)
     const std::optional<double> shortfall = parseNumber(storedValue(record, Indicator::Shortfall));
     verdict.shortfall = shortfall.value_or(0);
     verdict.storageMet = shortfall.has_value() && *shortfall <= 0;
+    // Without a positive safety fraction the shortfall reads 0 (or turns its sign) whatever is
+    // missing: the volumes themselves decide.
+    const std::optional<double> safety = parseNumber(storedValue(record, Indicator::SafetyFactor));
+    if (safety && !(*safety > 0)) {
+        const std::optional<double> storage = parseNumber(storedValue(record, Indicator::Storage));
+        const std::optional<double> needed = parseNumber(storedValue(record, Indicator::ControlVolume));
+        verdict.storageMet = storage && needed && *storage >= *needed;
+    }
     return verdict;
 }
 

@@ -9,7 +9,7 @@ namespace drellow {
 
 struct RecordVerdict {
     bool rateMet = false;      // achieved control rate >= target
-    bool storageMet = false;   // storage still needed <= 0
+    bool storageMet = false;   // storage still needed <= 0 (no safety fraction: storage >= control volume)
     double shortfall = 0;      // storage still needed, m³ (negative: surplus)
     bool met() const { return rateMet && storageMet; }
 };

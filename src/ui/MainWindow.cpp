@@ -377,6 +377,7 @@ void MainWindow::initProject()
     model.projectName.clear();
     model.fileBaseName.clear();
     model.controlRateTable.clear();
+    model.controlRateSource.clear();
     flowCoefficientRanges_.clear();
     rainfallCoefficientRanges_.clear();
 
@@ -593,6 +594,7 @@ void MainWindow::rebuildCoefficientRanges()
 void MainWindow::syncModelFromWidgets()
 {
     project().controlRateTable = regions().controlRateTable();
+    project().controlRateSource = regions().controlRateSource();
     project().targetRateText = regionPanel_->targetRateText();
     project().targetRainText = regionPanel_->targetRainText();
     project().safeRateText = regionPanel_->safeRateText();

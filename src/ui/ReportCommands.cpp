@@ -58,11 +58,22 @@ bool openReport(const QUrl &url)
 // The progress window as the report layer sees it: each step repaints the bar and lets the
 // progress window's own clicks through, so "终止" can arrive; the main window is blocked
 // meanwhile (a second request would find the busy flag set anyway).
+// The report's own conversions (the contents' layout) run as the window runs its others:
+// with the event loop going and 终止 ending them.
 struct WindowProgress final : ReportProgress {
-    explicit WindowProgress(ProgressController *progress) : progress_(progress) {}
+    WindowProgress(ProgressController *progress, ReportCommands::Converter converter)
+        : progress_(progress), converter_(std::move(converter))
+    {
+    }
     void step() override { progress_->step(); }
     bool cancelled() override { return progress_->cancelled(); }
+    std::optional<QString> convert(const QString &input, const QString &format, const QString &outFolder,
+                                   QString *error) override
+    {
+        return converter_(input, format, outFolder, error);
+    }
     ProgressController *progress_;
+    ReportCommands::Converter converter_;
 };
 
 // The window's report-in-progress flag for the length of one run, cleared however the run ends.
@@ -326,7 +337,7 @@ void ReportCommands::createCalculationBook(QAction *item)
         }
         templatePath = *converted;
     }
-    WindowProgress watcher(progress);
+    WindowProgress watcher(progress, converter());
     const QString path = newReportPath(ReportKind::CalcBook, chosen->name);
     const QString pdfDraft = pdfDraftIn(work);
     ReportOutcome outcome = writeCalcBook(*snapshot, templatePath, path, &watcher, pdfDraft);
@@ -360,7 +371,7 @@ void ReportCommands::createTables()
         progress->close();
         return;
     }
-    WindowProgress watcher(progress);
+    WindowProgress watcher(progress, converter());
     const QString path = newReportPath(ReportKind::Tables);
     const QTemporaryDir work(temporaryNameTemplate());
     const QString pdfDraft = pdfDraftIn(work);
@@ -417,6 +428,11 @@ void ReportCommands::finish(const ReportOutcome &outcome, const QString &path, b
     }
     if (withProgress)
         progress->finish();
+    // Said once in the status bar (the contents without page numbers), not at every report.
+    if (!outcome.notice.isEmpty() && !noticesShown_.contains(outcome.notice)) {
+        noticesShown_.insert(outcome.notice);
+        window_->statusBar()->showMessage(outcome.notice);
+    }
     lastReport_ = path;
     QString shown = QDir::toNativeSeparators(path);
     if (!pdfPath.isEmpty())
@@ -425,6 +441,19 @@ void ReportCommands::finish(const ReportOutcome &outcome, const QString &path, b
         MessageBox::information(window_, u"报告已保存到：\n%1"_s.arg(shown));
     else
         MessageBox::information(window_, u"报告已保存到：\n%1\n没有找到可以打开 .docx 文件的程序，请手动打开。"_s.arg(shown));
+}
+
+ReportCommands::Converter ReportCommands::converter()
+{
+    return [this](const QString &input, const QString &format, const QString &outFolder, QString *error) {
+        QString output;
+        QString reason;
+        if (convertInBackground(input, format, outFolder, &output, &reason) == Conversion::Done)
+            return std::optional<QString>(output);
+        if (error)
+            *error = reason;
+        return std::optional<QString>();
+    };
 }
 
 void ReportCommands::showStatus(const QString &text)

@@ -7,7 +7,9 @@
 // The commands attach themselves to an existing main window (installReportCommands), so the
 // window needs to know nothing about them.
 #include <functional>
+#include <optional>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include "report/report_commands.h"
@@ -24,6 +26,10 @@ class MainWindow;
 class ReportCommands : public QObject {
     Q_OBJECT
 public:
+    // A conversion by LibreOffice as the report layer asks for one (ReportProgress::convert).
+    using Converter = std::function<std::optional<QString>(const QString &input, const QString &format,
+                                                           const QString &outFolder, QString *error)>;
+
     // Tags of the template menu's items.
     static constexpr int BrowseTag = 100;     // "浏览计算书模版..." and the separator after it
     static constexpr int FoundTag = 101;      // a template found in or below the program folder
@@ -81,6 +87,8 @@ private:
     Conversion convertInBackground(const QString &input, const QString &format, const QString &outFolder,
                                    QString *output, QString *reason);
     QString newReportPath(ReportKind kind, const QString &templateName = QString()) const;
+    // convertInBackground as the report layer asks for it (ReportProgress::convert).
+    Converter converter();
     // Common end of every command: a complete file is opened and its path shown, with the PDF
     // made of pdfDraft beside it when one was asked for; anything less is removed and the
     // reason shown. A stop says in the status bar what was and was not written.
@@ -99,6 +107,7 @@ private:
     QAction *variablesAction_ = nullptr;
     QAction *alsoPdfAction_ = nullptr;
     QString lastReport_;
+    QSet<QString> noticesShown_;   // notices of written reports already in the status bar
 };
 
 // Enables the window's report button and menu items and connects them; a second call returns

@@ -5,12 +5,19 @@
 #include <QBuffer>
 #include <QDir>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
+#ifdef DRELLOW_HAVE_QTSVG
+#include <QSvgRenderer>
+#endif
 
 #include "chart/chart_pictures.h"
 #include "chart/control_rate_chart.h"
+#include "chart/chart_style.h"
 #include "chart/metafile_picture.h"
+#include "chart/png_writer.h"
 
 using namespace Qt::StringLiterals;
 using namespace drellow::chart;
@@ -50,6 +57,98 @@ TEST(ChartPictures, VectorFormatsCarryTheAxisTitlesAndLabelsAsText)
             EXPECT_EQ(text.contains(u"22.1,75%"_s), labels);
         }
     }
+}
+
+// The font-family in effect on every text of an SVG: the nearest one on the text or around it.
+QStringList svgTextFamilies(const QByteArray &svg)
+{
+    QStringList families;
+    QStringList inEffect{QString()};
+    QXmlStreamReader reader(svg);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            const auto attributes = reader.attributes();
+            inEffect.append(attributes.hasAttribute(u"font-family"_s) ? attributes.value(u"font-family"_s).toString()
+                                                                       : inEffect.last());
+            if (reader.name() == u"text")
+                families.append(inEffect.last());
+        } else if (reader.isEndElement()) {
+            inEffect.removeLast();
+        }
+    }
+    EXPECT_FALSE(reader.hasError());
+    return families;
+}
+
+TEST(ChartPictures, SvgTextsFallBackToTheLinuxAndTheGenericFamily)
+{
+    for (const bool labels : {true, false}) {
+        const QStringList families = svgTextFamilies(renderChartPicture(PictureFormat::Svg, kSize, sampleCurve(), {labels}));
+        ASSERT_GE(families.size(), 4);
+        for (const QString &family : families) {
+            QStringList names = family.split(u',');
+            for (QString &name : names)
+                name = name.trimmed().remove(u'\'').remove(u'"');
+            EXPECT_EQ(names, (QStringList{u"Microsoft YaHei"_s, u"Noto Sans CJK SC"_s, u"sans-serif"_s}))
+                << family.toStdString();
+        }
+    }
+}
+
+TEST(ChartPictures, FastPngReadsBackPixelForPixelWithItsResolution)
+{
+    for (const QSize size : {QSize(1, 1), QSize(3, 2), QSize(257, 31)}) {
+        SCOPED_TRACE(size.width());
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y, qRgb((x * 37) % 256, (y * 91) % 256, (x + y) % 256));
+        const QByteArray png = encodeFastPng(image, 300);
+        QImage read;
+        ASSERT_TRUE(read.loadFromData(png, "PNG"));
+        EXPECT_EQ(read.size(), size);
+        EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), image);
+        EXPECT_EQ(qRound(read.dotsPerMeterX() * 0.0254), 300);
+        EXPECT_EQ(qRound(read.dotsPerMeterY() * 0.0254), 300);
+    }
+    EXPECT_TRUE(encodeFastPng(QImage(), 300).isEmpty());
+    // The print picture: the logical size scaled to the resolution.
+    QImage print;
+    ASSERT_TRUE(print.loadFromData(renderPrintPng(kSize, 300, [](QPainter &p, const QRectF &area) {
+        paintControlRateChart(p, area, sampleCurve(), {});
+    }), "PNG"));
+    EXPECT_EQ(print.size(), (QSizeF(kSize) * 300.0 / 96).toSize());
+    EXPECT_TRUE(renderPrintPng(QSize(), 300, [](QPainter &, const QRectF &) {}).isEmpty());
+    EXPECT_TRUE(renderPrintPng(QSize(5000, 10), 300, [](QPainter &, const QRectF &) {}).isEmpty());
+}
+
+// The text layer of a PDF as poppler's pdftotext reads it.
+QString pdfText(const QByteArray &pdf)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"curve.pdf"_s));
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+        return {};
+    file.close();
+    QProcess process;
+    process.start(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, file.fileName(), u"-"_s});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST(ChartPictures, PdfTextIsTheTextWithoutRadicals)
+{
+    ChartOptions options;
+    options.targetRainfall = 33.9;
+    options.targetRate = 85;
+    const QString text = pdfText(renderChartPicture(PictureFormat::Pdf, kSize, sampleCurve(), options));
+    for (const QString &words : {u"设计降雨量(mm)"_s, u"年径流总量控制率(%)"_s, u"33.9,85%"_s, u"目标：85%，33.9mm"_s})
+        EXPECT_TRUE(text.contains(words)) << words.toStdString() << " in " << text.toStdString();
+    for (const QChar c : text)
+        EXPECT_FALSE(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) << "radical U+" << std::hex << int(c.unicode());
+    // Painting the PDF leaves the other formats' families as they were.
+    EXPECT_EQ(chartFont(12).families().constFirst(), u"Microsoft YaHei"_s);
 }
 
 TEST(ChartPictures, EnhancedMetafileRecords)
@@ -103,6 +202,39 @@ TEST(ChartPictures, BitmapsAtTheChartSize)
             EXPECT_EQ(readLittle<quint16>(bytes, 28), 24);   // bits per pixel
         }
     }
+}
+
+// The SVG is our own writer's: an independent renderer must draw from it the chart the bitmap
+// shows, the curve in its red, the texts with their Chinese characters, the title in place.
+TEST(ChartPictures, SvgDrawsTheSameChartAsTheBitmap)
+{
+#ifndef DRELLOW_HAVE_QTSVG
+    GTEST_SKIP() << "no SVG renderer (Qt's SVG module) in this build to read the picture back";
+#else
+    const QSize size(640, 400);
+    const QByteArray svg = renderChartPicture(PictureFormat::Svg, size, sampleCurve(), {});
+    QSvgRenderer renderer(svg);
+    ASSERT_TRUE(renderer.isValid());
+    EXPECT_EQ(renderer.defaultSize(), size);
+    QImage drawn(size, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    renderer.render(&painter);
+    painter.end();
+    QImage bitmap;
+    ASSERT_TRUE(bitmap.loadFromData(renderChartPicture(PictureFormat::Png, size, sampleCurve(), {}), "PNG"));
+    const InkCount fromSvg = countInk(drawn);
+    const InkCount fromBitmap = countInk(bitmap);
+    EXPECT_GT(fromSvg.red, 50);
+    // Anti-aliasing differs between the two painters; the drawing does not.
+    EXPECT_NEAR(fromSvg.ink, fromBitmap.ink, fromBitmap.ink * 0.25);
+    EXPECT_NEAR(fromSvg.red, fromBitmap.red, fromBitmap.red * 0.35);
+    EXPECT_TRUE(svg.contains("<title>年径流总量控制率曲线图</title>"));
+    bool ok = false;
+    const QStringList texts = svgTexts(svg, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(texts.join(QString()).contains(u"年径流总量控制率(%)"_s));
+#endif
 }
 
 TEST(ChartPictures, PdfPageIsTheChartSize)

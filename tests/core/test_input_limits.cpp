@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,26 +36,13 @@ void makeSparseFile(const QString &path, qint64 size)
 
 } // namespace
 
-TEST(InputLimits, TextFilesThatAreNotRegularOrTooLargeAreRefusedWithAReason)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString fifo = dir.filePath(u"fifo.txt"_s);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    makeSparseFile(dir.filePath(u"big.txt"_s), limits::MaxTextFileBytes + 1);
-    QFile::link(u"/dev/zero"_s, dir.filePath(u"zero-link.txt"_s));
-    QDir(dir.path()).mkdir(u"folder.txt"_s);
+namespace {
 
-    struct Case { const char *name; QString path; QString reasonPart; };
-    const Case cases[] = {
-        {"character device", u"/dev/zero"_s, u"不是普通文件"_s},
-        {"link to a device", dir.filePath(u"zero-link.txt"_s), u"不是普通文件"_s},
-        {"named pipe (would block for ever)", fifo, u"不是普通文件"_s},
-        {"folder", dir.filePath(u"folder.txt"_s), u"不是普通文件"_s},
-        {"one byte over the limit", dir.filePath(u"big.txt"_s), u"太大"_s},
-        {"missing", dir.filePath(u"missing.txt"_s), u"不存在"_s},
-    };
-    for (const Case &c : cases) {
+struct RefusedFile { const char *name; QString path; QString reasonPart; };
+
+void expectRefused(const QList<RefusedFile> &cases)
+{
+    for (const RefusedFile &c : cases) {
         SCOPED_TRACE(c.name);
         TextLines lines;
         QString error;
@@ -61,6 +50,39 @@ TEST(InputLimits, TextFilesThatAreNotRegularOrTooLargeAreRefusedWithAReason)
         EXPECT_TRUE(error.contains(c.reasonPart)) << error.toStdString();
         EXPECT_TRUE(lines.lines.isEmpty());
     }
+}
+
+} // namespace
+
+TEST(InputLimits, TextFilesThatAreNotRegularOrTooLargeAreRefusedWithAReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    makeSparseFile(dir.filePath(u"big.txt"_s), limits::MaxTextFileBytes + 1);
+    QDir(dir.path()).mkdir(u"folder.txt"_s);
+    expectRefused({
+        {"folder", dir.filePath(u"folder.txt"_s), u"不是普通文件"_s},
+        {"one byte over the limit", dir.filePath(u"big.txt"_s), u"太大"_s},
+        {"missing", dir.filePath(u"missing.txt"_s), u"不存在"_s},
+    });
+}
+
+TEST(InputLimits, DevicesAndPipesAreRefusedWithAReason)
+{
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "needs a named pipe (mkfifo) and /dev/zero, which this system does not have";
+#else
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(u"fifo.txt"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QFile::link(u"/dev/zero"_s, dir.filePath(u"zero-link.txt"_s));
+    expectRefused({
+        {"character device", u"/dev/zero"_s, u"不是普通文件"_s},
+        {"link to a device", dir.filePath(u"zero-link.txt"_s), u"不是普通文件"_s},
+        {"named pipe (would block for ever)", fifo, u"不是普通文件"_s},
+    });
+#endif
 }
 
 TEST(InputLimits, ReadWholeFileTakesAFileUpToItsLimitExactly)

@@ -1,5 +1,6 @@
 // Writing an output file: what the target may be, what it may not replace, how a failed write
 // is named, and that nothing of a failed or killed write is left but the old file.
+#ifndef _WIN32
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -267,3 +268,12 @@ TEST(OutputFile, ACopyOfATargetWhoseNameHoldsALineBreakGoesAtTheNextStart)
     EXPECT_EQ(contents(target), "old");
     EXPECT_EQ(entries(current.path()), QStringList{lookalike});
 }
+
+#else
+#include <gtest/gtest.h>
+
+TEST(OutputFile, NeedsPosixFiles)
+{
+    GTEST_SKIP() << "these checks make links, pipes, devices, full disks (mount namespaces) and files of other owners, which this system does not have";
+}
+#endif

@@ -120,6 +120,25 @@ TEST(RainSimulation, OnlyCountedYearsAreTalliedButEveryDayRuns)
     EXPECT_NEAR(result.ratio, 5.0 / 9 * 100, 1e-9);
 }
 
+TEST(RainSimulation, AYearWithoutRainIsNoWorstYear)
+{
+    // 2002 is counted but has no day of rain: its ratio of 0 is no capture at all.
+    std::vector<float> rain(2 * 365, 0.f);
+    rain[10] = 20;
+    const SimulationSeries series = makeSimulationSeries(QDate(2001, 1, 1), rain, {2001, 2002}, u""_s);
+    ASSERT_EQ(series.years, (QList<int>{2001, 2002}));
+    const CaptureResult result = simulateZone(series, zoneOf({{10, 24}}));
+    ASSERT_EQ(result.years.size(), 2);
+    EXPECT_DOUBLE_EQ(result.years[0].ratio, 50);
+    ASSERT_TRUE(result.worstYear().has_value());
+    EXPECT_EQ(result.worstYear()->year, 2001);
+    EXPECT_DOUBLE_EQ(result.worstYear()->ratio, 50);
+
+    // No rain in any year: no worst year.
+    const SimulationSeries dry = makeSimulationSeries(QDate(2001, 1, 1), std::vector<float>(365, 0.f), {2001}, u""_s);
+    EXPECT_FALSE(simulateZone(dry, zoneOf({{10, 24}})).worstYear().has_value());
+}
+
 TEST(RainSimulation, StorageReachingTheTargetIsTheSmallestThatDoes)
 {
     const SimulationSeries series = oneYear({8, 8, 0, 8, 30, 2.5f, 12});

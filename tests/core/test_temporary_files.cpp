@@ -1,6 +1,7 @@
 // The private temporary folders and the start-up sweep: a folder per user and process that no
 // one else can guess or enter, and a sweep that removes the folders of dead processes without
 // ever following a link out of them.
+#ifndef _WIN32
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -185,3 +186,12 @@ TEST(TemporaryFiles, SweepOfAFolderThatIsALinkDoesNothing)
     EXPECT_TRUE(victim.intact());
     EXPECT_TRUE(S_ISLNK(modeOf(link)));
 }
+
+#else
+#include <gtest/gtest.h>
+
+TEST(TemporaryFiles, NeedsPosixFiles)
+{
+    GTEST_SKIP() << "these checks use file modes, owners, links and process groups of POSIX systems; the sweep itself runs at every start of the Windows programs under test";
+}
+#endif

@@ -412,7 +412,7 @@ TEST(CatalogFile, AFailedWriteSaysWhy)
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"是文件夹.txt"_s));
     QString error;
     EXPECT_FALSE(writeCatalogFile(path, {u"a=b"_s}, &error));
-    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(path))) << error.toStdString();
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
 

@@ -10,16 +10,20 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 #include "core/input_limits.h"
 #include "core/pipelist.h"
 #include "data/project_file.h"
 #include "cli_test_support.h"
 #include "docx_checks.h"
+#ifndef _WIN32
 #include "small_disk.h"
+#endif
 #include "stand_in_office.h"
 
 using namespace Qt::StringLiterals;
@@ -48,8 +52,14 @@ protected:
         arguments.prepend(u"report"_s);
         arguments << u"--program-folder"_s << folder;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (!searchPath.isNull())
+        if (!searchPath.isNull()) {
+#ifdef Q_OS_WIN
+            // Windows finds a program's DLLs on PATH too; LibreOffice is never on it there.
+            environment.insert(u"PATH"_s, searchPath + u';' + environment.value(u"PATH"_s));
+#else
             environment.insert(u"PATH"_s, searchPath);
+#endif
+        }
         return runCli(arguments, environment, 120000);
     }
 
@@ -58,6 +68,7 @@ protected:
 
 TEST_F(CliReportTest, TablesAndVariableList)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     const QString tables = path(u"表格.docx"_s);
     CliRun r = run({project, u"--tables"_s, u"-o"_s, tables});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -79,6 +90,7 @@ TEST_F(CliReportTest, TablesAndVariableList)
 
 TEST_F(CliReportTest, BooksFromBuiltInTemplatesAndFromAFile)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     for (const QString &book : {u"1"_s, u"2"_s, u"3"_s}) {
         const QString out = path(u"计算书"_s + book + u".docx"_s);
         const CliRun r = run({project, u"--book"_s, book, u"-o"_s, out});
@@ -215,6 +227,9 @@ TEST_F(CliReportTest, PdfOfTheBookHasASectionPerZoneAndPagedContents)
 // project the report is made from, the template in use. Each is refused, named, and left alone.
 TEST_F(CliReportTest, OutputsThatWouldReplaceSomethingElseAreRefused)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "makes devices, pipes and links, which this system does not have";
+#else
     const QString pipe = path(u"管道.docx"_s);
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString folderOut = path(u"文件夹.docx"_s);
@@ -262,10 +277,14 @@ TEST_F(CliReportTest, OutputsThatWouldReplaceSomethingElseAreRefused)
     EXPECT_EQ(readBytes(project), projectBytes);
     EXPECT_EQ(readBytes(templateFile), templateBytes);
     EXPECT_TRUE(QFileInfo(projectLink).isSymLink());
+#endif
 }
 
 TEST_F(CliReportTest, AFullDiskIsNamedAndTheOldReportKept)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "fills a small disk of its own (a mount namespace), which this system does not have";
+#else
     SmallDisk disk("8k");
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a small file system needs root";
@@ -277,12 +296,16 @@ TEST_F(CliReportTest, AFullDiskIsNamedAndTheOldReportKept)
     EXPECT_TRUE(r.err.contains(QDir::toNativeSeparators(out))) << r.err.toStdString();
     EXPECT_EQ(readBytes(out), QByteArray("earlier report"));
     EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"报告.docx"_s});
+#endif
 }
 
 // A converted template that is no Word document, and a PDF conversion that fails: the
 // messages name the user's template and output, never the program's own temporary files.
 TEST_F(CliReportTest, MessagesNameTheUsersFilesNotTheTemporaryCopies)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "checks the private folder by its POSIX owner and mode";
+#else
     QTemporaryDir standIn;
     writeStandInOffice(standIn.path(), "case \"$input\" in *.doc) echo 'not a zip' > \"$out/$base.docx\" ;;\n"
                                        "  *) echo \"cannot load $input\" >&2; exit 1 ;; esac");
@@ -304,12 +327,17 @@ TEST_F(CliReportTest, MessagesNameTheUsersFilesNotTheTemporaryCopies)
         EXPECT_FALSE(r.err.contains(userFolder)) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains(u"report.docx"_s)) << r.err.toStdString();
     }
+#endif
 }
 
 // The user's folder in a shared temporary folder has a name anyone can take first: a link or
 // another user's folder there is not used, and nothing is written where it leads.
 TEST_F(CliReportTest, ATakenTemporaryFolderNameIsNotUsed)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "takes the folder name under another owner (chown), which this system does not have";
+#else
     QTemporaryDir victim;
     ASSERT_TRUE(writeBytes(QDir(victim.path()).filePath(u"自己的.txt"_s), "mine"));
     struct Case { const char *name; bool link; };
@@ -347,6 +375,7 @@ TEST_F(CliReportTest, ATakenTemporaryFolderNameIsNotUsed)
         EXPECT_TRUE(S_ISDIR(st.st_mode));
         EXPECT_EQ(st.st_mode & 0777, 0700u);
     }
+#endif
 }
 
 TEST_F(CliReportTest, PdfWithoutLibreOfficeSaysSoAndWritesNothing)
@@ -383,13 +412,19 @@ TEST_F(CliReportTest, CopiesOfAKilledRunGoAtTheNextStart)
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"TMPDIR"_s, temp);
+    environment.insert(u"TMP"_s, temp);    // what Windows reads
+    environment.insert(u"TEMP"_s, temp);
     QProcess report;
     report.setProcessEnvironment(environment);
     report.start(programBuildFolder() + u"drellow-cli"_s,
                  {u"report"_s, large, u"--tables"_s, u"-o"_s, path(u"大.docx"_s), u"--program-folder"_s, folder});
     ASSERT_TRUE(report.waitForStarted());
     // The run's own folder inside the user's folder of the temporary folder.
+#ifdef Q_OS_WIN
+    const QString userFolder = QDir(temp).filePath(u"drellow"_s);   // the temporary folder is the user's own
+#else
     const QString userFolder = QDir(temp).filePath(u"drellow-%1"_s.arg(::geteuid()));
+#endif
     const QString prefix = u"%1-"_s.arg(report.processId());
     auto leftovers = [&] {
         return QDir(userFolder).entryList({prefix + u'*'}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);

@@ -88,6 +88,9 @@ TEST(HostileProjects, OldFormatUpgradeOfOverlongRowsKeepsTheirFirstCells)
 
 TEST(HostileProjects, ProjectFileThatIsNotARegularFileIsRefused)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "needs the device /dev/zero, which this system does not have";
+#endif
     const ProjectFileReadResult read = readProjectFile(u"/dev/zero"_s);
     EXPECT_EQ(read.error, ProjectFileError::Unreadable);
     EXPECT_TRUE(read.message.contains(u"不是普通文件"_s)) << read.message.toStdString();
@@ -162,6 +165,9 @@ TEST(HostileEstimator, ExtremePairsGiveTheRightEstimateOrNone)
 // Every save of the data files refuses a target that is not a regular file, and leaves it be.
 TEST(HostileOutputs, SavesRefuseATargetThatIsNotARegularFile)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "needs a named pipe (mkfifo), which this system does not have";
+#else
     QTemporaryDir dir;
     const QString fifo = dir.filePath(u"管道.txt"_s);
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -189,4 +195,5 @@ TEST(HostileOutputs, SavesRefuseATargetThatIsNotARegularFile)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 2);
+#endif
 }

@@ -42,6 +42,9 @@ class ProgramFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+#ifdef Q_OS_WIN
+        GTEST_SKIP() << "the user's folder is moved with XDG_DATA_HOME, which Windows does not read";
+#endif
         ASSERT_TRUE(root_.isValid());
         savedDataHome_ = qgetenv("XDG_DATA_HOME");
         hadDataHome_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
@@ -222,4 +225,33 @@ TEST_F(ProgramFolderTest, FirstWriteStartsFromTheInstalledDefault)
     const QString fresh = programFilePath(installed(), u"新文件夹/新.txt"_s, ProgramFileUse::Write);
     EXPECT_TRUE(QFileInfo(QFileInfo(fresh).absolutePath()).isDir());
     EXPECT_FALSE(QFileInfo::exists(fresh));
+}
+
+// On Windows the installer's folder and every folder under Program Files belong to the
+// installation, however writable they are; a copy unpacked elsewhere writes beside itself.
+TEST(WindowsInstallFolder, InstallerFoldersAndProgramFilesAreInstallations)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString programFiles = root.filePath(u"Program Files"_s);
+    const QString installerFolder = root.filePath(u"用户/AppData/Local/Programs/Drellow"_s);
+    ASSERT_TRUE(writeFile(installerFolder + u'/' + QString::fromUtf8(WindowsUninstallerName), "MZ"));
+    const QString unpacked = root.filePath(u"下载/Drellow"_s);
+    ASSERT_TRUE(QDir().mkpath(unpacked));
+    struct Case {
+        QString folder;
+        bool installed;
+    };
+    const Case cases[] = {
+        {installerFolder, true},
+        {installerFolder + u'/', true},
+        {programFiles + u"/Drellow"_s, true},
+        {root.filePath(u"PROGRAM FILES/Drellow/"_s), true},   // Windows names ignore case
+        {programFiles, true},
+        {root.filePath(u"Program Files Extra/Drellow"_s), false},   // a look-alike name
+        {unpacked, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isWindowsInstallFolder(c.folder, {programFiles}), c.installed) << c.folder.toStdString();
+    EXPECT_FALSE(isWindowsInstallFolder(unpacked, {}));
 }

@@ -351,6 +351,6 @@ TEST(ProjectFile, FailedWriteSaysWhy)
     ASSERT_TRUE(writeBytes(dir.filePath(u"blocker"_s), "x"));
     QString error;
     EXPECT_FALSE(writeProjectFile(dir.filePath(u"blocker/p.txt"_s), awkwardProject(), &error));
-    EXPECT_TRUE(error.contains(u"blocker/p.txt"_s)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(u"blocker/p.txt"_s))) << error.toStdString();
     EXPECT_EQ(readBytes(dir.filePath(u"blocker"_s)), QByteArray("x"));
 }

@@ -63,6 +63,9 @@ bool ProjectFileTypeTest::updateOk_ = false;
 
 TEST_F(ProjectFileTypeTest, ProjectFilesAreKnownByTheirFirstLineOnly)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "a freedesktop.org MIME type; Windows knows project files by the installer's registry entries";
+#endif
     ASSERT_TRUE(QFileInfo::exists(u"/usr/share/mime/packages/freedesktop.org.xml"_s))
         << "shared-mime-info is needed (tools/deps.sh installs it)";
     ASSERT_TRUE(updateOk_) << updateOutput_.toStdString();

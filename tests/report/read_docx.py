@@ -6,9 +6,10 @@ block of the body, in order, is {"p": text, "style": name, ...} or {"table": {..
 python-docx's own text (runs directly in the paragraph); "text" also takes the runs inside
 hyperlinks, "links" are the hyperlinks' anchors, "bookmarks" the names of the bookmarks that
 start in the paragraph, "instr" the field instructions and "fld" the field marks
-(begin, separate, end) in order, "unpreserved" the texts whose blanks a word processor would
+(begin, separate, end) in order, "drawings" the number of drawings, "unpreserved" the texts whose blanks a word processor would
 change (no xml:space="preserve"). "settings" lists the element names
-of the document settings, "dirty" counts the fields marked for updating. A table gives its grid
+of the document settings, "dirty" counts the fields marked for updating,
+"pictures" lists the inline pictures (size, shape type, image part, drawing id). A table gives its grid
 (twips) and its rows as written: one entry per w:tc with text, gridSpan, vMerge, fill,
 width, horizontal (as it takes effect) and vertical alignment, the first paragraph's effective formatting ("format":
 font size in half-points, first-line indent in twips and in hundredths of a character,
@@ -20,6 +21,7 @@ import sys
 import zipfile
 
 import docx
+import docx.enum.shape
 import docx.exceptions
 from docx.oxml.ns import qn
 from lxml import etree
@@ -177,6 +179,23 @@ def dump_table(tbl):
     return {"grid": grid, "rows": rows}
 
 
+def dump_pictures(document):
+    """The inline pictures as python-docx reads them: size on the page (EMU), shape type, the
+    image part's content type, pixels and resolution, and the drawing's id and description."""
+    out = []
+    for shape in document.inline_shapes:
+        inline = shape._inline
+        entry = {"width": shape.width, "height": shape.height, "type": int(shape.type),
+                 "docPr": int(inline.docPr.get("id")), "descr": inline.docPr.get("descr")}
+        if shape.type == docx.enum.shape.WD_INLINE_SHAPE.PICTURE:
+            blip = inline.graphic.graphicData.pic.blipFill.blip
+            image = document.part.related_parts[blip.embed].image
+            entry.update({"content_type": image.content_type, "px": [image.px_width, image.px_height],
+                          "dpi": [image.horz_dpi, image.vert_dpi]})
+        out.append(entry)
+    return out
+
+
 def main():
     path = sys.argv[1]
     document = docx.Document(path)   # fails loudly on anything python-docx cannot open
@@ -193,6 +212,7 @@ def main():
                            "bookmarks": [b.get(qn("w:name")) for b in child.iter(qn("w:bookmarkStart"))],
                            "instr": [i.text or "" for i in child.iter(qn("w:instrText"))],
                            "fld": [f.get(qn("w:fldCharType")) for f in child.iter(qn("w:fldChar"))],
+                           "drawings": sum(1 for _ in child.iter(qn("w:drawing"))),
                            "unpreserved": unpreserved(child)})
         elif child.tag == qn("w:tbl"):
             blocks.append({"table": dump_table(child)})
@@ -207,7 +227,8 @@ def main():
     dirty = sum(1 for f in document.element.body.iter(qn("w:fldChar"))
                 if f.get(qn("w:dirty")) in ("true", "1", "on"))
     json.dump({"blocks": blocks, "content_type": main_type, "styles": styles,
-               "sections": len(document.sections), "settings": settings, "dirty": dirty},
+               "sections": len(document.sections), "settings": settings, "dirty": dirty,
+               "pictures": dump_pictures(document)},
               sys.stdout, ensure_ascii=False)
 
 

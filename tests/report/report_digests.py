@@ -18,8 +18,10 @@ import sys
 import tempfile
 import zipfile
 
-DOCUMENTS = [("tables", ["--tables"]), ("book1", ["--book", "1"]), ("book2", ["--book", "2"]),
-             ("book3", ["--book", "3"])]
+# The books without the contents' layout by LibreOffice: their bytes are the program's alone,
+# the same on a machine with LibreOffice and on one without.
+DOCUMENTS = [("tables", ["--tables"]), ("book1", ["--book", "1", "--no-page-numbers"]),
+             ("book2", ["--book", "2", "--no-page-numbers"]), ("book3", ["--book", "3", "--no-page-numbers"])]
 
 
 def quote_field(item):

@@ -3,6 +3,7 @@
 // facilities, run through the real calculation.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,7 @@
 #include "core/pipelist.h"
 #include "core/project.h"
 #include "../core/model_test_lines.h"
+#include "report/report_commands.h"
 
 namespace drellow::reporttest {
 
@@ -45,6 +47,23 @@ inline ProjectModel reportProject(int zoneCount)
     const RunOutcome outcome = runCalculation(p);
     EXPECT_FALSE(outcome.stopped.has_value());
     return p;
+}
+
+// Built-in book 1, 2 or 3 written for project into out (its template copy removed after).
+inline ReportOutcome writeBuiltinBook(int book, ProjectModel &project, const QString &out,
+                                      ReportProgress *progress = nullptr,
+                                      ContentsPages pages = ContentsPages::FromLayout)
+{
+    QString error;
+    const auto path = extractBuiltinTemplate(book, &error);
+    if (!path) {
+        ReportOutcome failed;
+        failed.error = error;
+        return failed;
+    }
+    ReportOutcome outcome = writeCalcBook(project, *path, out, progress, QString(), pages);
+    QFile::remove(*path);
+    return outcome;
 }
 
 } // namespace drellow::reporttest

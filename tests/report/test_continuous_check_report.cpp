@@ -71,6 +71,7 @@ protected:
 
 TEST_F(ContinuousCheckReport, TablesReportCarriesTheSectionWhenAsked)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     ProjectModel project = wuhanProject();
     const QString plain = dir.filePath(u"plain.docx"_s);
     ASSERT_TRUE(writeTablesReport(project, plain, nullptr).ok());
@@ -117,6 +118,7 @@ TEST_F(ContinuousCheckReport, TablesReportCarriesTheSectionWhenAsked)
 
 TEST_F(ContinuousCheckReport, MarkersInATemplate)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     // Split across runs as a word processor may leave them, and twice.
     const QByteArray body = para(u"校核：【*连续降雨校核表*】"_s)
                             + "<w:p><w:r><w:t>前【*连续降雨</w:t></w:r><w:r><w:t>校核图*】后</w:t></w:r></w:p>"
@@ -148,6 +150,7 @@ TEST_F(ContinuousCheckReport, MarkersInATemplate)
 
 TEST_F(ContinuousCheckReport, BuiltInBooksCarryItWhereTheCityHasASeries)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     for (int book = 1; book <= 3; ++book) {
         SCOPED_TRACE(book);
         const std::optional<QString> path = extractBuiltinTemplate(book, nullptr);

@@ -29,6 +29,7 @@ const QByteArray SplitMarker =
 
 TEST(DocxDocument, SplitMarkerIsFoundAndTakesTheFormatOfItsFirstCharacter)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocxDocument doc = documentWithBody(SplitMarker);
     EXPECT_EQ(doc.count(Area), 1);   // not in the bookmark's name, not in the field code
@@ -57,6 +58,7 @@ TEST(DocxDocument, SplitMarkerIsFoundAndTakesTheFormatOfItsFirstCharacter)
 
 TEST(DocxDocument, ReplacesEveryOccurrenceInBodyAndCellsButNotInsideReplacements)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocxDocument doc = documentWithBody(
         "<w:p><w:r><w:t>【*a*】与【*a*】</w:t></w:r></w:p>"
@@ -74,6 +76,7 @@ TEST(DocxDocument, ReplacesEveryOccurrenceInBodyAndCellsButNotInsideReplacements
 
 TEST(DocxDocument, ValuesAreWrittenAsTextNotMarkup)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocxDocument doc = documentWithBody("<w:p><w:r><w:t>【*v*】</w:t></w:r></w:p>");
     const QString value = u"  <w:t>&amp; \"x\"  'y' </w:p> "_s;   // blanks at both ends and doubled
@@ -93,6 +96,7 @@ TEST(DocxDocument, ValuesAreWrittenAsTextNotMarkup)
 
 TEST(DocxDocument, ManyMultiLineReplacementsInOneTextEachStartTheirParagraphs)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     // Several occurrences in one w:t, and one in a run of its own after a tab: every line after
     // the first starts a paragraph of the same style, the text between stays where it was.
     const struct {
@@ -128,6 +132,7 @@ TEST(DocxDocument, ManyMultiLineReplacementsInOneTextEachStartTheirParagraphs)
 
 TEST(DocxDocument, EachMarkupCharacterAloneIsEscapedInValuesAndCells)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     // A text holding only one of the three characters takes the same care as one holding all.
     const QString values[] = {u"a<b"_s, u"<"_s, u"x>y"_s, u"&"_s, u"分区<1"_s, u"<w:p>"_s, u"a&lt;b"_s};
     for (const QString &value : values) {
@@ -150,6 +155,7 @@ TEST(DocxDocument, EachMarkupCharacterAloneIsEscapedInValuesAndCells)
 
 TEST(DocxDocument, LineBreaksInTheTextStartParagraphsOfTheMarkersFormat)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocxDocument doc = documentWithBody(
         "<w:p><w:pPr><w:pStyle w:val=\"Heading2\"/></w:pPr><w:r><w:t>前【*x*】后</w:t></w:r></w:p>"
@@ -165,6 +171,7 @@ TEST(DocxDocument, LineBreaksInTheTextStartParagraphsOfTheMarkersFormat)
 
 TEST(DocxDocument, AppendTextBuildsParagraphsOnAnEmptyDocument)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocxDocument doc = DocxDocument::createEmpty();
     doc.appendText(u"标题\r\r"_s);
@@ -202,6 +209,7 @@ struct TablePlacementCase {
 
 TEST(DocxDocument, TablePlacementKeepsOnlyTheParagraphsTheFormatNeeds)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     const TablePlacementCase cases[] = {
         {"whole paragraph before another", "<w:p><w:r><w:t>【*T*】</w:t></w:r></w:p><w:p><w:r><w:t>下</w:t></w:r></w:p>",
          {u"T"_s, u"P:下"_s}},
@@ -229,6 +237,7 @@ TEST(DocxDocument, TablePlacementKeepsOnlyTheParagraphsTheFormatNeeds)
 
 TEST(DocxDocument, TableInACellLeavesTheCellsClosingParagraph)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocxDocument doc = documentWithBody(
         "<w:tbl><w:tblGrid><w:gridCol w:w=\"5000\"/></w:tblGrid><w:tr><w:tc>"
@@ -258,6 +267,7 @@ QStringList rowCells(const QJsonObject &tbl, int row)
 
 TEST(DocxDocument, MergesAcrossDownAndBlocksBecomeSpans)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocTable t(4, 4);
     for (int r = 1; r <= 4; ++r)
@@ -278,6 +288,7 @@ TEST(DocxDocument, MergesAcrossDownAndBlocksBecomeSpans)
 
 TEST(DocxDocument, IrregularRowsMakeTheGridTheUnionOfAllCellBoundaries)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     // The self-assessment closing rows: columns 75, 75, 160, 50, 50; in the last two rows the
     // column-3 cell is 25 pt and the column-4 cell takes the 135 pt before merging with 5;
     // columns 1-2 are merged down over the three rows, column 3 over the last two.
@@ -318,6 +329,7 @@ TEST(DocxDocument, IrregularRowsMakeTheGridTheUnionOfAllCellBoundaries)
 
 TEST(DocxDocument, CentringFollowsTheTableOrTheCell)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocTable t(1, 2);
     t.centred = false;
@@ -338,6 +350,7 @@ TEST(DocxDocument, CentringFollowsTheTableOrTheCell)
 // the name is taken, by properties written into every cell.
 TEST(DocxDocument, CellsAreSetSmallAndUnindentedWhateverTheBodyStyle)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     const QByteArray normal = R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/>)"
                               R"(<w:qFormat/><w:pPr><w:widowControl w:val="0"/><w:jc w:val="both"/></w:pPr></w:style>)";
     const QByteArray indentedNormal =
@@ -424,6 +437,7 @@ TEST(DocxPackage, ContentTypesComeFirstAlsoAfterPartsNamedBeforeTheBracket)
 
 TEST(DocxDocument, TemplateContentTypeBecomesADocumentsOnSave)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocxPackage package = packageWithBody("<w:p><w:r><w:t>模版</w:t></w:r></w:p>");
     QByteArray &types = package.parts[u"[Content_Types].xml"_s];
@@ -520,6 +534,7 @@ DocTable awkwardTable()
 // as the same table built as elements, wherever the table goes and whatever edits follow.
 TEST(DocxDocument, TablesKeptAsTextSaveAsTheirElementsWould)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     const QByteArray body = para(u"前【*T*】后"_s)
         + "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>"
           "<w:p><w:r><w:t>格【*T*】</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"

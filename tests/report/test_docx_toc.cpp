@@ -112,6 +112,7 @@ QString allTextOf(const std::vector<Block> &all)
 
 TEST(TableOfContents, FilledWithTheHeadingsTheSwitchesSelect)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     struct Case {
         const char *label;
         QByteArray toc;
@@ -176,6 +177,7 @@ TEST(TableOfContents, FilledWithTheHeadingsTheSwitchesSelect)
 
 TEST(TableOfContents, UnwrappedForConversionTheEntriesKeepTheirPageReferences)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocxDocument doc = documentWithBody(bodyWith(wordStyleToc(R"( TOC \o "1-3" \h \z \u )")));
     ASSERT_EQ(fillTablesOfContents(doc), 1);

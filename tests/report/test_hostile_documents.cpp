@@ -125,6 +125,7 @@ TEST(HostileDocuments, OnePassFillMatchesReplacementKeyByKey)
 // the saved document: a strict reader (python-docx on lxml) opens it and sees the rest.
 TEST(HostileDocuments, CharactersXmlForbidsAreDroppedFromNamesAndTemplates)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     ProjectModel project = reportProject(2);
     const QString dirty = u"分区\x01" u"A\x0B" u"B\x1F" u"C"_s + QChar(0xFFFE) + QChar(0xFFFF) + QChar(0xD800) + u"D"_s;
@@ -182,6 +183,7 @@ TEST(HostileDocuments, RepeatBlockThatWouldGrowPastTheLimitIsRefused)
 // that text in both reports instead of turning into a table (once a way to multiply a report).
 TEST(HostileDocuments, MarkersInProjectTextsStayText)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     const QString plainPath = dir.filePath(u"plain.docx"_s);
     ProjectModel plain = reportProject(2);
@@ -251,6 +253,9 @@ bool eventually(const std::function<bool()> &condition)
 // helper it started: the whole process group is gone, not only the program first started.
 TEST(HostileDocuments, StoppedOfficeConversionEndsItsWholeProcessGroup)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "reads process groups from /proc, which this system does not have";
+#endif
     if (officeProgram().isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
     QTemporaryDir dir(temporaryNameTemplate());

@@ -51,6 +51,7 @@ struct BlockCase {
 
 TEST(ZoneRepeatBlock, TextOutcomeMatchesTheDefinition)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     const BlockCase cases[] = {
         {"markers in their own paragraphs, tail dropped",
          para(u"头"_s) + para(Start) + para(u"名称【*分区名称*】"_s) + para(u"V=【*控制容积(m3)*】"_s) + para(End) + para(u"尾"_s),
@@ -99,6 +100,7 @@ TEST(ZoneRepeatBlock, WithoutACompleteBlockTheDocumentStaysUnchanged)
 
 TEST(ZoneRepeatBlock, CopiesKeepFormattingAndTables)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     const QByteArray body =
         para(u"头"_s) + para(Start)
@@ -140,6 +142,7 @@ QString value(const ProjectModel &p, qsizetype k, const QString &name)
 
 TEST(fillMarkers, ThreeZonesFillRegionNamesValuesTablesAndTexts)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     ProjectModel project = reportProject(3);
     const QByteArray body =
         para(u"地区：【*项目所在地区*】"_s) + para(u"面积【*占地面积(m2)*】，【*0-占地面积(m2)*】"_s)
@@ -177,6 +180,7 @@ TEST(fillMarkers, ThreeZonesFillRegionNamesValuesTablesAndTexts)
 
 TEST(fillMarkers, OneZoneNamesItsZoneAndFillsNumberedMarkersOutsideTheBlock)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     ProjectModel project = reportProject(1);
     project.city.clear();
     DocxDocument doc = documentWithBody(
@@ -294,6 +298,7 @@ TEST(fillMarkers, RepeatBlocksOfEveryShapeFillEveryCopy)
 // reached stays unfilled.
 TEST(fillMarkers, StoppingOrFailingKeepsTheCopiesAndLeavesWhatWasNotReached)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     const QByteArray body = para(Start) + para(u"V=【*控制容积(m3)*】"_s) + para(u"【*下垫面组成及径流系数一览表*】"_s) + para(End);
     {
         ProjectModel project = reportProject(4);

@@ -44,7 +44,7 @@ private:
 // Converts by writing a small PDF that carries the input's size, so a test can see what was converted.
 const QByteArray ConvertingOffice = "printf '%%PDF-1.4 %s\\n' \"$(wc -c < \"$input\")\" > \"$out/$base.pdf\"";
 
-QByteArray readAll(const QString &path)
+[[maybe_unused]] QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -54,6 +54,9 @@ QByteArray readAll(const QString &path)
 
 TEST(PdfCopies, ADraftPastTheTemplateLimitsIsConvertedAsItIs)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "the stand-in office program is a shell script, which this system cannot run";
+#else
     const StandInOffice office(ConvertingOffice);
     QTemporaryDir work(temporaryNameTemplate());
     QTemporaryDir out;
@@ -68,6 +71,7 @@ TEST(PdfCopies, ADraftPastTheTemplateLimitsIsConvertedAsItIs)
     const QString pdf = out.filePath(u"报告.pdf"_s);
     ASSERT_TRUE(writePdfCopy(draft, pdf, &error)) << error.toStdString();
     EXPECT_EQ(readAll(pdf), "%PDF-1.4 " + QByteArray::number(QFileInfo(draft).size()) + '\n');
+#endif
 }
 
 TEST(PdfCopies, TheDraftOfABookHasItsContentsAsPlainEntries)
@@ -93,6 +97,9 @@ TEST(PdfCopies, TheDraftOfABookHasItsContentsAsPlainEntries)
 
 TEST(PdfCopies, AFailedConversionNamesTheReportNotTheDraft)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "the stand-in office program is a shell script, which this system cannot run";
+#else
     const StandInOffice office("echo \"Error: source file could not be loaded: $input\" >&2; exit 1");
     QTemporaryDir work(temporaryNameTemplate());
     const QString draft = work.filePath(u"report.docx"_s);
@@ -106,6 +113,7 @@ TEST(PdfCopies, AFailedConversionNamesTheReportNotTheDraft)
     EXPECT_FALSE(error.contains(work.path())) << error.toStdString();
     EXPECT_FALSE(error.contains(privateTemporaryFolder())) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(pdf));
+#endif
 }
 
 // The report is saved, then its draft for the PDF fails (here its folder does not exist): the

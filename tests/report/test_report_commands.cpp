@@ -67,6 +67,7 @@ QString heading(const QString &name)
 
 TEST(TablesReport, SectionsFollowTheZoneCountAndEveryMarkerIsFilled)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     struct Case {
         int zones;
         int sections;
@@ -96,6 +97,7 @@ TEST(TablesReport, SectionsFollowTheZoneCountAndEveryMarkerIsFilled)
 
 TEST(TablesReport, CancelDuringTheSectionsLeavesTitlesAndMarkersUnfilled)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     ProjectModel project = reportProject(2);
     CountingProgress progress;
@@ -201,6 +203,7 @@ TEST(ReportSize, MoreZonesOrRowsThanTheLimitsAreRefusedBeforeAnythingIsWritten)
 
 TEST(VariableList, SixTableMarkersThenTheVocabularyTwice)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     ASSERT_TRUE(writeVariableList(dir.filePath(u"v.docx"_s)).ok());
     const QStringList texts = paragraphs(readBack(dir.filePath(u"v.docx"_s)));
@@ -217,8 +220,11 @@ TEST(VariableList, SixTableMarkersThenTheVocabularyTwice)
         plain += t.startsWith(u"【*"_s) && !t.startsWith(u"【*n-"_s);
         numbered += t.startsWith(u"【*n-"_s);
     }
-    EXPECT_EQ(plain, 6 + 37 + 2);   // the continuous check's two after the site's names
-    EXPECT_EQ(texts[site + 8 + 37], u"【*连续降雨校核表*】"_s);
+    EXPECT_EQ(texts[site + 8 + 37], u"【*连续降雨校核表*】"_s);   // the continuous check's two after the site's names
+    // The two pictures follow; they have no numbered form.
+    EXPECT_EQ(texts[site + 8 + 39], u"【*控制率曲线图*】"_s);
+    EXPECT_EQ(texts[site + 8 + 40], u"【*分区达标图*】"_s);
+    EXPECT_EQ(plain, 6 + 37 + 2 + 2);
     EXPECT_EQ(numbered, 37);
     EXPECT_EQ(texts[zone + 1], u"【*n-"_s + variableNames().first() + u"*】"_s);
 }
@@ -268,7 +274,7 @@ TEST(BuiltinTemplates, EachHoldsItsMarkersAndTemplateOneEndsWithTheRepeatBlock)
         EXPECT_TRUE(QFileInfo(*path).fileName().startsWith(u"tmp"_s));
         auto doc = DocxDocument::open(*path, &error);
         ASSERT_TRUE(doc) << error.toStdString();
-        for (const QString &name : templateMarkers(book))
+        for (const QString &name : templateMarkers(book) + QStringList{u"控制率曲线图"_s, u"分区达标图"_s})
             EXPECT_TRUE(doc->contains(markerText(name))) << name.toStdString();
         const QString text = doc->text();
         if (book == 1)
@@ -285,6 +291,7 @@ TEST(BuiltinTemplates, EachHoldsItsMarkersAndTemplateOneEndsWithTheRepeatBlock)
 
 TEST(BuiltinTemplates, FilledBooksHoldNoMarkerAndReadBack)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     for (int book = 1; book <= 3; ++book) {
         SCOPED_TRACE(book);
         QTemporaryDir dir;
@@ -336,6 +343,7 @@ QStringList tocEntries(const QJsonObject &dump)
 
 TEST(BuiltinTemplates, BooksStateEveryResultBesideItsTargetAndListTheirContents)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     const QString achieved = u"实际年径流总量控制率(%)"_s;
     const QString target = u"目标年径流总量控制率(%)"_s;
     for (int book = 1; book <= 3; ++book)
@@ -461,6 +469,59 @@ TEST(ReportPaths, UniqueDescriptiveNamesInTheReportsFolder)
                     .fileName().startsWith(u"示例-计算书我的_模版-"_s));
 }
 
+TEST(ReportPaths, LongProjectNamesAreShortenedToANameTheDiskTakes)
+{
+    QTemporaryDir dir;
+    // 83 three-byte characters and a four-byte one: 253 bytes, and a cut that must not split it.
+    const QString longName = QString(83, QChar(0x6C34)) + QString::fromUcs4(U"\U0001F30A") + u"尾"_s;
+    struct Case { const char *name; QString project; QString templateName; };
+    const Case cases[] = {
+        {"a long project name", longName, QString()},
+        {"a long name and a long template name", longName, QString(90, QChar(0x6A21))},
+        {"a long name of ASCII", QString(252, u'a'), QString()},
+        {"a long name of four-byte characters", QString::fromUcs4(std::u32string(63, U'\U0001F30A').c_str()), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString first = defaultReportPath(c.project, ReportKind::CalcBook, dir.path(), c.templateName);
+        const QString name = QFileInfo(first).fileName();
+        EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
+        EXPECT_TRUE(c.project.startsWith(name.section(u'-', 0, 0))) << name.toStdString();
+        EXPECT_GE(name.section(u'-', 0, 0).toUtf8().size(), 100) << name.toStdString();
+        EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name);   // no half character
+        EXPECT_TRUE(name.endsWith(u".docx"_s));
+        // The disk takes it, and the next report and the PDFs beside them too.
+        QFile file(first);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << file.errorString().toStdString();
+        file.close();
+        const QString second = defaultReportPath(c.project, ReportKind::CalcBook, dir.path(), c.templateName);
+        EXPECT_NE(second, first);
+        for (const QString &path : {second, pdfPathBeside(first)}) {
+            QFile other(path);
+            EXPECT_TRUE(other.open(QIODevice::WriteOnly)) << path.toStdString();
+            QFile::remove(path);
+        }
+        ASSERT_TRUE(QFile::remove(first));
+    }
+}
+
+TEST(ReportPaths, PdfBesideAReportTakesAFreeName)
+{
+    QTemporaryDir dir;
+    const QString docx = dir.filePath(u"示例-计算书.docx"_s);
+    EXPECT_EQ(pdfPathBeside(docx), dir.filePath(u"示例-计算书.pdf"_s));
+    // The user's PDFs of those names stay theirs.
+    for (const QString &name : {u"示例-计算书.pdf"_s, u"示例-计算书-2.pdf"_s}) {
+        QFile mine(dir.filePath(name));
+        ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+        mine.write("mine");
+    }
+    EXPECT_EQ(pdfPathBeside(docx), dir.filePath(u"示例-计算书-3.pdf"_s));
+    // A link that points nowhere still holds its name.
+    ASSERT_TRUE(QFile::link(dir.filePath(u"nowhere.pdf"_s), dir.filePath(u"示例-计算书-3.pdf"_s)));
+    EXPECT_EQ(pdfPathBeside(docx), dir.filePath(u"示例-计算书-4.pdf"_s));
+}
+
 // ---- With LibreOffice -------------------------------------------------------------------
 
 // One LibreOffice start for all inputs: starting it is most of what a conversion costs.
@@ -499,6 +560,7 @@ TEST(WithLibreOffice, EveryFilledBuiltinBookConvertsToPdf)
 
 TEST(WithLibreOffice, ADocTemplateIsConvertedAndFilled)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     if (officeProgram().isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
     QTemporaryDir dir;

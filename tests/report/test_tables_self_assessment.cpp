@@ -199,6 +199,17 @@ TEST(SelfAssessmentTable, AProjectThatMeetsItsTargetsTicksTheFirstStatement)
     EXPECT_TRUE(t.text(37, 4).startsWith(u"3、本项目目标未达标，尚需调蓄容积0 m³"_s)) << t.text(37, 4).toStdString();
 }
 
+TEST(SelfAssessmentTable, AShortfallThatIsNoFigureIsNotWrittenAsZero)
+{
+    // A safety field of 0: storage is missing, but no shortfall figure is computed.
+    ProjectModel p = calculatedProject(1);
+    p.safeRateText = u"0"_s;
+    ASSERT_FALSE(runCalculation(p).stopped.has_value());
+    const DocTable t = buildSelfAssessmentTable(p.zones);
+    EXPECT_FALSE(t.text(35, 4).contains(u"✔"_s)) << t.text(35, 4).toStdString();
+    EXPECT_EQ(t.text(37, 4), u"✔3、本项目目标未达标，详见计算书。"_s);
+}
+
 TEST(SelfAssessmentTable, NoZonesAndMissingIndicators)
 {
     ZoneList zones;

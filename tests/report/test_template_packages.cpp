@@ -134,6 +134,7 @@ TEST(TemplatePackages, UnsafeRepeatedAndDamagedEntriesAreRefusedByName)
 
 TEST(TemplatePackages, MainPartInUtf16IsReadAndWrittenBackAsUtf8)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QByteArray declared = mainPartText();
     ASSERT_TRUE(declared.startsWith("<?xml"));
     declared.replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
@@ -163,6 +164,21 @@ TEST(TemplatePackages, MainPartInUtf16IsReadAndWrittenBackAsUtf8)
         const QByteArray part = saved->parts.at(u"word/document.xml"_s);
         EXPECT_FALSE(part.contains("UTF-16")) << part.left(100).toStdString();
         EXPECT_TRUE(part.contains("模版正文1200"));
+    }
+}
+
+TEST(TemplatePackages, Utf16PartWithAnOddByteCountIsRefused)
+{
+    // A UTF-16 part cut one byte into its last character: nothing may be dropped unsaid.
+    const QString text = QString::fromUtf8(mainPartText());
+    QStringEncoder little(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    QStringEncoder big(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
+    const QByteArray whole = little(text);
+    const QByteArray parts[] = {whole + "x", QByteArray(big(text)) + "x", whole.chopped(1)};
+    for (const QByteArray &part : parts) {
+        QString error;
+        EXPECT_FALSE(DocxDocument::fromBytes(rawZip(blankEntries(part)), &error).has_value());
+        EXPECT_TRUE(error.contains(u"“word/document.xml”的UTF-16编码有误"_s)) << error.toStdString();
     }
 }
 

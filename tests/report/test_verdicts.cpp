@@ -51,6 +51,26 @@ TEST(Verdicts, ARecordMeetsItsTargetOnlyWithRateAndStorage)
     }
 }
 
+TEST(Verdicts, WithoutASafetyFractionTheVolumesDecideTheStorage)
+{
+    // A safety field of 0 makes the shortfall read "0" however much storage is missing.
+    ProjectModel p = calculatedProject(1);   // 15 m³ of storage against 20.1 m³
+    p.safeRateText = u"0"_s;
+    ASSERT_FALSE(runCalculation(p).stopped.has_value());
+    const ZoneRecord &zone = p.zones.record(1);
+    ASSERT_EQ(zone.results.value(Indicator::Shortfall), u"0"_s);
+    EXPECT_FALSE(judgeRecord(zone).storageMet);
+    EXPECT_FALSE(judgeRecord(p.zones.site()).storageMet);
+    const QString text = buildZoneVerdict(zone);
+    EXPECT_TRUE(text.contains(u"有效调蓄容积15 m³，小于所需控制容积20.1 m³"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"尚需调蓄容积0"_s)) << text.toStdString();
+
+    // Enough storage still meets it.
+    p.zones.record(1).lidRows[1][LidDepth] = u"5"_s;
+    ASSERT_FALSE(runCalculation(p).stopped.has_value());
+    EXPECT_TRUE(judgeRecord(p.zones.record(1)).storageMet);
+}
+
 TEST(Verdicts, AZoneThatFallsShortIsNamedWithWhatItNeeds)
 {
     ProjectModel p = calculatedProject(1);   // 79.88 % against 85 %, 5.1 m³ missing

@@ -49,6 +49,7 @@ QStringList shapeFrom(const QJsonObject &dump, const QString &text)
 
 TEST(WrittenTables, ManyZonesReadBackWithEveryTableInItsSection)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     constexpr int zones = 150;
     QTemporaryDir dir;
     ProjectModel project = reportProject(zones);
@@ -121,6 +122,7 @@ DocxDocument filledEdgeDocument(ProjectModel project)
 
 TEST(WrittenTables, TablesAtTheEdgesGiveTheSameTextAsTablesBuiltAsElements)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     ProjectModel project = reportProject(3);
     project.zones.record(1).name = u"【*0-计算结果表*】"_s;
     project.zones.record(2).name = u"甲\x01乙<&>\uFFFE丙"_s;

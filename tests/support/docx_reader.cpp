@@ -20,6 +20,15 @@ QString pythonProgram()
 
 } // namespace
 
+bool docxReaderAvailable()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return true;
+#endif
+}
+
 DocxDump readDocxDump(const QString &path)
 {
     DocxDump dump;

@@ -288,6 +288,9 @@ TEST_F(CurveFromMainWindowTest, ButtonShowsTheChosenCitysCurveInAKeptWindow)
 // A picture never takes the place of the project it was made from, whatever name leads there.
 TEST_F(CurveFromMainWindowTest, APictureIsNotSavedOverTheProject)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "QFile::link makes a shortcut here, not a link the save could follow";
+#else
     QTemporaryDir dir;
     const QString project = dir.filePath(u"工程.txt"_s);
     FileDialog::setNextFileName(project);
@@ -326,6 +329,7 @@ TEST_F(CurveFromMainWindowTest, APictureIsNotSavedOverTheProject)
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), saved);
+#endif
 }
 
 } // namespace

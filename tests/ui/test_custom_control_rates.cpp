@@ -304,6 +304,8 @@ TEST_F(CustomRateEditorTest, DailySeriesFillsTheColumns)
     const QString series = programDir.filePath(u"站点日降雨.csv"_s);
     ASSERT_TRUE(writeTextFile(series, lines, TextEncoding::Utf8Bom));
     const auto acceptTable = [](DailyRainfallDialog *dialog) {
+        // The file is read once the dialog is on screen; Windows may show it to this check first.
+        (void)QTest::qWaitFor([dialog] { return named<QPushButton>(dialog, "Button_OK")->isEnabled(); }, 5000);
         EXPECT_TRUE(named<QLabel>(dialog, "Label_Summary")->text().contains(u"2个完整年份（2001—2002年）、4个降雨日"_s))
             << named<QLabel>(dialog, "Label_Summary")->text().toStdString();
         EXPECT_TRUE(named<QLabel>(dialog, "Label_Warning")->text().contains(u"少于30年"_s)) << named<QLabel>(dialog, "Label_Warning")->text().toStdString();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -33,6 +36,7 @@
 #include "core/textfile.h"
 #include "core/zone_records.h"
 #include "data/project_file.h"
+#include "report/contents_pages.h"
 #include "report/report_commands.h"
 #include "ui/FileDialog.h"
 #include "ui/MainWindow.h"
@@ -51,6 +55,13 @@ using namespace Qt::StringLiterals;
 
 namespace drellow::ui::test {
 namespace {
+
+// The PDF a report's name gives when nothing of that name was there before.
+QString pdfNamedLike(const QString &docx)
+{
+    const QFileInfo info(docx);
+    return info.dir().filePath(info.completeBaseName() + u".pdf"_s);
+}
 
 using drellow::testing::DocxText;
 using drellow::testing::readDocxText;
@@ -169,6 +180,7 @@ protected:
 
 TEST_F(ReportCommandsTest, TablesOfATwoZoneProjectAreWrittenOpenedAndAnnounced)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     ASSERT_TRUE(named<QPushButton>(window.get(), "Button_GenTables")->isEnabled());
     ASSERT_NE(commands->tablesAction(), nullptr);
     EXPECT_TRUE(commands->tablesAction()->isEnabled());
@@ -256,6 +268,7 @@ TEST_F(ReportCommandsTest, StopInTheProgressWindowLeavesNoFile)
 
 TEST_F(ReportCommandsTest, TemplateMenuListsBuiltInAndFoundTemplates)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     const QDir program(programDir.path());
     QString error;
     const auto builtin = extractBuiltinTemplate(1, &error);
@@ -371,6 +384,7 @@ TEST_F(ReportCommandsTest, TemplateTwoForSeveralZonesAsksFirst)
 
 TEST_F(ReportCommandsTest, VariableListHoldsEveryMarker)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     ASSERT_NE(commands->variableListAction(), nullptr);
     EXPECT_TRUE(commands->variableListAction()->isEnabled());
     commands->variableListAction()->trigger();
@@ -504,7 +518,7 @@ TEST_F(ReportCommandsTest, AlsoWritePdfPutsThePdfBesideTheDocument)
     ASSERT_EQ(files.size(), 2) << files.join(u' ').toStdString();
     const QString docx = files.filter(u".docx"_s).value(0);
     const QString pdf = files.filter(u".pdf"_s).value(0);
-    EXPECT_EQ(pdf, pdfPathBeside(docx));
+    EXPECT_EQ(pdf, pdfNamedLike(docx));
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5).startsWith("%PDF"));
@@ -516,6 +530,7 @@ TEST_F(ReportCommandsTest, AlsoWritePdfPutsThePdfBesideTheDocument)
 // during the run, and when something else changes the project meanwhile.
 TEST_F(ReportCommandsTest, ReportIsWrittenFromTheProjectAsTheCommandStarted)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QWindow *mainWindow = window->windowHandle();
     ASSERT_NE(mainWindow, nullptr);
     ZonePanel *first = window->zonePanel(1);
@@ -580,6 +595,7 @@ TEST_F(ReportCommandsTest, ReportIsWrittenFromTheProjectAsTheCommandStarted)
     EXPECT_TRUE(text.lines.contains(u"**************** 绿地区 *****************"_s));
 }
 
+#ifdef Q_OS_UNIX
 // The processes of the process group gid that are still alive (zombies are dead already).
 QList<qint64> livingProcessesOfGroup(qint64 gid)
 {
@@ -633,9 +649,13 @@ qint64 officeGroupFor(const QString &path)
     }
     return 0;
 }
+#endif
 
 TEST_F(ReportCommandsTest, StopDuringTemplateConversionEndsEveryOfficeProcess)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "reads process groups from /proc, which this system does not have";
+#else
     if (officeProgram().isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
     // A real document under a .doc name goes to LibreOffice, which is stopped long before it
@@ -692,12 +712,73 @@ TEST_F(ReportCommandsTest, StopDuringTemplateConversionEndsEveryOfficeProcess)
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(QDir(templates.path()).entryList(QDir::Files), QStringList{u"转换中停止.doc"_s});
     EXPECT_FALSE(window->reportInProgress());
+#endif
+}
+
+TEST_F(ReportCommandsTest, ContentsWithoutLibreOfficeAreMentionedOnceInTheStatusBar)
+{
+    QTemporaryDir emptyPath;
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    qputenv("PATH", QFile::encodeName(emptyPath.path()));
+    ASSERT_TRUE(officeProgram().isEmpty());
+
+    window->statusBar()->clearMessage();
+    templateItem(builtinTemplateCaption(1))->trigger();
+    ASSERT_EQ(reports().size(), 1);
+    EXPECT_EQ(window->statusBar()->currentMessage(), contentsWithoutPagesMessage());
+    // The report itself is announced as always; the notice is no message box.
+    EXPECT_EQ(MessageBox::shown().size(), 1);
+
+    window->statusBar()->clearMessage();
+    templateItem(builtinTemplateCaption(3))->trigger();
+    EXPECT_EQ(reports().size(), 2);
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+}
+
+// The layout pass's copy, while LibreOffice lays it out: "layout.docx" in one of this process's
+// temporary folders.
+bool layoutUnderWay()
+{
+    const QDir temp(privateTemporaryFolder());
+    for (const QString &folder : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (QFile::exists(temp.filePath(folder + u"/layout.docx"_s)))
+            return true;
+    return false;
+}
+
+TEST_F(ReportCommandsTest, StopDuringTheContentsLayoutLeavesNoFile)
+{
+    if (officeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    ProgressDialog *progressWindow = window->progress()->dialog();
+    bool stoppedDuringLayout = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, window.get(), [&] {
+        if (!layoutUnderWay())
+            return;
+        poll.stop();
+        stoppedDuringLayout = progressWindow->isVisible();
+        QTest::mouseClick(progressWindow->stopButton(), Qt::LeftButton);
+    });
+    poll.start();
+    templateItem(builtinTemplateCaption(3))->trigger();
+    EXPECT_TRUE(stoppedDuringLayout);
+    EXPECT_TRUE(window->progress()->cancelled());
+    EXPECT_TRUE(reports().isEmpty());
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
+    EXPECT_FALSE(window->reportInProgress());
 }
 
 // 终止 while the PDF is being made: a stand-in converter that writes half a PDF and then
 // sleeps (with a child of its own) is stopped; the window's thread stays free meanwhile.
 TEST_F(ReportCommandsTest, StopDuringThePdfStepEndsTheConverterAndSaysWhatWasWritten)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "reads process groups from /proc, which this system does not have";
+#else
     QTemporaryDir standIn;
     const QString mark = QDir(standIn.path()).filePath(u"started"_s);
     drellow::testing::writeStandInOffice(standIn.path(), "printf '%%PDF-1.4 half' > \"$out/$base.pdf\"\n"
@@ -749,12 +830,16 @@ TEST_F(ReportCommandsTest, StopDuringThePdfStepEndsTheConverterAndSaysWhatWasWri
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_FALSE(window->progress()->dialog()->isVisible());
     EXPECT_FALSE(window->reportInProgress());
+#endif
 }
 
 // A PDF that the stand-in converter makes is published beside the report; its draft and the
 // converter's output in the private folder are gone afterwards.
 TEST_F(ReportCommandsTest, ThePdfStepPublishesTheConvertedFileBesideTheReport)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "the stand-in office program is a shell script, which this system cannot run";
+#else
     QTemporaryDir standIn;
     drellow::testing::writeStandInOffice(standIn.path(), "printf '%%PDF-1.4 made' > \"$out/$base.pdf\"\n");
     const SearchPath path(drellow::testing::searchPathWith(standIn.path()));
@@ -765,12 +850,13 @@ TEST_F(ReportCommandsTest, ThePdfStepPublishesTheConvertedFileBesideTheReport)
     const QStringList files = reports();
     ASSERT_EQ(files.size(), 2) << files.join(u' ').toStdString();
     const QString docx = files.filter(u".docx"_s).value(0);
-    QFile pdf(pdfPathBeside(docx));
+    QFile pdf(pdfNamedLike(docx));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_EQ(pdf.readAll(), QByteArray("%PDF-1.4 made"));
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_TRUE(MessageBox::shown().constFirst().text.contains(QDir::toNativeSeparators(pdf.fileName())));
     EXPECT_EQ(QDir(privateTemporaryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+#endif
 }
 
 } // namespace

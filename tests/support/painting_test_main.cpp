@@ -1,4 +1,5 @@
-// The chart tests paint with fonts, which needs a QGuiApplication; they always run offscreen.
+// The main of the tests that paint with fonts (the charts, the reports' pictures): painting
+// needs a QGuiApplication before the first font; they always run offscreen.
 #include <gtest/gtest.h>
 #include <QGuiApplication>
 
