@@ -405,7 +405,9 @@ def run_case(cli, case, program, args):
     if out_path and os.path.exists(out_path):
         os.remove(out_path)
     tmp = tempfile.mkdtemp(prefix="hostile-tmp-")
-    env = dict(os.environ, TMPDIR=tmp, QT_QPA_PLATFORM="offscreen")
+    # Qt makes "runtime-<user>" in TMPDIR when the session gives no runtime folder: one of its own.
+    runtime = tempfile.mkdtemp(prefix="hostile-runtime-")
+    env = dict(os.environ, TMPDIR=tmp, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=runtime)
     env.pop("DRELLOW_RAINFALL_DATABASE", None)
     limit = args.address_space_mb << 20
 
@@ -458,6 +460,7 @@ def run_case(cli, case, program, args):
     if left and not timed_out:   # a killed run leaves its copies to the next start
         failures.append("left %s in TMPDIR" % ", ".join(sorted(left)[:3]))
     shutil.rmtree(tmp, ignore_errors=True)
+    shutil.rmtree(runtime, ignore_errors=True)
     return {"status": status, "seconds": seconds, "rss": rss_mb, "message": err.splitlines()[0] if err else "",
             "failures": failures}
 
