@@ -224,20 +224,6 @@ QString temporaryNameTemplate(const QString &suffix)
     return QDir(folder.isEmpty() ? u"/nonexistent-private-folder"_s : folder).filePath(u"tmpXXXXXX"_s + suffix);
 }
 
-QString leadingCharacters(const QString &name, qsizetype maxBytes)
-{
-    qsizetype end = 0;
-    qsizetype bytes = 0;
-    while (end < name.size()) {
-        const qsizetype length = name.at(end).isHighSurrogate() && end + 1 < name.size() ? 2 : 1;
-        bytes += QFile::encodeName(name.mid(end, length)).size();
-        if (bytes > maxBytes)
-            break;
-        end += length;
-    }
-    return name.left(end);
-}
-
 QString newCopyNameBeside(const QString &target)
 {
     const QFileInfo info(target);
@@ -316,3 +302,24 @@ int removeStaleTemporaryFiles(const QString &userFolder)
 } // namespace drellow
 
 #endif // Q_OS_UNIX
+
+// Shared by both sides.
+#include <QFile>
+
+namespace drellow {
+
+QString leadingCharacters(const QString &name, qsizetype maxBytes)
+{
+    qsizetype end = 0;
+    qsizetype bytes = 0;
+    while (end < name.size()) {
+        const qsizetype length = name.at(end).isHighSurrogate() && end + 1 < name.size() ? 2 : 1;
+        bytes += QFile::encodeName(name.mid(end, length)).size();
+        if (bytes > maxBytes)
+            break;
+        end += length;
+    }
+    return name.left(end);
+}
+
+} // namespace drellow
