@@ -31,15 +31,6 @@ constexpr const char *PendingCopiesList = "pending-copies";
 constexpr off_t MaxPendingListBytes = 4 * 1024 * 1024;
 constexpr int MaxFolderDepth = 64;
 
-QString randomText(int length)
-{
-    static const char16_t letters[] = u"abcdefghijklmnopqrstuvwxyz0123456789";
-    QString text;
-    for (int i = 0; i < length; ++i)
-        text += QChar(letters[QRandomGenerator::system()->bounded(int(std::size(letters)) - 1)]);
-    return text;
-}
-
 // An open folder, closed when it goes.
 class FolderHandle {
 public:
@@ -305,8 +296,20 @@ int removeStaleTemporaryFiles(const QString &userFolder)
 
 // Shared by both sides.
 #include <QFile>
+#include <QRandomGenerator>
+
+#include <iterator>
 
 namespace drellow {
+
+QString randomText(int length)
+{
+    static const char16_t letters[] = u"abcdefghijklmnopqrstuvwxyz0123456789";
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += QChar(letters[QRandomGenerator::system()->bounded(int(std::size(letters)) - 1)]);
+    return text;
+}
 
 QString leadingCharacters(const QString &name, qsizetype maxBytes)
 {

@@ -30,6 +30,9 @@ bool removeOwnTree(const QString &path);
 // True while a process with that id exists.
 bool processIsRunning(qint64 pid);
 
+// length letters and digits from the system's random source: the unpredictable part of a name.
+QString randomText(int length);
+
 // The start of name, whole characters only, of at most maxBytes on the disk (a file name
 // takes at most 255).
 QString leadingCharacters(const QString &name, qsizetype maxBytes);

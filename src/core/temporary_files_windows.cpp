@@ -24,15 +24,6 @@ constexpr const char *PendingCopiesList = "pending-copies";
 constexpr qint64 MaxPendingListBytes = 4 * 1024 * 1024;
 constexpr int MaxFolderDepth = 64;
 
-QString randomText(int length)
-{
-    static const char16_t letters[] = u"abcdefghijklmnopqrstuvwxyz0123456789";
-    QString text;
-    for (int i = 0; i < length; ++i)
-        text += QChar(letters[QRandomGenerator::system()->bounded(int(std::size(letters)) - 1)]);
-    return text;
-}
-
 QString userTemporaryFolder()
 {
     const QString folder = QDir(QDir::tempPath()).filePath(u"drellow"_s);

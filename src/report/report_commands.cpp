@@ -199,6 +199,23 @@ ReportOutcome writeCalcBook(ProjectModel &project, const QString &templatePath, 
 
 // ---- 变量列表 ------------------------------------------------------------------------------
 
+namespace {
+
+// The markers of what the books say beyond the results: the project's and each zone's.
+const QStringList &projectMarkerNames()
+{
+    static const QStringList names{u"工程名称"_s, u"达标结论"_s, u"分区达标情况表"_s, u"LID设施一览表"_s};
+    return names;
+}
+
+const QStringList &zoneMarkerNames()
+{
+    static const QStringList names{u"达标结论"_s, u"LID设施一览表"_s};
+    return names;
+}
+
+} // namespace
+
 QStringList variableListLines()
 {
     QStringList lines{
@@ -219,10 +236,16 @@ QStringList variableListLines()
     lines.append(continuousCheckTableMarker());
     lines.append(continuousCheckChartMarker());
     lines.append(pictureMarkers());
+    // What the books say of the project as a whole: its name, its verdict, the zones' verdicts
+    // and the facilities by name.
+    for (const QString &name : projectMarkerNames())
+        lines.append(u"【*"_s + name + u"*】"_s);
     lines.append(QString());
     lines.append(QString());
     lines.append(u"************第n个汇水分区替换标记************"_s);
     for (const QString &name : variableNames())
+        lines.append(u"【*n-"_s + name + u"*】"_s);
+    for (const QString &name : zoneMarkerNames())
         lines.append(u"【*n-"_s + name + u"*】"_s);
     return lines;
 }

@@ -139,6 +139,9 @@ QString pdfText(const QByteArray &pdf)
 
 TEST(ChartPictures, PdfTextIsTheTextWithoutRadicals)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "poppler's pdftotext reads the PDF on Linux";
+#endif
     ChartOptions options;
     options.targetRainfall = 33.9;
     options.targetRate = 85;

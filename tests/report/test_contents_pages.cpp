@@ -1,6 +1,7 @@
 // Page numbers of the contents: the laid-out contents read back from pdftotext's text, the
 // numbers written into the page references as python-docx reads them, and with LibreOffice
 // each entry's page is the page of the PDF its heading stands on.
+#include "docx_reader.h"
 #include "docx_test_support.h"
 #include "report_project_fixture.h"
 
@@ -76,6 +77,7 @@ QStringList contentsLines(const QJsonObject &dump)
 
 TEST(ContentsPages, NumbersGoIntoThePageReferencesOfTheirEntries)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir dir;
     DocxDocument document = bookWithContents(dir);
     const std::vector<ContentsEntry> entries = contentsEntries(document);
@@ -114,6 +116,7 @@ TEST(ContentsPages, NumbersGoIntoThePageReferencesOfTheirEntries)
 
 TEST(ContentsPages, WithoutLibreOfficeTheEntriesStayWithoutNumbersAndTheOutcomeSaysSo)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     QTemporaryDir empty;
     const QByteArray path = qgetenv("PATH");
     const auto restore = qScopeGuard([&] { qputenv("PATH", path); });

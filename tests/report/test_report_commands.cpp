@@ -224,9 +224,16 @@ TEST(VariableList, SixTableMarkersThenTheVocabularyTwice)
     // The two pictures follow; they have no numbered form.
     EXPECT_EQ(texts[site + 8 + 39], u"【*控制率曲线图*】"_s);
     EXPECT_EQ(texts[site + 8 + 40], u"【*分区达标图*】"_s);
-    EXPECT_EQ(plain, 6 + 37 + 2 + 2);
-    EXPECT_EQ(numbered, 37);
+    // Then what the books say of the project: its name, the verdicts, the facilities.
+    EXPECT_EQ(texts[site + 8 + 41], u"【*工程名称*】"_s);
+    EXPECT_EQ(texts[site + 8 + 42], u"【*达标结论*】"_s);
+    EXPECT_EQ(texts[site + 8 + 43], u"【*分区达标情况表*】"_s);
+    EXPECT_EQ(texts[site + 8 + 44], u"【*LID设施一览表*】"_s);
+    EXPECT_EQ(plain, 6 + 37 + 2 + 2 + 4);
+    EXPECT_EQ(numbered, 37 + 2);
     EXPECT_EQ(texts[zone + 1], u"【*n-"_s + variableNames().first() + u"*】"_s);
+    EXPECT_EQ(texts[zone + 1 + 37], u"【*n-达标结论*】"_s);
+    EXPECT_EQ(texts[zone + 1 + 38], u"【*n-LID设施一览表*】"_s);
 }
 
 // The markers each built-in template must hold.
@@ -471,6 +478,9 @@ TEST(ReportPaths, UniqueDescriptiveNamesInTheReportsFolder)
 
 TEST(ReportPaths, LongProjectNamesAreShortenedToANameTheDiskTakes)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the names are measured in the bytes of a POSIX file system; Windows counts UTF-16 units";
+#endif
     QTemporaryDir dir;
     // 83 three-byte characters and a four-byte one: 253 bytes, and a cut that must not split it.
     const QString longName = QString(83, QChar(0x6C34)) + QString::fromUcs4(U"\U0001F30A") + u"尾"_s;

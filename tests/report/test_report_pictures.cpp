@@ -2,6 +2,7 @@
 // every built-in book and in the tables report, the data source line under the curve, and the
 // package parts (media, relationships, content type, drawing ids) right however often a
 // picture marker stands.
+#include "docx_reader.h"
 #include "docx_test_support.h"
 #include "report_project_fixture.h"
 
@@ -53,6 +54,7 @@ QStringList textsAfterFirstDrawing(const QJsonObject &dump)
 
 TEST(ReportPictures, EveryBookAndTheTablesReportCarryBothPicturesAndTheDataSource)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     for (int report = 0; report <= 3; ++report) {   // 0: the tables report, 1..3: the books
         SCOPED_TRACE(report);
         QTemporaryDir dir;
@@ -85,6 +87,7 @@ TEST(ReportPictures, EveryBookAndTheTablesReportCarryBothPicturesAndTheDataSourc
 
 TEST(DocxPicture, MarkersWithTextAroundAndRepeatedShareOnePartAndGetTheirOwnIds)
 {
+    DRELLOW_SKIP_WITHOUT_DOCX_READER();
     // A template that already holds a drawing (a chart, id 7): new ids stay clear of it.
     const QByteArray existing =
         "<w:p><w:r><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
