@@ -388,12 +388,26 @@ class MeasuredPopen(subprocess.Popen):
 
 
 
+def leftovers(tmp):
+    """What a run left in its TMPDIR: the user's own folder "drellow-<uid>" stays, empty."""
+    left = []
+    for name in os.listdir(tmp):
+        inside = os.path.join(tmp, name)
+        if name == "drellow-%d" % os.geteuid() and os.path.isdir(inside) and not os.path.islink(inside):
+            left += [name + "/" + entry for entry in os.listdir(inside)]
+        else:
+            left.append(name)
+    return left
+
+
 def run_case(cli, case, program, args):
     out_path = case.args[case.args.index("-o") + 1] if "-o" in case.args else None
     if out_path and os.path.exists(out_path):
         os.remove(out_path)
     tmp = tempfile.mkdtemp(prefix="hostile-tmp-")
-    env = dict(os.environ, TMPDIR=tmp, QT_QPA_PLATFORM="offscreen")
+    # Qt makes "runtime-<user>" in TMPDIR when the session gives no runtime folder: one of its own.
+    runtime = tempfile.mkdtemp(prefix="hostile-runtime-")
+    env = dict(os.environ, TMPDIR=tmp, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=runtime)
     env.pop("DRELLOW_RAINFALL_DATABASE", None)
     limit = args.address_space_mb << 20
 
@@ -442,10 +456,11 @@ def run_case(cli, case, program, args):
         if status != 0:
             failures.append("left a document after a failure")
         failures += strict_xml_problems(out_path)
-    left = os.listdir(tmp)
+    left = leftovers(tmp)
     if left and not timed_out:   # a killed run leaves its copies to the next start
         failures.append("left %s in TMPDIR" % ", ".join(sorted(left)[:3]))
     shutil.rmtree(tmp, ignore_errors=True)
+    shutil.rmtree(runtime, ignore_errors=True)
     return {"status": status, "seconds": seconds, "rss": rss_mb, "message": err.splitlines()[0] if err else "",
             "failures": failures}
 

@@ -17,7 +17,7 @@ namespace drellow {
 
 namespace {
 
-bool startsWith(const QByteArray &bytes, std::initializer_list<unsigned char> mark)
+bool startsWith(QByteArrayView bytes, std::initializer_list<unsigned char> mark)
 {
     if (bytes.size() < qsizetype(mark.size()))
         return false;
@@ -49,25 +49,17 @@ QString gbkMissingText()
     return u"系统缺少 GBK 文字编码（Qt 的 ICU 支持），无法读写工程和配置文件。"_s;
 }
 
+QString tooManyLinesText(const QString &path)
+{
+    return u"文件“%1”超过%2行，不予读取。"_s.arg(path).arg(limits::MaxTextFileLines);
+}
+
 } // namespace
 
-// CR LF, LF and CR each end a line; text after the last terminator is a last line.
 QStringList splitTextLines(QStringView text)
 {
     QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            lines.append(text.mid(start, i - start).toString());
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines.append(text.mid(start).toString());
+    forEachTextLine(text, [&](QStringView line) { lines.append(line.toString()); });
     return lines;
 }
 
@@ -81,24 +73,15 @@ Status checkTextCodecs()
 qsizetype countTextLines(QStringView text)
 {
     qsizetype lines = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            ++lines;
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-        }
-    }
-    const bool openLast = n > 0 && text[n - 1] != u'\r' && text[n - 1] != u'\n';
-    return lines + (openLast ? 1 : 0);
+    forEachTextLine(text, [&](QStringView) { ++lines; });
+    return lines;
 }
 
 bool splitBoundedTextLines(QStringView text, const QString &path, QStringList &lines, QString *error)
 {
     if (countTextLines(text) > limits::MaxTextFileLines) {
         if (error)
-            *error = u"文件“%1”超过%2行，不予读取。"_s.arg(path).arg(limits::MaxTextFileLines);
+            *error = tooManyLinesText(path);
         return false;
     }
     lines = splitTextLines(text);
@@ -108,34 +91,46 @@ bool splitBoundedTextLines(QStringView text, const QString &path, QStringList &l
 namespace {
 
 // The text of bytes by their byte-order mark (GBK without one); a null text without the codec.
-QString decodeText(const QByteArray &bytes, TextEncoding &encoding)
+QString decodeText(QByteArrayView bytes, TextEncoding &encoding)
 {
-    QByteArray body = bytes;
     QStringDecoder decoder;
     // The mark is taken off here; a second U+FEFF after it is text and must not be eaten too.
     const auto unicodeFlags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
     if (startsWith(bytes, {0xEF, 0xBB, 0xBF})) {
         encoding = TextEncoding::Utf8Bom;
         decoder = QStringDecoder(QStringDecoder::Utf8, unicodeFlags);
-        body = bytes.mid(3);
+        bytes = bytes.sliced(3);
     } else if (startsWith(bytes, {0xFF, 0xFE})) {
         encoding = TextEncoding::Utf16LE;
         decoder = QStringDecoder(QStringDecoder::Utf16LE, unicodeFlags);
-        body = bytes.mid(2);
+        bytes = bytes.sliced(2);
     } else if (startsWith(bytes, {0xFE, 0xFF})) {
         encoding = TextEncoding::Utf16BE;
         decoder = QStringDecoder(QStringDecoder::Utf16BE, unicodeFlags);
-        body = bytes.mid(2);
+        bytes = bytes.sliced(2);
     } else {
         encoding = TextEncoding::Gbk;
-        decoder = QStringDecoder("GBK", QStringDecoder::Flag::Stateless);
+        return decodeGbkText(bytes);
     }
-    if (!decoder.isValid())
-        return QString();
-    return decoder.decode(body);
+    return decoder.decode(bytes);
 }
 
 } // namespace
+
+QString decodeGbkText(QByteArrayView bytes)
+{
+    // Not stateless: a character cut between two pieces is carried into the next. Bytes of an
+    // unfinished character at the very end are dropped, as a stateless decoder drops them.
+    QStringDecoder decoder("GBK");
+    if (!decoder.isValid())
+        return QString();
+    constexpr qsizetype Piece = 1 << 20;
+    QString text;
+    text.reserve(bytes.size());   // at most one UTF-16 unit a byte
+    for (qsizetype at = 0; at < bytes.size(); at += Piece)
+        text += QString(decoder.decode(bytes.sliced(at, std::min(Piece, bytes.size() - at))));
+    return text;
+}
 
 TextLines decodeTextLines(const QByteArray &bytes)
 {
@@ -233,21 +228,34 @@ bool readWholeFile(const QString &path, qint64 maxBytes, QByteArray &out, QStrin
     return true;
 }
 
-bool readTextFile(const QString &path, TextLines &out, QString *error)
+bool readTextContent(const QString &path, TextContent &out, QString *error)
 {
     QByteArray bytes;
     if (!readWholeFile(path, limits::MaxTextFileBytes, bytes, error))
         return false;
-    TextLines read;
-    const QString text = decodeText(std::exchange(bytes, {}), read.encoding);
+    TextContent read;
+    read.text = decodeText(std::exchange(bytes, {}), read.encoding);
     if (read.encoding == TextEncoding::Gbk && !gbkAvailable()) {
         if (error)
             *error = u"无法读取文件“%1”：%2"_s.arg(path, gbkMissingText());
         return false;
     }
-    if (!splitBoundedTextLines(text, path, read.lines, error))
+    if (countTextLines(read.text) > limits::MaxTextFileLines) {
+        if (error)
+            *error = tooManyLinesText(path);
         return false;
+    }
     out = std::move(read);
+    return true;
+}
+
+bool readTextFile(const QString &path, TextLines &out, QString *error)
+{
+    TextContent content;
+    if (!readTextContent(path, content, error))
+        return false;
+    out.lines = splitTextLines(std::exchange(content.text, {}));
+    out.encoding = content.encoding;
     return true;
 }
 

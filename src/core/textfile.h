@@ -26,6 +26,26 @@ Status checkTextCodecs();
 // without a mark decodes to no lines (readTextFile refuses it with the reason).
 TextLines decodeTextLines(const QByteArray &bytes);
 
+// Calls line(QStringView) for every line of text, split as decodeTextLines splits: CR LF, LF
+// and CR end a line; text after the last terminator is a last line.
+template <typename LineFunction>
+void forEachTextLine(QStringView text, LineFunction &&line)
+{
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            line(text.sliced(start, i - start));
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        line(text.sliced(start));
+}
+
 // Splits decoded text into lines as decodeTextLines does.
 QStringList splitTextLines(QStringView text);
 // How many lines splitTextLines would give, without making them.
@@ -49,10 +69,22 @@ TextEncoding encodingKeepingText(const QStringList &lines, TextEncoding preferre
 // /dev/zero, a pipe, a larger file) is refused with a Chinese reason in *error.
 bool readWholeFile(const QString &path, qint64 maxBytes, QByteArray &out, QString *error = nullptr);
 
+// GBK bytes decoded as one stateless decoder would, but in pieces: for a whole file at once
+// the codec reserves two characters a byte and keeps that room. A null text without the codec.
+QString decodeGbkText(QByteArrayView bytes);
+
 // Reads a text file (a regular file of at most limits::MaxTextFileBytes and
 // limits::MaxTextFileLines); false (with a Chinese reason in *error) when it cannot be read or
 // is refused.
 bool readTextFile(const QString &path, TextLines &out, QString *error = nullptr);
+
+// The decoded text of a file that readTextFile would read, checked as it checks, not split:
+// for a reader that keeps only some lines of what may be a large file.
+struct TextContent {
+    QString text;
+    TextEncoding encoding = TextEncoding::Gbk;
+};
+bool readTextContent(const QString &path, TextContent &out, QString *error = nullptr);
 
 // Writes through OutputFile so that a failed write keeps the old file; false with the reason.
 bool writeTextFile(const QString &path, const QStringList &lines,

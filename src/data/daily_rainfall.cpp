@@ -235,8 +235,7 @@ QString decodeDailyRainfallText(const QByteArray &bytes)
         QStringDecoder marked(*other, QStringDecoder::Flag::Stateless);
         return marked.decode(bytes);
     }
-    QStringDecoder gbk("GBK", QStringDecoder::Flag::Stateless);
-    return gbk.isValid() ? QString(gbk.decode(bytes)) : QString();
+    return decodeGbkText(bytes);
 }
 
 QString nonNumericNotice(const DailyRainfallSeries &series, DailyFileKind kind)

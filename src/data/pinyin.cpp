@@ -76,7 +76,11 @@ QString pinyinInitials(const QString &text)
     if (text == u"重庆"_s)   // 重 is filed under zhòng; the city reads chóng
         return u"CQ"_s;
 
-    QStringEncoder encoder("GBK", QStringEncoder::Flag::Stateless);
+    // One converter pair for every call: opening an ICU converter costs more than the names
+    // it converts, and a large custom-rate file asks for one name after another. Stateless
+    // converters keep nothing from one call to the next.
+    thread_local QStringEncoder encoder("GBK", QStringEncoder::Flag::Stateless);
+    thread_local QStringDecoder decoder("GBK", QStringDecoder::Flag::Stateless);
     const QByteArray bytes = encoder.encode(text);
     const qsizetype n = bytes.size();
     QByteArray result;
@@ -97,7 +101,6 @@ QString pinyinInitials(const QString &text)
         result.append(bytes[i]);
     result.removeIf([](char c) { return c == '[' || c == ']'; });
 
-    QStringDecoder decoder("GBK", QStringDecoder::Flag::Stateless);
     return decoder.decode(result);
 }
 

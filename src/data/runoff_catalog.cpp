@@ -1,5 +1,7 @@
 #include "data/runoff_catalog.h"
 
+#include <utility>
+
 #include <QSet>
 
 #include <QDir>
@@ -78,23 +80,47 @@ QStringList listRunoffConfigs(const QString &programFolder)
     return names;
 }
 
+// The first line of every configuration key, in the file's order: the only lines keyValue
+// ever reads. The rest of a file is not kept, so a large one never stands in memory as lines.
+static QStringList configurationLines(QStringView text)
+{
+    const QStringList &keys = runoffConfigKeys();
+    QList<bool> found(keys.size(), false);
+    QStringList lines;
+    forEachTextLine(text, [&](QStringView line) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            return;
+        const QStringView key = line.first(eq);
+        for (qsizetype k = 0; k < keys.size(); ++k) {
+            if (!found[k] && key.compare(keys[k], Qt::CaseInsensitive) == 0) {
+                found[k] = true;
+                lines.append(line.toString());
+                return;
+            }
+        }
+    });
+    return lines;
+}
+
 Status loadRunoffConfig(const QString &path, QStringList &catalog)
 {
     if (!QFileInfo::exists(path))
         return Status::failure(ErrorCode::FileMissing, u"没有发现汇水面种类和径流系数配置文件：%1"_s.arg(path));
-    TextLines text;
+    TextContent content;
     QString error;
-    if (!readTextFile(path, text, &error))
+    if (!readTextContent(path, content, &error))
         return Status::failure(ErrorCode::FileUnreadable, error);
+    const QStringList lines = configurationLines(std::exchange(content.text, {}));
     // The kinds and the kinds every new zone starts with; the other lists follow the kinds.
     for (const QString &key : {runoffConfigKeys().first(), runoffConfigKeys().last()}) {
-        if (splitStrict(keyValue(text.lines, key)).size() > limits::MaxCatalogEntries) {
+        if (splitStrict(keyValue(lines, key), limits::MaxCatalogEntries).size() > limits::MaxCatalogEntries) {
             return Status::failure(ErrorCode::BadContent,
                                    u"汇水面种类和径流系数配置文件“%1”中的“%2”多于%3项，无法使用。"_s
                                        .arg(path, key).arg(limits::MaxCatalogEntries));
         }
     }
-    catalog = text.lines;
+    catalog = lines;
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include "core/input_limits.h"
@@ -45,6 +46,31 @@ TEST(TextFile, DecodesByByteOrderMarkElseGbk)
         ASSERT_EQ(lines.lines.size(), 1);
         EXPECT_EQ(lines.lines[0], text);
     }
+}
+
+// GBK is decoded a piece at a time: a character cut where one piece ends, stray bytes and an
+// unfinished character at the end come out as one whole decode gives them.
+TEST(TextFile, GbkInPiecesReadsAsOneWholeDecode)
+{
+    const QString han(3 << 19, u'中');   // 3 MiB of two-byte characters: several pieces
+    QStringDecoder whole("GBK", QStringDecoder::Flag::Stateless);
+    ASSERT_TRUE(whole.isValid());
+    for (const QByteArray &lead : {QByteArray(), QByteArray("a"), QByteArray("a\x80")}) {
+        SCOPED_TRACE(lead.toHex().toStdString());
+        const QByteArray body = gbk(han);
+        ASSERT_EQ(body.size(), 2 * han.size());
+        for (const QByteArray &tail : {QByteArray(), QByteArray("\xD6")}) {   // D6: a lead byte alone
+            const QByteArray bytes = lead + body + "\xFF" + body + tail;
+            const QString decoded = decodeGbkText(bytes);
+            EXPECT_TRUE(decoded == QString(whole.decode(bytes)));
+            ASSERT_EQ(decoded.size(), (lead.isEmpty() ? 0 : lead.size() == 1 ? 1 : 2) + 2 * han.size() + 1);
+            // Every character after the lead is the one written (a cut never shifts the pairs).
+            const qsizetype start = decoded.size() - 2 * han.size() - 1;
+            EXPECT_TRUE(QStringView(decoded).sliced(start, han.size()) == han);
+            EXPECT_TRUE(QStringView(decoded).sliced(start + han.size() + 1) == han);
+        }
+    }
+    EXPECT_TRUE(decodeTextLines(gbk(u"汇水面"_s) + "\r\n" + gbk(han)).lines == (QStringList{u"汇水面"_s, han}));
 }
 
 TEST(TextFile, EveryLineEndEndsALine)

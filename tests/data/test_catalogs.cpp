@@ -129,6 +129,25 @@ TEST(RunoffConfig, LoadingReplacesOnlyWhenTheFileExists)
     EXPECT_EQ(parseRunoffConfig(catalog).kinds, (QStringList{u"甲"_s, u"乙"_s}));
 }
 
+// Only the first line of each key is ever read: that is what a loaded configuration keeps.
+TEST(RunoffConfig, LoadingKeepsTheFirstLineOfEachKey)
+{
+    QTemporaryDir dir;
+    const QString path = runoffConfigPath(dir.path(), u"注释"_s);
+    const QStringList file = {u"// 说明"_s, QString(), u"绿地=绿地|"_s, u"汇水面种类=绿地|水面"_s,
+                              u"其他=1"_s, u"汇水面种类=第二行"_s, QString(5000, u'|'), u"默认汇水面种类=水面"_s,
+                              u"绿地=水面|"_s};
+    ASSERT_TRUE(writeBytes(path, encodeLines(file, "GBK", false)));
+    QStringList catalog = {u"汇水面种类=旧"_s};
+    ASSERT_TRUE(loadRunoffConfig(path, catalog));
+    EXPECT_EQ(catalog, (QStringList{u"绿地=绿地|"_s, u"汇水面种类=绿地|水面"_s, u"默认汇水面种类=水面"_s}));
+    const RunoffConfig config = parseRunoffConfig(catalog);
+    EXPECT_EQ(config.kinds, (QStringList{u"绿地"_s, u"水面"_s}));
+    EXPECT_EQ(config.defaultKinds, QStringList{u"水面"_s});
+    EXPECT_TRUE(kindHasAttribute(catalog, u"绿地", u"绿地"_s));
+    EXPECT_FALSE(kindHasAttribute(catalog, u"绿地", u"水面"_s));
+}
+
 // Each entry becomes a menu item of every zone panel (default kinds: a row of every new zone),
 // so a catalog is used up to the limit and refused beyond it, the old catalog kept.
 TEST(Catalogs, MoreEntriesThanTheLimitAreRefused)
