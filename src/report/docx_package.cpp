@@ -235,7 +235,16 @@ std::vector<std::pair<QString, const QByteArray *>> entriesInOrder(const std::ma
     return order;
 }
 
-// Adds one deflated entry; false with the message on failure.
+// Pictures that are compressed already (PNG, JPEG, GIF) are stored as they are: deflating them
+// again costs time and saves nothing.
+bool isCompressedPicture(const QString &name)
+{
+    const QString lower = name.toLower();
+    return lower.endsWith(u".png"_s) || lower.endsWith(u".jpg"_s) || lower.endsWith(u".jpeg"_s)
+        || lower.endsWith(u".gif"_s);
+}
+
+// Adds one entry, deflated unless it is a compressed picture; false with the message on failure.
 bool addEntry(zip_t *archive, const QString &name, const QByteArray &bytes, QString *error)
 {
     zip_source_t *data = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
@@ -247,7 +256,10 @@ bool addEntry(zip_t *archive, const QString &name, const QByteArray &bytes, QStr
         setError(error, QString::fromUtf8(zip_strerror(archive)));
         return false;
     }
-    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+    if (isCompressedPicture(name))
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    else
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
     // A fixed entry time makes the same project give the same bytes, whenever it is written.
     zip_file_set_mtime(archive, zip_uint64_t(index), FixedEntryTime, 0);
     return true;
