@@ -78,7 +78,7 @@ QString pinyinInitials(const QString &text)
 
     // One converter pair for every call: opening an ICU converter costs more than the names
     // it converts, and a large custom-rate file asks for one name after another. Stateless
-    // converters keep nothing from one call to the next (the program has one thread).
+    // converters keep nothing from one call to the next.
     static QStringEncoder encoder("GBK", QStringEncoder::Flag::Stateless);
     static QStringDecoder decoder("GBK", QStringDecoder::Flag::Stateless);
     const QByteArray bytes = encoder.encode(text);
