@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSize>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -146,6 +147,19 @@ QByteArray renderPrintPng(QSize logicalSize, int dotsPerInch,
     paint(painter, QRectF(QPointF(0, 0), logicalSize));
     painter.end();
     return encodeFastPng(image, dotsPerInch);
+}
+
+QByteArray renderCurvePrintPng(QSize logicalSize, int dotsPerInch, const ControlRateCurve &curve,
+                               const ChartOptions &options)
+{
+    return renderPrintPng(logicalSize, dotsPerInch, [&](QPainter &painter, const QRectF &area) {
+        paintControlRateChart(painter, area, curve, options);
+    });
+}
+
+bool canPaintPictures()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
 }
 
 bool saveChartPicture(const QString &path, PictureFormat format, QSize size, const ControlRateCurve &curve,

@@ -37,6 +37,14 @@ QByteArray renderChartPicture(PictureFormat format, QSize size, const ControlRat
 QByteArray renderPrintPng(QSize logicalSize, int dotsPerInch,
                           const std::function<void(QPainter &, const QRectF &)> &paint);
 
+// The curve as such a picture for a document.
+QByteArray renderCurvePrintPng(QSize logicalSize, int dotsPerInch, const ControlRateCurve &curve,
+                               const ChartOptions &options);
+
+// Whether this process can paint pictures with text: that needs a QGuiApplication (the window,
+// drellow-cli's painting commands and the painting tests start one; a fuzz target does not).
+bool canPaintPictures();
+
 // Writes the picture to path through OutputFile: a failure keeps any old file and gives the
 // reason in Chinese in *error; kept are files the picture may not replace (the project).
 bool saveChartPicture(const QString &path, PictureFormat format, QSize size, const ControlRateCurve &curve,

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "chart/chart_pictures.h"
 #include "chart/chart_style.h"
 #include "chart/control_rate_chart.h"
 #include "core/numbers.h"
@@ -204,6 +205,13 @@ void paintZoneTargetChart(QPainter &painter, const QRectF &area, const QList<Zon
     paintPanel(painter, QRectF(inner.left(), inner.top(), inner.width(), half), rate, zones);
     paintPanel(painter, QRectF(inner.left(), inner.top() + half + kPanelGap, inner.width(), half), volume, zones);
     painter.restore();
+}
+
+QByteArray renderZoneTargetPrintPng(QSize logicalSize, int dotsPerInch, const QList<ZoneTarget> &zones)
+{
+    return renderPrintPng(logicalSize, dotsPerInch, [&](QPainter &painter, const QRectF &area) {
+        paintZoneTargetChart(painter, area, zones);
+    });
 }
 
 } // namespace drellow::chart

@@ -3,7 +3,9 @@
 // (required, provided) below, one pair of bars per zone, each achieved bar green where it
 // reaches its target and red where it falls short. Painted through any QPainter in the style
 // of the control-rate curve.
+#include <QByteArray>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -28,5 +30,9 @@ QStringList zoneChartLegend();   // "目标值", "实际值（达标）", "实�
 // Paints the chart into area, in the painter's logical pixels. Zones are labelled with their
 // names where every name fits under its bars, else with their numbers 1..n.
 void paintZoneTargetChart(QPainter &painter, const QRectF &area, const QList<ZoneTarget> &zones);
+
+// The chart as a PNG for a document: painted at logicalSize (pixels at 96 dpi), scaled to
+// dotsPerInch (renderPrintPng).
+QByteArray renderZoneTargetPrintPng(QSize logicalSize, int dotsPerInch, const QList<ZoneTarget> &zones);
 
 } // namespace drellow::chart

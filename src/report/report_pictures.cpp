@@ -1,7 +1,5 @@
 #include "report/report_pictures.h"
 
-#include <QGuiApplication>
-#include <QPainter>
 #include "chart/chart_pictures.h"
 #include "chart/control_rate_chart.h"
 #include "core/numbers.h"
@@ -32,11 +30,6 @@ std::optional<double> numberOf(QString text)
 double numberOr0(const QString &text)
 {
     return numberOf(text).value_or(0);
-}
-
-bool canPaint()
-{
-    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
 }
 
 QString missingPictureNote()
@@ -88,17 +81,12 @@ QByteArray curvePicturePng(const ProjectModel &project)
     chart::ChartOptions options;
     options.targetRainfall = numberOf(project.targetRainText);
     options.targetRate = numberOf(project.targetRateText);
-    return chart::renderPrintPng(kCurveSize, kPrintDotsPerInch, [&](QPainter &painter, const QRectF &area) {
-        chart::paintControlRateChart(painter, area, curve, options);
-    });
+    return chart::renderCurvePrintPng(kCurveSize, kPrintDotsPerInch, curve, options);
 }
 
 QByteArray zoneChartPng(const ZoneList &zones)
 {
-    const QList<chart::ZoneTarget> targets = zoneTargets(zones);
-    return chart::renderPrintPng(kZoneChartSize, kPrintDotsPerInch, [&](QPainter &painter, const QRectF &area) {
-        chart::paintZoneTargetChart(painter, area, targets);
-    });
+    return chart::renderZoneTargetPrintPng(kZoneChartSize, kPrintDotsPerInch, zoneTargets(zones));
 }
 
 void placeReportPictures(DocxDocument &document, const ProjectModel &project)
@@ -108,7 +96,7 @@ void placeReportPictures(DocxDocument &document, const ProjectModel &project)
     if (!curveWanted && !zonesWanted)
         return;
     const QString source = DocxDocument::literal(dataSourceLine(project.controlRateSource));
-    if (!canPaint()) {
+    if (!chart::canPaintPictures()) {
         document.replaceAll(curvePictureMarker(), missingPictureNote() + u'\r' + source);
         document.replaceAll(zoneChartMarker(), missingPictureNote());
         return;

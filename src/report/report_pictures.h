@@ -1,8 +1,9 @@
 #pragma once
 // The pictures of the reports: the control-rate curve of the project's city with its target
 // marked and the table's data source under it, and the chart of every zone's target against
-// what it achieves. Painted by the chart room (QtGui, no widgets) as PNG at print resolution;
-// painting text needs a QGuiApplication, which the window, drellow-cli and the tests start.
+// what it achieves. Painted by the chart room as PNG at print resolution (this room paints
+// nothing itself); painting text needs a GUI application, which the window, drellow-cli and the
+// tests start.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,7 +31,7 @@ QByteArray curvePicturePng(const ProjectModel &project);
 QByteArray zoneChartPng(const ZoneList &zones);
 
 // Every picture marker of the document becomes its picture, the curve followed by its data
-// source line. Without a QGuiApplication the markers get a note that the picture is missing.
+// source line. Where no picture can be painted (chart::canPaintPictures) the markers get a note that the picture is missing.
 void placeReportPictures(DocxDocument &document, const ProjectModel &project);
 
 } // namespace drellow
