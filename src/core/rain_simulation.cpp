@@ -1,8 +1,6 @@
 #include "rain_simulation.h"
 
 #include <algorithm>
-#include <array>
-#include <type_traits>
 #include <cmath>
 
 #include "core/calculation_internal.h"
@@ -45,22 +43,15 @@ CaptureResult emptyResult(const SimulationSeries &series)
     return result;
 }
 
-// The wet days through count reservoirs (N of them when N > 0: held in locals, so the compiler
-// keeps them in registers; the tallies of the years are doubles too and could alias them).
-template <size_t N>
-void runWetDays(const SimulationSeries &series, const std::vector<Reservoir> &start, YearCapture *years,
+// The wet days through the reservoirs, each emptying at its own rate.
+void runWetDays(const SimulationSeries &series, const std::vector<Reservoir> &reservoirs, YearCapture *years,
                 std::vector<char> *overflow)
 {
-    const size_t count = N > 0 ? N : start.size();
-    std::conditional_t<(N > 0), std::array<double, N>, std::vector<double>> capacity{}, drain{}, stored{};
-    if constexpr (N == 0) {
-        capacity.resize(count);
-        drain.resize(count);
-        stored.resize(count);
-    }
+    const size_t count = reservoirs.size();
+    std::vector<double> capacity(count), drain(count), stored(count);
     for (size_t i = 0; i < count; ++i) {
-        capacity[i] = start[i].capacity;
-        drain[i] = start[i].drain;
+        capacity[i] = reservoirs[i].capacity;
+        drain[i] = reservoirs[i].drain;
     }
     qint32 lastDay = 0;
     for (const SimulationSeries::WetDay &wet : series.wetDays) {
@@ -104,13 +95,7 @@ CaptureResult simulate(const SimulationSeries &series, const ZoneStorage &zone, 
         if (capacity > 0)
             reservoirs.push_back({capacity, group.hours <= 24 ? capacity : capacity * 24 / group.hours});
     }
-    YearCapture *years = result.years.data();
-    switch (reservoirs.size()) {
-    case 1: runWetDays<1>(series, reservoirs, years, overflow); break;
-    case 2: runWetDays<2>(series, reservoirs, years, overflow); break;
-    case 3: runWetDays<3>(series, reservoirs, years, overflow); break;
-    default: runWetDays<0>(series, reservoirs, years, overflow); break;
-    }
+    runWetDays(series, reservoirs, result.years.data(), overflow);
     finish(result);
     return result;
 }
