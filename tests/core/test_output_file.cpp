@@ -29,6 +29,32 @@ using drellow::testing::SmallDisk;
 
 namespace {
 
+// A temporary folder of this test process's own (TMPDIR), set before the program's private
+// folder is first made: the sweep of another test process running at the same time would
+// otherwise take a killed child's copy for its own to remove.
+class OwnTemporaryRoot
+{
+public:
+    OwnTemporaryRoot() : had_(qEnvironmentVariableIsSet("TMPDIR")), before_(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(root_.path()));
+    }
+    ~OwnTemporaryRoot()
+    {
+        if (had_)
+            qputenv("TMPDIR", before_);
+        else
+            qunsetenv("TMPDIR");
+    }
+    OwnTemporaryRoot(const OwnTemporaryRoot &) = delete;
+    OwnTemporaryRoot &operator=(const OwnTemporaryRoot &) = delete;
+
+private:
+    QTemporaryDir root_;
+    bool had_;
+    QByteArray before_;
+};
+
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -171,6 +197,7 @@ TEST(OutputFile, AFullDiskIsNamedAndKeepsTheOldFileWithNothingLeftBehind)
 // removes that copy, and nothing else beside the target.
 TEST(OutputFile, ACopyLeftByAKilledProcessGoesAtTheNextStartAndOnlyThat)
 {
+    const OwnTemporaryRoot ownRoot;
     QTemporaryDir dir;
     const QString target = dir.filePath(u"报告.docx"_s);
     put(target, "old");
@@ -238,6 +265,7 @@ TEST(OutputFile, TargetsWithTheLongestNamesTheDiskTakesAreWritten)
 // next start, and the part after the break is not taken for a file of the current folder.
 TEST(OutputFile, ACopyOfATargetWhoseNameHoldsALineBreakGoesAtTheNextStart)
 {
+    const OwnTemporaryRoot ownRoot;
     QTemporaryDir dir;
     const QString target = dir.filePath(u"报\n.告.docx"_s);
     put(target, "old");
